@@ -1,0 +1,39 @@
+# Compiler flags shared by every target of the project.
+#
+# Floating point: results must not depend on contraction into fused
+# multiply-adds, and fast-math is never used.
+
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-strict-aliasing)
+
+if(QVZEP_M32)
+  add_compile_options(-m32)
+  add_link_options(-m32)
+  # 32-bit x87 arithmetic would keep excess precision; use SSE like x86-64.
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(QVZEP_SANITIZE AND QVZEP_TSAN)
+  message(FATAL_ERROR "QVZEP_SANITIZE and QVZEP_TSAN cannot be combined")
+endif()
+
+if(QVZEP_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(QVZEP_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(QVZEP_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QVZEP_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # The library itself is instrumented for coverage; only the harnesses link
+  # the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

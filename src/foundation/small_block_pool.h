@@ -1,0 +1,95 @@
+// The small-block pool and the host's allocation hooks.
+//
+// The library's objects are allocated through PoolAllocate/PoolRelease:
+// requests of at most 80 bytes come from a fixed arena of 38,000 blocks of 80
+// bytes; larger requests, and small ones the pool cannot serve, go to the
+// host's MallocHook. Releases return to the pool when the pointer lies in an
+// arena and go to FreeHook otherwise.
+//
+// The pool never replaces the global operator new: classes of the library
+// derive from PoolObject (class-level new/delete), and raw buffers use
+// PoolNewArray/PoolDeleteArray.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+using MallocHookFn = void* (*)(size_t size);
+using FreeHookFn = void (*)(void* pointer);
+
+constexpr int kSmallBlockSize = 80;
+constexpr int kSmallBlockCount = 38000;
+constexpr int kSmallBlockCacheSize = 20;
+
+// Installs the hooks (a null argument keeps the current one) and starts an
+// empty pool in a new arena taken from MallocHook. An earlier arena is
+// released as soon as none of its blocks is in use any more.
+void SetAllocatorHooks(MallocHookFn mallocHook, FreeHookFn freeHook);
+
+MallocHookFn CurrentMallocHook();
+FreeHookFn CurrentFreeHook();
+
+// operator new semantics: a block of the pool or MallocHook(size); null on
+// failure, never a throw. A request of 0 bytes is served by the pool.
+void* PoolAllocate(size_t size) noexcept;
+
+// operator delete semantics: null does nothing; a pool block returns to its
+// arena; any other pointer goes to FreeHook.
+void PoolRelease(void* pointer) noexcept;
+
+// Inspection, for tests and diagnostics.
+struct SmallBlockPoolStats {
+  int blocksInUse = 0;        // in the current arena
+  int retiredArenas = 0;      // earlier arenas still holding blocks
+  int hint = 0;
+  int cache[kSmallBlockCacheSize] = {};
+  bool hasArena = false;
+};
+SmallBlockPoolStats GetSmallBlockPoolStats();
+// Index of the block of the current arena that holds the pointer, else -1.
+int SmallBlockIndex(const void* pointer);
+// True while an allocation or release is running (the allocator guard).
+bool AllocatorGuardBusy();
+
+// Base of the library's classes: every new/delete of a derived class goes
+// through the pool. new returns null on failure (the operators are noexcept),
+// so a new-expression yields null instead of throwing.
+class PoolObject {
+ public:
+  static void* operator new(std::size_t size) noexcept { return PoolAllocate(size); }
+  static void* operator new[](std::size_t size) noexcept { return PoolAllocate(size); }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return PoolAllocate(size);
+  }
+  static void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return PoolAllocate(size);
+  }
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void* pointer) noexcept { PoolRelease(pointer); }
+  static void operator delete[](void* pointer) noexcept { PoolRelease(pointer); }
+  static void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    PoolRelease(pointer);
+  }
+  static void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    PoolRelease(pointer);
+  }
+  static void operator delete(void*, void*) noexcept {}
+};
+
+// Raw buffers of trivial elements through the pool; null on failure or when
+// the byte count would overflow.
+template <typename T>
+T* PoolNewArray(size_t count) noexcept {
+  static_assert(std::is_trivially_default_constructible_v<T> &&
+                    std::is_trivially_destructible_v<T>,
+                "PoolNewArray holds trivial elements only");
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  return static_cast<T*>(PoolAllocate(count * sizeof(T)));
+}
+
+template <typename T>
+void PoolDeleteArray(T* pointer) noexcept {
+  PoolRelease(static_cast<void*>(const_cast<std::remove_cv_t<T>*>(pointer)));
+}

@@ -1,0 +1,12 @@
+#include "support/job_reset.h"
+
+#include "api/job_state.h"
+
+namespace qvzep_test {
+
+void ResetJobState() {
+  ::ResetJobState();
+  ProgressCallback.store(nullptr);
+}
+
+}  // namespace qvzep_test

@@ -221,17 +221,22 @@ TEST(ClusterTree, SecondBuildContinuesTheNumbering) {
 
 TEST(ClusterTree, SecondBuildOnAFullItemTableGrowsIt) {
   // Without a depth limit the root keeps its items listed; a second Build
-  // appends more than the first table holds.
-  const std::vector<QVFloatVector> first = MakeVectors({{1}, {2}});
-  const std::vector<QVFloatVector> second = MakeVectors({{3}, {4}, {5}, {6}, {7}});
+  // appends more than the first table holds (a table of 11 pointers is past
+  // the pool's block size, so the sanitizer build watches its bounds).
+  std::vector<Floats> firstRows, secondRows;
+  for (int i = 0; i < 11; ++i) firstRows.push_back({static_cast<float>(i)});
+  for (int i = 11; i < 16; ++i) secondRows.push_back({static_cast<float>(i)});
+  const std::vector<QVFloatVector> first = MakeVectors(firstRows);
+  const std::vector<QVFloatVector> second = MakeVectors(secondRows);
   QVClusterTree tree;
   Build(tree, first);
   Build(tree, second);
   const QVClusterTreeNode& root = tree.Root();
-  ASSERT_EQ(root.count, 7);
+  ASSERT_EQ(root.count, 16);
   EXPECT_EQ(root.items[0], &first[0]);
-  EXPECT_EQ(root.items[6], &second[4]);
-  EXPECT_EQ(Elements(root.centroid), (Floats{4}));
+  EXPECT_EQ(root.items[10], &first[10]);
+  EXPECT_EQ(root.items[15], &second[4]);
+  EXPECT_EQ(Elements(root.centroid), (Floats{7.5f}));
   EXPECT_EQ(tree.LeafCounter(), 2);
 }
 

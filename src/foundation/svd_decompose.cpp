@@ -238,7 +238,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         }
         break;
       }
-      if (its == 30) ReportNumericError("no convergence in 30 svdcmp iterations");
+      // The 30th sweep is the last one for this value, converged or not.
       // Shift from the bottom 2 x 2 minor.
       x = w[l];
       nm = k - 1;

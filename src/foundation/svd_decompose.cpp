@@ -1,0 +1,338 @@
+#include "foundation/svd_decompose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/numeric_vector.h"
+
+namespace {
+
+// 1-based views of the three matrix layouts.
+struct RowPointerMatrix {
+  float** rows;
+  [[gnu::always_inline]] float& operator()(int i, int j) const { return rows[i - 1][j - 1]; }
+};
+
+struct ColumnMajorMatrix {
+  float* elements;
+  int rows;
+  [[gnu::always_inline]] float& operator()(int i, int j) const {
+    return elements[static_cast<long>(j - 1) * rows + (i - 1)];
+  }
+};
+
+struct Flat3x3Matrix {
+  float* elements;
+  [[gnu::always_inline]] float& operator()(int i, int j) const {
+    return elements[3 * (i - 1) + (j - 1)];
+  }
+};
+
+// |a| with the sign of b.
+inline double Sign(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
+
+// sqrt(a^2 + b^2) without destructive overflow; the ratio is stored as a
+// float before it is squared.
+float Hypotenuse(float a, float b) {
+  const float absA = std::fabs(a);
+  const float absB = std::fabs(b);
+  if (absA > absB) {
+    const float ratio = static_cast<float>(Wide(absB) / absA);
+    return static_cast<float>(Wide(absA) * std::sqrt(1.0 + Wide(ratio) * ratio));
+  }
+  if (absB == 0.0f) return 0.0f;
+  const float ratio = static_cast<float>(Wide(absA) / absB);
+  return static_cast<float>(Wide(absB) * std::sqrt(1.0 + Wide(ratio) * ratio));
+}
+
+// x[k] read from column col of a matrix view.
+template <class Matrix>
+struct ColumnOf {
+  Matrix m;
+  int col;
+  [[gnu::always_inline]] float operator[](int k) const { return m(k, col); }
+};
+
+// out[j] = sum over k = k0 .. k1 of x[k] y(k, j), for j = j0 .. j1. Each sum
+// is a float accumulator rounded at every step, taken in ascending k; four
+// columns run side by side so that their independent sums overlap.
+template <class VectorX, class MatrixY>
+void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1, int j0, int j1,
+                     OneBasedVector out) {
+  int j = j0;
+  for (; j + 3 <= j1; j += 4) {
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    for (int k = k0; k <= k1; k++) {
+      const double xk = x[k];
+      s0 = static_cast<float>(Wide(s0) + xk * y(k, j));
+      s1 = static_cast<float>(Wide(s1) + xk * y(k, j + 1));
+      s2 = static_cast<float>(Wide(s2) + xk * y(k, j + 2));
+      s3 = static_cast<float>(Wide(s3) + xk * y(k, j + 3));
+    }
+    out[j] = s0;
+    out[j + 1] = s1;
+    out[j + 2] = s2;
+    out[j + 3] = s3;
+  }
+  for (; j <= j1; j++) {
+    float s = 0.0f;
+    for (int k = k0; k <= k1; k++) s = static_cast<float>(Wide(s) + Wide(x[k]) * y(k, j));
+    out[j] = s;
+  }
+}
+
+// The decomposition in 1-based indices over any matrix view. rv1 is the work
+// vector of n entries (the superdiagonal of the bidiagonal form), work one of
+// max(m, n) entries for partial sums and a copied row, sums one of n entries.
+template <class MatrixA, class MatrixV>
+void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBasedVector rv1,
+                  OneBasedVector work, OneBasedVector sums) {
+  int flag, i, its, j, jj, k, l = 0, nm = 0;
+  float anorm, c, f, g, h, s, scale, x, y, z;
+
+  // Householder reduction to bidiagonal form.
+  g = scale = anorm = 0.0f;
+  for (i = 1; i <= n; i++) {
+    l = i + 1;
+    rv1[i] = static_cast<float>(Wide(scale) * g);
+    g = s = scale = 0.0f;
+    if (i <= m) {
+      for (k = i; k <= m; k++) scale = static_cast<float>(Wide(scale) + std::fabs(Wide(a(k, i))));
+      if (scale != 0.0f) {
+        for (k = i; k <= m; k++) {
+          a(k, i) = static_cast<float>(Wide(a(k, i)) / scale);
+          s = static_cast<float>(Wide(s) + Wide(a(k, i)) * a(k, i));
+        }
+        f = a(i, i);
+        g = static_cast<float>(-Sign(std::sqrt(Wide(s)), f));
+        h = static_cast<float>(Wide(f) * g - s);
+        a(i, i) = static_cast<float>(Wide(f) - g);
+        // Column j += (s_j / h) column i with s_j = sum over k of a(k, i) a(k, j);
+        // updating column j changes no other s, so all sums come first.
+        DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, i, m, l, n, sums);
+        for (j = l; j <= n; j++) {
+          f = static_cast<float>(Wide(sums[j]) / h);
+          for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
+        }
+        for (k = i; k <= m; k++) a(k, i) = static_cast<float>(Wide(a(k, i)) * scale);
+      }
+    }
+    w[i] = static_cast<float>(Wide(scale) * g);
+    g = s = scale = 0.0f;
+    if (i <= m && i != n) {
+      for (k = l; k <= n; k++) scale = static_cast<float>(Wide(scale) + std::fabs(Wide(a(i, k))));
+      if (scale != 0.0f) {
+        for (k = l; k <= n; k++) {
+          a(i, k) = static_cast<float>(Wide(a(i, k)) / scale);
+          s = static_cast<float>(Wide(s) + Wide(a(i, k)) * a(i, k));
+        }
+        f = a(i, l);
+        g = static_cast<float>(-Sign(std::sqrt(Wide(s)), f));
+        h = static_cast<float>(Wide(f) * g - s);
+        a(i, l) = static_cast<float>(Wide(f) - g);
+        for (k = l; k <= n; k++) rv1[k] = static_cast<float>(Wide(a(i, k)) / h);
+        // For each row j below: s_j = sum over k of a(j, k) a(i, k), then row j
+        // += s_j rv1. Updating row j changes no other s, so all sums are
+        // formed first (each still in ascending k) and the rows updated after;
+        // the loops then run down the columns.
+        for (j = l; j <= m; j++) work[j] = 0.0f;
+        for (k = l; k <= n; k++) {
+          const float aik = a(i, k);
+          for (j = l; j <= m; j++) work[j] = static_cast<float>(Wide(work[j]) + Wide(a(j, k)) * aik);
+        }
+        for (k = l; k <= n; k++) {
+          const float r = rv1[k];
+          for (j = l; j <= m; j++) a(j, k) = static_cast<float>(Wide(a(j, k)) + Wide(work[j]) * r);
+        }
+        for (k = l; k <= n; k++) a(i, k) = static_cast<float>(Wide(a(i, k)) * scale);
+      }
+    }
+    const float size = static_cast<float>(std::fabs(Wide(w[i])) + std::fabs(Wide(rv1[i])));
+    anorm = anorm > size ? anorm : size;
+  }
+
+  // Accumulation of the right-hand transformations.
+  for (i = n; i >= 1; i--) {
+    if (i < n) {
+      if (g != 0.0f) {
+        for (j = l; j <= n; j++) v(j, i) = static_cast<float>((Wide(a(i, j)) / a(i, l)) / g);
+        // Column j of v += s_j column i with s_j = sum over k of a(i, k) v(k, j);
+        // all sums first, as above.
+        for (k = l; k <= n; k++) work[k] = a(i, k);
+        DotsWithColumns(work, v, l, n, l, n, sums);
+        for (j = l; j <= n; j++) {
+          s = sums[j];
+          for (k = l; k <= n; k++) v(k, j) = static_cast<float>(Wide(v(k, j)) + Wide(s) * v(k, i));
+        }
+      }
+      for (j = l; j <= n; j++) v(i, j) = v(j, i) = 0.0f;
+    }
+    v(i, i) = 1.0f;
+    g = rv1[i];
+    l = i;
+  }
+
+  // Accumulation of the left-hand transformations.
+  for (i = std::min(m, n); i >= 1; i--) {
+    l = i + 1;
+    g = w[i];
+    for (j = l; j <= n; j++) a(i, j) = 0.0f;
+    if (g != 0.0f) {
+      g = static_cast<float>(1.0 / g);
+      DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, l, m, l, n, sums);
+      for (j = l; j <= n; j++) {
+        f = static_cast<float>((Wide(sums[j]) / a(i, i)) * g);
+        for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
+      }
+      for (j = i; j <= m; j++) a(j, i) = static_cast<float>(Wide(a(j, i)) * g);
+    } else {
+      for (j = i; j <= m; j++) a(j, i) = 0.0f;
+    }
+    a(i, i) = static_cast<float>(Wide(a(i, i)) + 1.0);
+  }
+
+  // Diagonalisation of the bidiagonal form: for each singular value, at most
+  // 30 implicit-shift QR sweeps.
+  for (k = n; k >= 1; k--) {
+    for (its = 1; its <= 30; its++) {
+      flag = 1;
+      for (l = k; l >= 1; l--) {
+        nm = l - 1;
+        // rv1[1] is always 0, so the search normally stops at l = 1 by the
+        // first test; a matrix with NaN elements must stop there as well,
+        // because w[0] does not exist.
+        if (l == 1 || static_cast<float>(std::fabs(Wide(rv1[l])) + anorm) == anorm) {
+          flag = 0;
+          break;
+        }
+        if (static_cast<float>(std::fabs(Wide(w[nm])) + anorm) == anorm) break;
+      }
+      if (flag) {
+        // Cancellation of rv1[l].
+        c = 0.0f;
+        s = 1.0f;
+        for (i = l; i <= k; i++) {
+          f = static_cast<float>(Wide(s) * rv1[i]);
+          rv1[i] = static_cast<float>(Wide(c) * rv1[i]);
+          if (static_cast<float>(std::fabs(Wide(f)) + anorm) == anorm) break;
+          g = w[i];
+          h = Hypotenuse(f, g);
+          w[i] = h;
+          h = static_cast<float>(1.0 / h);
+          c = static_cast<float>(Wide(g) * h);
+          s = static_cast<float>(-Wide(f) * h);
+          for (j = 1; j <= m; j++) {
+            y = a(j, nm);
+            z = a(j, i);
+            a(j, nm) = static_cast<float>(Wide(y) * c + Wide(z) * s);
+            a(j, i) = static_cast<float>(Wide(z) * c - Wide(y) * s);
+          }
+        }
+      }
+      z = w[k];
+      if (l == k) {
+        // Converged: the singular value is made non-negative.
+        if (z < 0.0f) {
+          w[k] = -z;
+          for (j = 1; j <= n; j++) v(j, k) = -v(j, k);
+        }
+        break;
+      }
+      // The 30th sweep is the last one for this value, converged or not.
+      // Shift from the bottom 2 x 2 minor.
+      x = w[l];
+      nm = k - 1;
+      y = w[nm];
+      g = rv1[nm];
+      h = rv1[k];
+      f = static_cast<float>(((Wide(y) - z) * (Wide(y) + z) + (Wide(g) - h) * (Wide(g) + h)) /
+                             (2.0 * h * y));
+      g = Hypotenuse(f, 1.0f);
+      f = static_cast<float>(
+          ((Wide(x) - z) * (Wide(x) + z) + Wide(h) * ((Wide(y) / (Wide(f) + Sign(g, f))) - h)) /
+          x);
+      // Next QR transformation.
+      c = s = 1.0f;
+      for (j = l; j <= nm; j++) {
+        i = j + 1;
+        g = rv1[i];
+        y = w[i];
+        h = static_cast<float>(Wide(s) * g);
+        g = static_cast<float>(Wide(c) * g);
+        z = Hypotenuse(f, h);
+        rv1[j] = z;
+        c = static_cast<float>(Wide(f) / z);
+        s = static_cast<float>(Wide(h) / z);
+        f = static_cast<float>(Wide(x) * c + Wide(g) * s);
+        g = static_cast<float>(Wide(g) * c - Wide(x) * s);
+        h = static_cast<float>(Wide(y) * s);
+        y = static_cast<float>(Wide(y) * c);
+        for (jj = 1; jj <= n; jj++) {
+          x = v(jj, j);
+          z = v(jj, i);
+          v(jj, j) = static_cast<float>(Wide(x) * c + Wide(z) * s);
+          v(jj, i) = static_cast<float>(Wide(z) * c - Wide(x) * s);
+        }
+        z = Hypotenuse(f, h);
+        w[j] = z;
+        if (z != 0.0f) {
+          z = static_cast<float>(1.0 / z);
+          c = static_cast<float>(Wide(f) * z);
+          s = static_cast<float>(Wide(h) * z);
+        }
+        f = static_cast<float>(Wide(c) * g + Wide(s) * y);
+        x = static_cast<float>(Wide(c) * y - Wide(s) * g);
+        for (jj = 1; jj <= m; jj++) {
+          y = a(jj, j);
+          z = a(jj, i);
+          a(jj, j) = static_cast<float>(Wide(y) * c + Wide(z) * s);
+          a(jj, i) = static_cast<float>(Wide(z) * c - Wide(y) * s);
+        }
+      }
+      rv1[l] = 0.0f;
+      rv1[k] = f;
+      w[k] = x;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the decomposition over the given views with work vectors from malloc.
+template <class MatrixA, class MatrixV>
+bool RunWithWorkVectors(MatrixA a, int m, int n, float* w, MatrixV v) {
+  if (m < 0 || n < 0) return false;
+  const int workSize = m > n ? m : n;
+  float* rv1 = AllocVector(1, n);
+  float* work = AllocVector(1, workSize);
+  float* sums = AllocVector(1, n);
+  const bool ready = rv1 != nullptr && work != nullptr && sums != nullptr;
+  if (ready) {
+    GolubReinsch(a, m, n, OneBasedVector{w}, v, OneBasedVector{rv1}, OneBasedVector{work},
+                 OneBasedVector{sums});
+  }
+  FreeVector(sums, 1, n);
+  FreeVector(work, 1, workSize);
+  FreeVector(rv1, 1, n);
+  return ready;
+}
+
+}  // namespace
+
+bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
+  return RunWithWorkVectors(RowPointerMatrix{a}, m, n, w, RowPointerMatrix{v});
+}
+
+bool DecomposeSVDColumnMajor(float* a, int m, int n, float* w, float* v) {
+  return RunWithWorkVectors(ColumnMajorMatrix{a, m}, m, n, w, ColumnMajorMatrix{v, n});
+}
+
+void DecomposeSVD3x3(float* a, float* w, float* v) {
+  float rv1[3];
+  float work[3];
+  float sums[3];
+  GolubReinsch(Flat3x3Matrix{a}, 3, 3, OneBasedVector{w}, Flat3x3Matrix{v}, OneBasedVector{rv1},
+               OneBasedVector{work}, OneBasedVector{sums});
+}

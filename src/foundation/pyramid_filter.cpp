@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/int_power.h"
 #include "foundation/pool_buffer.h"
 
@@ -31,6 +35,50 @@ void MakeGaussianKernel(float offset, float sigma, int32_t taps, float* kernel) 
   }
 }
 
+namespace {
+
+// The filter's inner step over a line: acc[j] = acc[j] + k * line[j], the
+// product and sum formed in double precision and rounded to float. Built
+// for wider vector units too; the arithmetic, and so the result, is the
+// same in every variant.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_FILTER_CLONES
+#endif
+
+QV_FILTER_CLONES
+void AccumulateBytes(float* acc, const uint8_t* line, size_t n, double k) {
+  for (size_t j = 0; j < n; ++j) {
+    acc[j] = static_cast<float>(static_cast<double>(acc[j]) + k * line[j]);
+  }
+}
+
+// QuantiseFiltered over a line of n sums.
+void QuantiseLine(const float* sums, uint8_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // max(v, 0) yields 0 for a value that is not a number, as the scalar form.
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 top = _mm_set1_ps(255.0f);
+  for (; i + 16 <= n; i += 16) {
+    __m128i q[4];
+    for (int part = 0; part < 4; ++part) {
+      __m128 v = _mm_add_ps(_mm_loadu_ps(sums + i + 4 * part), half);
+      v = _mm_min_ps(_mm_max_ps(v, zero), top);
+      q[part] = _mm_cvttps_epi32(v);
+    }
+    const __m128i words = _mm_packs_epi32(q[0], q[1]);
+    const __m128i words2 = _mm_packs_epi32(q[2], q[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words2));
+  }
+#endif
+  for (; i < n; ++i) out[i] = QuantiseFiltered(sums[i]);
+}
+
+}  // namespace
+
 bool FilterSeparable(const uint8_t* src, int32_t w, int32_t h, int channels, const float* kernel,
                      int32_t taps, int32_t step, uint8_t* out) {
   const int32_t outW = w / step;
@@ -40,37 +88,45 @@ bool FilterSeparable(const uint8_t* src, int32_t w, int32_t h, int channels, con
   const int32_t half = taps / 2;
   const size_t ch = static_cast<size_t>(channels);
   const size_t outRow = static_cast<size_t>(outW) * ch;
-  const size_t extPixels = static_cast<size_t>(w) + 2 * static_cast<size_t>(half) + 1;
 
-  // Rows: only the columns that the second pass reads are computed.
+  // Rows: only the columns that the second pass reads are computed. The
+  // extended line is kept per channel and split by position modulo step, so
+  // that output column j of tap k reads element j + k / step of phase
+  // k % step: every inner loop below walks memory contiguously.
+  const size_t extLength = static_cast<size_t>(w) + 2 * static_cast<size_t>(half);
+  const size_t phaseLength = extLength / static_cast<size_t>(step) + 1;
+  const size_t phases = ch * static_cast<size_t>(step);
   PoolBuffer<uint8_t> rows(outRow * static_cast<size_t>(h));
-  PoolBuffer<float> ext(extPixels * ch);
+  PoolBuffer<uint8_t> ext(phases * phaseLength);
   PoolBuffer<float> acc(outRow);
-  if (!rows.Valid() || !ext.Valid() || !acc.Valid()) return false;
+  PoolBuffer<uint8_t> planar(outRow);
+  if (!rows.Valid() || !ext.Valid() || !acc.Valid() || !planar.Valid()) return false;
 
-  // Each output column j, channel c reads ext[(j * step + k) * ch + c]: for
-  // a fixed tap and channel that is a strided walk over ext.
-  const size_t stride = static_cast<size_t>(step) * ch;
+  const size_t shift = step == 2 ? 1 : 0;  // step is 1 or 2
+  const size_t phaseMask = static_cast<size_t>(step) - 1;
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* line = src + static_cast<size_t>(y) * static_cast<size_t>(w) * ch;
-    for (int32_t e = 0; e < w + 2 * half; ++e) {
-      const uint8_t* p = line + static_cast<size_t>(MirrorIndex(e - half, w)) * ch;
-      for (size_t c = 0; c < ch; ++c) ext[static_cast<size_t>(e) * ch + c] = p[c];
-    }
-    std::memset(acc.get(), 0, outRow * sizeof(float));
-    for (int32_t k = 0; k < taps; ++k) {
-      for (size_t c = 0; c < ch; ++c) {
-        // Channel c of every output column, strided in acc by ch.
-        float* a = acc.get() + c;
-        const float* l = ext.get() + static_cast<size_t>(k) * ch + c;
-        const double kd = kernel[k];
-        for (int32_t j = 0; j < outW; ++j) {
-          a[j * ch] = static_cast<float>(static_cast<double>(a[j * ch]) + kd * l[j * stride]);
+    for (size_t c = 0; c < ch; ++c) {
+      for (size_t phase = 0; phase <= phaseMask; ++phase) {
+        uint8_t* to = ext.get() + ((c << shift) + phase) * phaseLength;
+        for (size_t m = 0; (m << shift) + phase < extLength; ++m) {
+          const int32_t i = static_cast<int32_t>((m << shift) + phase) - half;
+          const size_t from = static_cast<size_t>(i >= 0 && i < w ? i : MirrorIndex(i, w));
+          to[m] = line[from * ch + c];
         }
       }
     }
-    uint8_t* to = rows.get() + static_cast<size_t>(y) * outRow;
-    for (size_t i = 0; i < outRow; ++i) to[i] = QuantiseFiltered(acc[i]);
+    std::memset(acc.get(), 0, outRow * sizeof(float));
+    for (size_t c = 0; c < ch; ++c) {
+      float* a = acc.get() + c * static_cast<size_t>(outW);  // channel c, by column
+      for (int32_t k = 0; k < taps; ++k) {
+        const uint8_t* l = ext.get() + ((c << shift) + (static_cast<size_t>(k) & phaseMask)) * phaseLength +
+                         (static_cast<size_t>(k) >> shift);
+        AccumulateBytes(a, l, static_cast<size_t>(outW), kernel[k]);
+      }
+    }
+    // Kept channel by channel: the second pass treats every value alike.
+    QuantiseLine(acc.get(), rows.get() + static_cast<size_t>(y) * outRow, outRow);
   }
 
   // Columns, one output row at a time over whole rows of the first pass.
@@ -79,14 +135,14 @@ bool FilterSeparable(const uint8_t* src, int32_t w, int32_t h, int channels, con
     std::memset(acc.get(), 0, outRow * sizeof(float));
     for (int32_t k = 0; k < taps; ++k) {
       const uint8_t* from = rows.get() + static_cast<size_t>(MirrorIndex(y - half + k, h)) * outRow;
-      float* a = acc.get();
-      const double kd = kernel[k];
-      for (size_t i = 0; i < outRow; ++i) {
-        a[i] = static_cast<float>(static_cast<double>(a[i]) + kd * from[i]);
-      }
+      AccumulateBytes(acc.get(), from, outRow, kernel[k]);
     }
+    QuantiseLine(acc.get(), planar.get(), outRow);
     uint8_t* to = out + static_cast<size_t>(r) * outRow;
-    for (size_t i = 0; i < outRow; ++i) to[i] = QuantiseFiltered(acc[i]);
+    for (size_t c = 0; c < ch; ++c) {
+      const uint8_t* from = planar.get() + c * static_cast<size_t>(outW);
+      for (int32_t j = 0; j < outW; ++j) to[static_cast<size_t>(j) * ch + c] = from[j];
+    }
   }
   return true;
 }

@@ -21,10 +21,10 @@ void MakeGaussianKernel(float offset, float sigma, int32_t taps, float* kernel);
 // One filtered value: the float sum plus 0.5, clamped to 0 .. 255 and
 // truncated (a sum that is not a number gives 0).
 inline uint8_t QuantiseFiltered(float sum) {
-  const float v = sum + 0.5f;
-  if (v >= 255.0f) return 255;
-  if (v > 0.0f) return static_cast<uint8_t>(v);
-  return 0;
+  float v = sum + 0.5f;
+  v = v >= 255.0f ? 255.0f : v;
+  v = v > 0.0f ? v : 0.0f;  // also for a sum that is not a number
+  return static_cast<uint8_t>(static_cast<int32_t>(v));
 }
 
 // Index i of a line of n pixels mirrored at both ends without repeating the

@@ -79,6 +79,27 @@ TEST(GaussianPyramid, LevelsMatchTheReferenceBitForBit) {
   }
 }
 
+TEST(GaussianPyramid, SumsOutsideTheByteRangeAreClamped) {
+  // A sharpening kernel drives sums below 0 and above 255; a kernel that is
+  // not a number gives 0.
+  const std::vector<float> sharpen = {-1.0f, 3.0f, -1.0f};
+  const std::vector<float> broken = {NAN, 1.0f, 0.0f};
+  for (const std::vector<float>* k : {&sharpen, &broken}) {
+    const QV_Bitmap source = MakeNoiseBitmap(70, 45, 12);
+    QV_GaussianPyramid pyramid;
+    pyramid.SetSourceCopy(source);
+    pyramid.SetKernel(k->data(), static_cast<int32_t>(k->size()));
+    pyramid.BuildLevels(true);
+    const int n = pyramid.GetLevelCount();
+    const std::vector<RefImage> ref =
+        qvzep_test::RefPyramid(ToRef(source), *k, n, true, RefReduce::EverySecond);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(BitmapBytes(*pyramid.GetLevel(i)), ref[i].px);
+    }
+  }
+}
+
 TEST(GaussianPyramid, ScaleRatioLevelsResampleTheFilteredLevel) {
   const QV_Bitmap source = MakePhotoBitmap(400, 300, 5);
   QV_GaussianPyramid pyramid;

@@ -50,6 +50,7 @@ inline int RefMirror(int i, int n) {
 
 inline uint8_t RefQuantise(float sum) {
   const float v = sum + 0.5f;
+  if (std::isnan(v)) return 0;
   if (v >= 255) return 255;
   if (v <= 0) return 0;
   return static_cast<uint8_t>(v);

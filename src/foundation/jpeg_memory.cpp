@@ -1,7 +1,5 @@
 #include "foundation/jpeg_memory.h"
 
-#include <cstring>
-
 #include <jerror.h>
 
 #include "foundation/jpeg_memory_managers.h"
@@ -120,7 +118,6 @@ bool DecodeJPEGBuffer(QV_Bitmap* bitmap, const uint8_t* data, size_t size) {
 
 int EncodeJPEGBuffer(const QV_Bitmap& bitmap, uint8_t* buffer, int bufferSize, int quality) {
   if (buffer == nullptr || bufferSize <= 0) return 0;
-  std::memset(buffer, 0, static_cast<size_t>(bufferSize));
   JpegErrorManager errorManager;
   jpeg_compress_struct cinfo;
   cinfo.err = InstallJpegErrorManager(&errorManager);
@@ -148,9 +145,10 @@ int EncodeJPEGBuffer(const QV_Bitmap& bitmap, uint8_t* buffer, int bufferSize, i
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  // The stream ends with the end-of-image marker, whose last byte is not
-  // zero, and the rest of the buffer was cleared: the bytes copied are the
-  // position of the last nonzero byte plus one.
+  // The destination counts what it copied: the exact stream length, which
+  // ends with the end-of-image marker. The buffer is not cleared first
+  // (clearing a raw-image-sized buffer would cost more than the encoding's
+  // own copying); the bytes after the stream are left as they were.
   const int length = reinterpret_cast<JpegMemoryDestManager*>(cinfo.dest)->copied;
   const bool ok = NoWarnings(errorManager.pub);
   jpeg_destroy_compress(&cinfo);

@@ -35,7 +35,8 @@ bool ProbeJPEGBuffer(const uint8_t* data, size_t size, int32_t* width, int32_t* 
 bool DecodeJPEGBuffer(QV_Bitmap* bitmap, const uint8_t* data, size_t size);
 
 // Encodes the bitmap at the given quality (clamped to 1 .. 100, baseline
-// tables) into the caller's buffer, which is first cleared. Returns the
-// length of the JPEG data, or 0 on any error or warning, in particular when
-// the stream does not fit into bufferSize bytes.
+// tables) into the caller's buffer. Returns the length of the JPEG data, or
+// 0 on any error or warning, in particular when the stream does not fit into
+// bufferSize bytes. The bytes after the stream are not touched; after a
+// failure the buffer holds whatever was flushed before it.
 int EncodeJPEGBuffer(const QV_Bitmap& bitmap, uint8_t* buffer, int bufferSize, int quality);

@@ -213,8 +213,11 @@ TEST(JpegMemory, EncodeResultIsTheExactStreamLength) {
   EXPECT_EQ(buffer[length - 2], 0xFF);  // end-of-image marker
   EXPECT_EQ(buffer[length - 1], 0xD9);
   for (size_t i = static_cast<size_t>(length); i < buffer.size(); ++i) {
-    ASSERT_EQ(buffer[i], 0) << i;  // the rest of the buffer was cleared
+    ASSERT_EQ(buffer[i], 0xEE) << i;  // nothing written past the stream
   }
+  // That length is the whole stream: it decodes.
+  QV_Bitmap decoded;
+  EXPECT_TRUE(DecodeJPEGBuffer(&decoded, buffer.data(), static_cast<size_t>(length)));
 
   // Exactly that size fits; one byte less does not.
   std::vector<uint8_t> exact(static_cast<size_t>(length));

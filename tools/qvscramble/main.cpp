@@ -105,20 +105,20 @@ int WritePackage(int argc, char** argv) {
     } else if (output.empty()) {
       output = args[i];
     } else {
-      std::string spec = args[i];
+      std::string argument = args[i];
       PackageEntrySource entry;
-      if (!spec.empty() && spec[0] == '+') {
+      if (!argument.empty() && argument[0] == '+') {
         entry.scrambledRecord = true;
-        spec.erase(0, 1);
+        argument.erase(0, 1);
       }
-      std::string path = spec;
-      const size_t equals = spec.find('=');
+      std::string path = argument;
+      const size_t equals = argument.find('=');
       if (equals != std::string::npos) {
-        entry.name = spec.substr(0, equals);
-        path = spec.substr(equals + 1);
+        entry.name = argument.substr(0, equals);
+        path = argument.substr(equals + 1);
       } else {
-        const size_t slash = spec.find_last_of('/');
-        entry.name = slash == std::string::npos ? spec : spec.substr(slash + 1);
+        const size_t slash = argument.find_last_of('/');
+        entry.name = slash == std::string::npos ? argument : argument.substr(slash + 1);
       }
       if (!ReadWhole(path, entry.data)) return Fail("cannot read " + path);
       entries.push_back(std::move(entry));

@@ -6,3 +6,14 @@ set_source_files_properties(
   ${CMAKE_CURRENT_SOURCE_DIR}/foundation/radial_basis_reference_test.cpp
   TARGET_DIRECTORY test_foundation
   PROPERTIES COMPILE_OPTIONS "-O2")
+
+# The file-access tests make their fixtures with qvscramble's writers.
+file(GLOB QVSCRAMBLE_WRITERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/qvscramble/*_writer.cpp)
+target_sources(test_foundation PRIVATE ${QVSCRAMBLE_WRITERS})
+target_include_directories(test_foundation PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+# And one test runs the tool itself, when it is built.
+if(TARGET qvscramble)
+  add_dependencies(test_foundation qvscramble)
+  target_compile_definitions(test_foundation PRIVATE
+    QVSCRAMBLE_PATH="$<TARGET_FILE:qvscramble>")
+endif()

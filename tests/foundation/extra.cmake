@@ -1,0 +1,4 @@
+# The file-access tests make their fixtures with qvscramble's writers.
+file(GLOB QVSCRAMBLE_WRITERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/qvscramble/*_writer.cpp)
+target_sources(test_foundation PRIVATE ${QVSCRAMBLE_WRITERS})
+target_include_directories(test_foundation PRIVATE ${PROJECT_SOURCE_DIR}/tools)

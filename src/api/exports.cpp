@@ -6,6 +6,7 @@
 #include "api/job_state.h"
 #include "api/library_readiness.h"
 #include "api/live_records.h"
+#include "foundation/active_package.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
 
@@ -41,7 +42,7 @@ int QVZEP_Init(InputPhotos* photos, UserPrefs* prefs, QVZEP_MallocFn mallocFn,
   if (!LibraryStaticsAlive()) return ZEP_RESULT_FAILED;
   if (prefs != nullptr) QVZEP_InitUserPrefs(prefs);
   if (photos != nullptr) QVZEP_InitPhotos(photos);
-  (void)option;  // MERGE-PENDING: SetInitOption(option)
+  SetInitOption(option);
   SetAllocatorHooks(mallocFn, freeFn);
   if (progressFn != nullptr) ProgressCallback.store(progressFn, std::memory_order_release);
   return ZEP_RESULT_OK;

@@ -18,3 +18,7 @@ add_test(NAME api.exported_symbols
          COMMAND ${CMAKE_COMMAND} -DNM=${QVZEP_NM} -DLIBRARY=$<TARGET_FILE:qvzep>
                  -P ${dir}/check_exports.cmake)
 set_tests_properties(api.exported_symbols PROPERTIES LABELS api)
+
+# The identifier-map tests put maps into packages with qvscramble's writer.
+target_sources(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_writer.cpp)
+target_include_directories(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools)

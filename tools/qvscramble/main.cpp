@@ -3,6 +3,10 @@
 //
 //   qvscramble file [--seed N] IN OUT
 //       IN as a scrambled data file (the default seed derives from the content)
+//   qvscramble bmp IN OUT
+//   qvscramble tga IN OUT
+//       a 24-bit BMP or 32-bit TGA image scrambled ("CM", type 3), or a
+//       scrambled one made plain again
 //   qvscramble package [--comment TEXT] [--scramble-all] OUT ENTRY...
 //       a ZIP package of stored entries; ENTRY is [+]NAME=PATH or [+]PATH
 //       (stored under its file name); a leading '+' scrambles the entry's
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "qvscramble/data_file_writer.h"
+#include "qvscramble/image_writer.h"
 #include "qvscramble/package_writer.h"
 
 namespace {
@@ -26,6 +31,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: qvscramble file [--seed N] IN OUT\n"
+               "       qvscramble bmp|tga IN OUT\n"
                "       qvscramble package [--comment TEXT] [--scramble-all] OUT [+]NAME=PATH...\n");
   return 2;
 }
@@ -73,6 +79,15 @@ int ScrambleFile(int argc, char** argv) {
   if (!WriteWhole(paths[1], ScrambleDataFile(content, static_cast<int32_t>(seed)))) {
     return Fail("cannot write " + paths[1]);
   }
+  return 0;
+}
+
+int ToggleImage(int argc, char** argv, bool (*toggle)(std::vector<uint8_t>&)) {
+  if (argc != 2) return Usage();
+  std::vector<uint8_t> bytes;
+  if (!ReadWhole(argv[0], bytes)) return Fail(std::string("cannot read ") + argv[0]);
+  if (!toggle(bytes)) return Fail(std::string("not an image this tool handles: ") + argv[0]);
+  if (!WriteWhole(argv[1], bytes)) return Fail(std::string("cannot write ") + argv[1]);
   return 0;
 }
 
@@ -129,6 +144,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "file") return ScrambleFile(argc - 2, argv + 2);
+  if (command == "bmp") return ToggleImage(argc - 2, argv + 2, &ToggleScrambledBMP);
+  if (command == "tga") return ToggleImage(argc - 2, argv + 2, &ToggleScrambledTGA);
   if (command == "package") return WritePackage(argc - 2, argv + 2);
   return Usage();
 }

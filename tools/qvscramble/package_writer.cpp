@@ -45,7 +45,7 @@ std::vector<uint8_t> BuildPackage(const std::vector<PackageEntrySource>& entries
     const uint32_t crc = static_cast<uint32_t>(
         crc32(0L, e.data.data(), static_cast<uInt>(e.data.size())));
     const uint32_t size = static_cast<uint32_t>(e.data.size());
-    const uint16_t flags = e.dataDescriptor ? 0x0008 : 0;
+    const uint16_t flags = static_cast<uint16_t>(e.flags | (e.dataDescriptor ? 0x0008 : 0));
     localOffsets.push_back(static_cast<uint32_t>(out.size()));
     crcs.push_back(crc);
     PutBytes(out, e.scrambledLocalSignature ? "PK\4\3" : "PK\3\4", 4);
@@ -76,7 +76,7 @@ std::vector<uint8_t> BuildPackage(const std::vector<PackageEntrySource>& entries
     const PackageEntrySource& e = entries[i];
     const uint32_t size = static_cast<uint32_t>(e.data.size());
     // Fields in the order the directory keystream covers them.
-    uint32_t fields[13] = {kVersion, kVersion, e.dataDescriptor ? 0x0008u : 0u, e.method,
+    uint32_t fields[13] = {kVersion, kVersion, e.flags | (e.dataDescriptor ? 0x0008u : 0u), e.method,
                            kTime, kDate, crcs[i], size, size, 0, 0, 0, localOffsets[i]};
     constexpr bool kWide[13] = {false, false, false, false, false, false, true,
                                 true,  true,  false, false, true,  true};

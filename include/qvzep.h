@@ -36,7 +36,8 @@ extern "C" {
 #define ZEP_PHOTO_RAW 1   /* 24-bit pixels R, G, B, rows top down, no padding;
                              width and height must be given */
 #define ZEP_PHOTO_JPEG 2  /* a JPEG file image of frontSize / sideSize bytes */
-#define ZEP_PHOTO_BMP 3   /* a BMP file image (24 or 32 bits per pixel) */
+#define ZEP_PHOTO_BMP 3   /* a BMP file image of frontSize / sideSize bytes
+                             (24 or 32 bits per pixel) */
 #define ZEP_PHOTO_LATER 4 /* side: arrives later through QVZEP_LiveUpdate */
 
 /* Preference values that are not yet known (the job waits for them). */
@@ -98,14 +99,14 @@ typedef struct GuidePoint {
  * header, and the size found is written back into this record. */
 typedef struct InputPhotos {
   const uint8_t* frontData; /* must be non-null for a job */
-  uint32_t frontSize;       /* byte size of frontData (JPEG) */
+  uint32_t frontSize;       /* byte size of frontData (JPEG and BMP) */
   uint8_t frontKind;        /* ZEP_PHOTO_RAW .. ZEP_PHOTO_LATER */
   uint8_t frontUnused[3];
   uint32_t frontWidth;
   uint32_t frontHeight;
   GuidePoint frontPoints[ZEP_FRONT_POINT_COUNT];
   const uint8_t* sideData; /* null = no side photo */
-  uint32_t sideSize;
+  uint32_t sideSize; /* byte size of sideData (JPEG and BMP) */
   uint8_t sideKind; /* ZEP_PHOTO_NONE .. ZEP_PHOTO_LATER */
   uint8_t sideUnused[3];
   uint32_t sideWidth;

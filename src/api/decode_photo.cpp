@@ -2,19 +2,6 @@
 
 #include "api/photo_codecs.h"
 
-namespace {
-
-// A raw photo's size must be one the decoders would take on as well.
-bool UsableRawSize(uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0) return false;
-  if (width > static_cast<uint32_t>(kJpegMaxSide) || height > static_cast<uint32_t>(kJpegMaxSide)) {
-    return false;
-  }
-  return static_cast<size_t>(width) * height <= kJpegMaxPixels;
-}
-
-}  // namespace
-
 bool DecodePhoto(QV_Bitmap* bitmap, bool front, const InputPhotos* photos) {
   const uint8_t* data = front ? photos->frontData : photos->sideData;
   const uint32_t size = front ? photos->frontSize : photos->sideSize;
@@ -24,13 +11,14 @@ bool DecodePhoto(QV_Bitmap* bitmap, bool front, const InputPhotos* photos) {
   if (data == nullptr) return false;
   switch (kind) {
     case ZEP_PHOTO_RAW:
-      if (!UsableRawSize(width, height)) return false;
+      // A raw photo must have a size the decoders would take on as well.
+      if (!ImageSizeAccepted(width, height)) return false;
       bitmap->SetFromRGB(data, static_cast<int32_t>(width), static_cast<int32_t>(height));
       return bitmap->width == static_cast<int32_t>(width);
     case ZEP_PHOTO_JPEG:
       return DecodeJPEGBuffer(bitmap, data, size);
     case ZEP_PHOTO_BMP:
-      return DecodeBMPBuffer(bitmap, data, size);
+      return DecodeBMPBuffer(*bitmap, data, size);
     default:
       return false;
   }

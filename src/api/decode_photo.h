@@ -5,8 +5,8 @@
 #include "foundation/bitmap.h"
 
 // Decodes the front photo (front true) or the side photo by its kind: raw
-// R, G, B rows of the given width and height, a JPEG of the given size or a
-// BMP; any other kind decodes nothing. Returns true when a photo was
+// R, G, B rows of the given width and height, or a JPEG or BMP file image of
+// the given byte size; any other kind decodes nothing. Returns true when a photo was
 // decoded. A raw photo without a usable size (a side of 0 or above the
 // decoders' limit) is refused.
 bool DecodePhoto(QV_Bitmap* bitmap, bool front, const InputPhotos* photos);

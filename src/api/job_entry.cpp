@@ -47,7 +47,7 @@ int ProbePhotoSize(const uint8_t* data, uint32_t size, uint8_t kind, uint32_t* w
     if (!ProbeJPEGBuffer(data, size, &w, &h)) return ZEP_RESULT_JPEG;
   } else if (kind == ZEP_PHOTO_BMP) {
     int32_t bitsPerPixel = 0;
-    if (!ProbeBMPBuffer(data, size, &w, &h, &bitsPerPixel)) return bmpFailure;
+    if (!ProbeBMPBuffer(data, size, &w, &h, &bitsPerPixel, nullptr)) return bmpFailure;
   } else {
     return 0;
   }

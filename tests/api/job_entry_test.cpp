@@ -18,6 +18,7 @@
 #include "foundation/file_table.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
+#include "support/bmp_bytes.h"
 #include "support/kob_blob.h"
 
 namespace {
@@ -178,6 +179,17 @@ TEST_F(JobEntryTest, HeaderSizesAreWrittenBackIntoTheHostRecord) {
   EXPECT_EQ(job.photos.frontHeight, 30u);
   EXPECT_EQ(job.photos.sideWidth, 24u);
   EXPECT_EQ(job.photos.sideHeight, 16u);
+
+  // A BMP side photo whose height alone is missing is probed as well.
+  const std::vector<uint8_t> bmp = qvzep_test::MakeBmpBytes(7, 5);
+  job.photos.sideKind = ZEP_PHOTO_BMP;
+  job.photos.sideData = bmp.data();
+  job.photos.sideSize = static_cast<uint32_t>(bmp.size());
+  job.photos.sideWidth = 99;
+  job.photos.sideHeight = 0;
+  EXPECT_EQ(job.Run(), 21);
+  EXPECT_EQ(job.photos.sideWidth, 7u);
+  EXPECT_EQ(job.photos.sideHeight, 5u);
 }
 
 TEST_F(JobEntryTest, AJobThatPassesItsChecksEndsCleanly) {

@@ -272,6 +272,16 @@ TEST(FillJobRecord, GuidePointsPhotosAndFlags) {
   EXPECT_EQ(side.entry(7).valid, 0);
 }
 
+TEST_F(JobEntryTest, FrontOfKind4WithItsSizePassesAndIsNeverDecoded) {
+  HostJob job;
+  job.photos.frontKind = ZEP_PHOTO_LATER;
+  job.photos.frontData = kGarbage;
+  EXPECT_EQ(job.Run(), 21);  // past every check, into the pipeline
+  KOB record;
+  FillJobRecord(record, job.photos, job.prefs);
+  EXPECT_FALSE(record.HasPhoto(true));
+}
+
 TEST(FillJobRecord, LateSideAndMissingPoints) {
   HostJob job;
   job.photos.sideKind = ZEP_PHOTO_LATER;

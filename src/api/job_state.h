@@ -3,6 +3,10 @@
 //
 // One job runs at a time. The job runs on the host's calling thread; another
 // host thread may set the interrupt flag while it runs, so the flag is atomic.
+//
+// The rest of the job-wide state: the live copies of the host's records and
+// their readers and writer in live_records.h, the job wrapper in
+// qv_thread.h and the timing log in zep_error_log.h.
 #pragma once
 
 #include <atomic>

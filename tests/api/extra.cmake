@@ -1,0 +1,24 @@
+# Extras of the api tests, included from tests/CMakeLists.txt with `dir` set
+# to this directory.
+
+# A host program in C that includes only the public header and links the
+# shared library.
+add_executable(c_api_program ${dir}/c_api_program.c)
+target_link_libraries(c_api_program PRIVATE qvzep)
+target_include_directories(c_api_program PRIVATE ${PROJECT_SOURCE_DIR}/include)
+set_target_properties(c_api_program PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON
+                                               C_EXTENSIONS OFF)
+target_compile_options(c_api_program PRIVATE -Wall -Werror)
+add_test(NAME api.c_api_program COMMAND c_api_program)
+set_tests_properties(api.c_api_program PROPERTIES LABELS api)
+
+# The shared library exports exactly the eleven host functions.
+find_program(QVZEP_NM NAMES nm REQUIRED)
+add_test(NAME api.exported_symbols
+         COMMAND ${CMAKE_COMMAND} -DNM=${QVZEP_NM} -DLIBRARY=$<TARGET_FILE:qvzep>
+                 -P ${dir}/check_exports.cmake)
+set_tests_properties(api.exported_symbols PROPERTIES LABELS api)
+
+# The identifier-map tests put maps into packages with qvscramble's writer.
+target_sources(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_writer.cpp)
+target_include_directories(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools)

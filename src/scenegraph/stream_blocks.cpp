@@ -132,7 +132,8 @@ bool QVSG_STREAM::writeCompressed(const void* source, uint32_t count) {
 
 uint8_t* QVSG_STREAM::readBlock(int32_t* rawLength) {
   uint8_t header[kBlockHeaderSize];
-  if (!getRaw(header, kBlockHeaderSize)) {
+  if (!getRaw(header, kBlockHeaderSize)) {  // truncated, or no block left
+    errorCode = kBlockError;
     failed = true;
     return nullptr;
   }

@@ -57,14 +57,14 @@ bool QVSG_MEMORYSTREAM::putRaw(const void* data, uint32_t count) {
   return true;
 }
 
-bool QVSG_MEMORYSTREAM::getRaw(void* data, uint32_t count) {
+const uint8_t* QVSG_MEMORYSTREAM::takeRaw(uint32_t count) {
   if (mode != kReading || readCursor == nullptr ||
       count > static_cast<uint64_t>(end - readCursor)) {
-    return false;
+    return nullptr;
   }
-  std::memcpy(data, readCursor, count);
+  const uint8_t* at = readCursor;
   readCursor += count;
-  return true;
+  return at;
 }
 
 uint64_t QVSG_MEMORYSTREAM::rawBytesLeft() const {
@@ -81,6 +81,7 @@ uint64_t QVSG_MEMORYSTREAM::readBytesLeftBound() const {
 bool QVSG_MEMORYSTREAM::writeItem(const void* source, uint32_t count) {
   if (failed) return false;
   if (compressionOn) {
+    if (stageInBlock(source, count)) return true;
     markPosition();
     return writeCompressed(source, count);
   }
@@ -97,13 +98,19 @@ bool QVSG_MEMORYSTREAM::readItem(void* destination, uint32_t count) {
   bool ok = false;
   if (!failed) {
     if (compressionOn) {
+      if (readFromBlock(destination, count)) return true;
       markPosition();
       ok = readCompressed(destination, count);
     } else {
       savedWrite = writeCursor;
       savedRead = readCursor;
-      ok = getRaw(destination, count);
-      if (!ok) failed = true;
+      const uint8_t* at = takeRaw(count);
+      if (at != nullptr) {
+        std::memcpy(destination, at, count);
+        ok = true;
+      } else {
+        failed = true;
+      }
     }
   }
   if (!ok) std::memset(destination, 0, count);

@@ -59,7 +59,7 @@ class QVSG_MEMORYSTREAM : public QVSG_STREAM {
 
  protected:
   bool putRaw(const void* data, uint32_t count) override;
-  bool getRaw(void* data, uint32_t count) override;
+  const uint8_t* takeRaw(uint32_t count) override;
   uint64_t rawBytesLeft() const override;
 
  private:

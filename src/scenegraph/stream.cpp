@@ -23,6 +23,6 @@ bool QVSG_STREAM::checkCount(int64_t count, uint32_t bytesEach) {
 
 bool QVSG_STREAM::putRaw(const void*, uint32_t) { return false; }
 
-bool QVSG_STREAM::getRaw(void*, uint32_t) { return false; }
+const uint8_t* QVSG_STREAM::takeRaw(uint32_t) { return nullptr; }
 
 uint64_t QVSG_STREAM::rawBytesLeft() const { return 0; }

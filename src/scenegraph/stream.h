@@ -53,6 +53,8 @@ class QVSG_STREAM : public PoolObject {
   // Largest raw length of one block, and the piece size of larger items.
   static constexpr uint32_t kMaxBlockLength = 65535;
   static constexpr uint32_t kBulkPiece = 1024;
+  // Items of this size or more travel in pieces.
+  static constexpr uint32_t kBulkThreshold = 65536;
 
   QVSG_STREAM();
   virtual ~QVSG_STREAM();
@@ -126,13 +128,37 @@ class QVSG_STREAM : public PoolObject {
   bool checkCount(int64_t count, uint32_t bytesEach);
 
  protected:
-  // The medium below the block layer: plain bytes, all or nothing.
+  // The medium below the block layer, all or nothing: putRaw appends plain
+  // bytes; takeRaw consumes count plain bytes and returns where they are
+  // (null when fewer are left).
   virtual bool putRaw(const void* data, uint32_t count);
-  virtual bool getRaw(void* data, uint32_t count);
-  // Plain bytes left to getRaw.
+  virtual const uint8_t* takeRaw(uint32_t count);
+  // Plain bytes left to takeRaw.
   virtual uint64_t rawBytesLeft() const;
 
   void markPosition() { blockMark = blockPosition; }
+  // The common case of an item inside the current block or staging buffer,
+  // inline: mark, copy, advance. False when the full path is needed.
+  bool readFromBlock(void* destination, uint32_t count) {
+    if (blockBuffer == nullptr || mode != kReading || count >= kBulkThreshold ||
+        (blockPosition - blockData) + static_cast<int64_t>(count) > blockLength) {
+      return false;
+    }
+    blockMark = blockPosition;
+    __builtin_memcpy(destination, blockPosition, count);
+    blockPosition += count;
+    return true;
+  }
+  bool stageInBlock(const void* source, uint32_t count) {
+    if (blockBuffer == nullptr || mode != kWriting ||
+        static_cast<uint64_t>(blockPosition - blockBuffer) + count >= kBulkThreshold) {
+      return false;
+    }
+    blockMark = blockPosition;
+    __builtin_memcpy(blockPosition, source, count);
+    blockPosition += count;
+    return true;
+  }
   bool restoreMark();
   // One item through the block layer; false (stream failed) when it could
   // not be transferred. A failed read leaves the destination untouched; the

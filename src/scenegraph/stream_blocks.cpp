@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kStagingSize = 65536;
 constexpr uint32_t kCarrySize = 8;
 constexpr uint32_t kBlockHeaderSize = 8;
 
@@ -35,7 +34,7 @@ void QVSG_STREAM::setCompression(bool on) {
     return;
   }
   if (mode == kWriting) {
-    if (blockBuffer == nullptr) blockBuffer = PoolNewArray<uint8_t>(kStagingSize);
+    if (blockBuffer == nullptr) blockBuffer = PoolNewArray<uint8_t>(kBulkThreshold);
     if (blockBuffer == nullptr) failed = true;
     blockData = nullptr;
     blockPosition = blockBuffer;
@@ -103,7 +102,7 @@ bool QVSG_STREAM::writeBlock(const uint8_t* data, uint32_t count) {
 
 bool QVSG_STREAM::stageBytes(const uint8_t* source, uint32_t count) {
   uint32_t staged = static_cast<uint32_t>(blockPosition - blockBuffer);
-  if (staged + count >= kStagingSize && staged > 0) {
+  if (staged + count >= kBulkThreshold && staged > 0) {
     if (!writeBlock(blockBuffer, staged)) return false;
     blockPosition = blockBuffer;
     blockMark = nullptr;
@@ -121,7 +120,7 @@ bool QVSG_STREAM::writeCompressed(const void* source, uint32_t count) {
     return false;
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(source);
-  if (count < kStagingSize) return stageBytes(bytes, count);
+  if (count < kBulkThreshold) return stageBytes(bytes, count);
   for (uint32_t done = 0; done < count;) {
     const uint32_t piece = count - done < kBulkPiece ? count - done : kBulkPiece;
     if (!stageBytes(bytes + done, piece)) return false;
@@ -131,8 +130,8 @@ bool QVSG_STREAM::writeCompressed(const void* source, uint32_t count) {
 }
 
 uint8_t* QVSG_STREAM::readBlock(int32_t* rawLength) {
-  uint8_t header[kBlockHeaderSize];
-  if (!getRaw(header, kBlockHeaderSize)) {  // truncated, or no block left
+  const uint8_t* header = takeRaw(kBlockHeaderSize);
+  if (header == nullptr) {  // truncated, or no block left
     errorCode = kBlockError;
     failed = true;
     return nullptr;
@@ -147,17 +146,14 @@ uint8_t* QVSG_STREAM::readBlock(int32_t* rawLength) {
     failed = true;
     return nullptr;
   }
-  uint8_t* packed = PoolNewArray<uint8_t>(packedLength);
   uint8_t* block = PoolNewArray<uint8_t>(kCarrySize + raw);
-  if (packed == nullptr || block == nullptr) {  // out of memory
-    PoolDeleteArray(packed);
-    PoolDeleteArray(block);
+  if (block == nullptr) {  // out of memory
     failed = true;
     return nullptr;
   }
-  const bool ok = getRaw(packed, packedLength) &&
-                  zip.uncompress(block + kCarrySize, raw, packed, packedLength) == raw;
-  PoolDeleteArray(packed);
+  const uint8_t* packed = takeRaw(packedLength);
+  const bool ok =
+      packed != nullptr && zip.uncompress(block + kCarrySize, raw, packed, packedLength) == raw;
   if (!ok) {
     PoolDeleteArray(block);
     errorCode = kBlockError;
@@ -169,6 +165,7 @@ uint8_t* QVSG_STREAM::readBlock(int32_t* rawLength) {
 }
 
 bool QVSG_STREAM::fetchBytes(uint8_t* destination, uint32_t count) {
+  if (count == 0) return true;  // nothing to fetch, also after the last block
   if (blockBuffer != nullptr &&
       (blockPosition - blockData) + static_cast<int64_t>(count) <= blockLength) {
     std::memcpy(destination, blockPosition, count);
@@ -210,7 +207,7 @@ bool QVSG_STREAM::readCompressed(void* destination, uint32_t count) {
     return false;
   }
   uint8_t* bytes = static_cast<uint8_t*>(destination);
-  if (count < kStagingSize) return fetchBytes(bytes, count);
+  if (count < kBulkThreshold) return fetchBytes(bytes, count);
   for (uint32_t done = 0; done < count;) {
     const uint32_t piece = count - done < kBulkPiece ? count - done : kBulkPiece;
     if (!fetchBytes(bytes + done, piece)) return false;

@@ -146,6 +146,19 @@ TEST(CompressedBlocksTest, ItemLongerThanTheFreshBlockFails) {
   EXPECT_EQ(value, 0u);
 }
 
+TEST(CompressedBlocksTest, EmptyItemAfterTheLastBlockReadsNothing) {
+  StreamBuffer buffer(true);
+  buffer.writer().writeUInt(5).writeBytes("", 0);
+  QVSG_MEMORYSTREAM& reader = buffer.reader();
+  uint32_t value = 0;
+  uint8_t none[1] = {0x33};
+  reader.readUInt(&value).readBytes(none, 0);
+  EXPECT_FALSE(reader.hasFailed());
+  EXPECT_EQ(none[0], 0x33);
+  reader.readUInt(&value);
+  EXPECT_TRUE(reader.hasFailed());
+}
+
 TEST(CompressedBlocksTest, StepBackAfterTheFirstCompressedItemFails) {
   StreamBuffer buffer(true);
   buffer.writer().writeUInt(1).writeUInt(2);

@@ -191,7 +191,7 @@ class QVSG_STREAM : public PoolObject {
   bool writeBlock(const uint8_t* data, uint32_t count);
   bool stageBytes(const uint8_t* source, uint32_t count);
   bool fetchBytes(uint8_t* destination, uint32_t count);
-  // Reads and unpacks the next block; null (stream failed) when it is
-  // missing, implausible or damaged.
-  uint8_t* readBlock(int32_t* rawLength);
+  // Reads and unpacks the next block into target (room for 65,535 bytes);
+  // false (stream failed) when it is missing, implausible or damaged.
+  bool readBlock(uint8_t* target, int32_t* rawLength);
 };

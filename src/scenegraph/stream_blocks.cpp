@@ -129,39 +129,26 @@ bool QVSG_STREAM::writeCompressed(const void* source, uint32_t count) {
   return true;
 }
 
-uint8_t* QVSG_STREAM::readBlock(int32_t* rawLength) {
+bool QVSG_STREAM::readBlock(uint8_t* target, int32_t* rawLength) {
   const uint8_t* header = takeRaw(kBlockHeaderSize);
   if (header == nullptr) {  // truncated, or no block left
     errorCode = kBlockError;
     failed = true;
-    return nullptr;
+    return false;
   }
   const uint32_t raw = LoadU32(header);
   const uint32_t packedLength = LoadU32(header + 4);
-  // Implausible headers are refused before anything is allocated from them.
+  // Implausible headers are refused before anything is taken from them.
   const bool plausible = raw >= 1 && raw <= kMaxBlockLength && packedLength >= 1 &&
                          packedLength <= rawBytesLeft();
-  if (!plausible) {
+  const uint8_t* packed = plausible ? takeRaw(packedLength) : nullptr;
+  if (packed == nullptr || zip.uncompress(target, raw, packed, packedLength) != raw) {
     errorCode = kBlockError;
     failed = true;
-    return nullptr;
-  }
-  uint8_t* block = PoolNewArray<uint8_t>(kCarrySize + raw);
-  if (block == nullptr) {  // out of memory
-    failed = true;
-    return nullptr;
-  }
-  const uint8_t* packed = takeRaw(packedLength);
-  const bool ok =
-      packed != nullptr && zip.uncompress(block + kCarrySize, raw, packed, packedLength) == raw;
-  if (!ok) {
-    PoolDeleteArray(block);
-    errorCode = kBlockError;
-    failed = true;
-    return nullptr;
+    return false;
   }
   *rawLength = static_cast<int32_t>(raw);
-  return block;
+  return true;
 }
 
 bool QVSG_STREAM::fetchBytes(uint8_t* destination, uint32_t count) {
@@ -181,11 +168,20 @@ bool QVSG_STREAM::fetchBytes(uint8_t* destination, uint32_t count) {
     keepMark = markDistance >= 0 && markDistance <= static_cast<int64_t>(kCarrySize);
     if (keepMark) std::memcpy(carry, blockData + blockLength - kCarrySize, kCarrySize);
   }
-  discardBlock();
+  // One buffer serves every block of the stream: the carry, then up to
+  // 65,535 raw bytes.
+  if (blockBuffer == nullptr) {
+    blockBuffer = PoolNewArray<uint8_t>(kCarrySize + kMaxBlockLength);
+    if (blockBuffer == nullptr) {
+      failed = true;
+      return false;
+    }
+  }
   int32_t rawLength = 0;
-  uint8_t* block = readBlock(&rawLength);
-  if (block == nullptr) return false;
-  blockBuffer = block;
+  if (!readBlock(blockBuffer + kCarrySize, &rawLength)) {
+    discardBlock();
+    return false;
+  }
   blockLength = rawLength;
   std::memcpy(blockBuffer, carry, kCarrySize);
   blockData = blockPosition = blockBuffer + kCarrySize;

@@ -1,0 +1,142 @@
+#include "scenegraph/matrix4x4.h"
+
+#include <initializer_list>
+
+#include "scenegraph/quaternion.h"
+
+namespace {
+
+// Determinant of the 3 x 3 minor of m without row r and column c.
+float Minor(const float* m, int r, int c) {
+  float k[9];
+  int n = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i == r) continue;
+    for (int j = 0; j < 4; ++j) {
+      if (j != c) k[n++] = m[4 * i + j];
+    }
+  }
+  return k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
+         k[2] * (k[3] * k[7] - k[4] * k[6]);
+}
+
+}  // namespace
+
+void QVSG_MATRIX4X4::setIdentity() {
+  setZero();
+  e[0] = e[5] = e[10] = e[15] = 1.0f;
+}
+
+void QVSG_MATRIX4X4::setZero() {
+  for (float& v : e) v = 0.0f;
+}
+
+void QVSG_MATRIX4X4::setTranslation(float x, float y, float z) {
+  setIdentity();
+  e[3] = x;
+  e[7] = y;
+  e[11] = z;
+}
+
+void QVSG_MATRIX4X4::setScale(float x, float y, float z) {
+  setIdentity();
+  e[0] = x;
+  e[5] = y;
+  e[10] = z;
+}
+
+void QVSG_MATRIX4X4::setRotation(const QVSG_QUATERNION& q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  setZero();
+  e[0] = 1.0f - 2.0f * (y * y + z * z);
+  e[1] = 2.0f * (x * y - z * w);
+  e[2] = 2.0f * (x * z + y * w);
+  e[4] = 2.0f * (x * y + z * w);
+  e[5] = 1.0f - 2.0f * (x * x + z * z);
+  e[6] = 2.0f * (y * z - x * w);
+  e[8] = 2.0f * (x * z - y * w);
+  e[9] = 2.0f * (y * z + x * w);
+  e[10] = 1.0f - 2.0f * (x * x + y * y);
+  e[15] = 1.0f;
+}
+
+void QVSG_MATRIX4X4::multiply(const QVSG_MATRIX4X4& a, const QVSG_MATRIX4X4& b) {
+  float r[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.e[4 * i + k] * b.e[4 * k + j];
+      r[4 * i + j] = sum;
+    }
+  }
+  for (int i = 0; i < 16; ++i) e[i] = r[i];
+}
+
+void QVSG_MATRIX4X4::transpose(const QVSG_MATRIX4X4& m) {
+  float r[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) r[4 * j + i] = m.e[4 * i + j];
+  }
+  for (int i = 0; i < 16; ++i) e[i] = r[i];
+}
+
+float QVSG_MATRIX4X4::invert(const QVSG_MATRIX4X4& m) {
+  float cofactor[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const float minor = Minor(m.e, i, j);
+      cofactor[4 * i + j] = (i + j) % 2 == 0 ? minor : -minor;
+    }
+  }
+  float det = 0.0f;
+  for (int j = 0; j < 4; ++j) det += m.e[j] * cofactor[j];
+  if (det == 0.0f) return 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) e[4 * i + j] = cofactor[4 * j + i] / det;
+  }
+  return det;
+}
+
+void QVSG_MATRIX4X4::transform(const float in[4], float out[4]) const {
+  for (int i = 0; i < 4; ++i) {
+    out[i] = e[4 * i] * in[0] + e[4 * i + 1] * in[1] + e[4 * i + 2] * in[2] + e[4 * i + 3] * in[3];
+  }
+}
+
+void QVSG_MATRIX4X4::negate3x3() {
+  for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) e[i] = -e[i];
+}
+
+void QVSG_MATRIX4X4::add(const QVSG_MATRIX4X4& a, const QVSG_MATRIX4X4& b) {
+  for (int i = 0; i < 16; ++i) e[i] = a.e[i] + b.e[i];
+}
+
+void QVSG_MATRIX4X4::scale(float s) {
+  for (float& v : e) v *= s;
+}
+
+QVSG_MATRIXSTACK::~QVSG_MATRIXSTACK() {
+  for (int i = 0; i < depth; ++i) delete stack[i];
+  PoolDeleteArray(stack);
+}
+
+QVSG_MATRIX4X4* QVSG_MATRIXSTACK::push(const QVSG_MATRIX4X4& m) {
+  if (depth == capacity) {
+    const int grown = capacity == 0 ? 1 : capacity * 2;
+    QVSG_MATRIX4X4** table = PoolNewArray<QVSG_MATRIX4X4*>(static_cast<size_t>(grown));
+    if (table == nullptr) return nullptr;
+    for (int i = 0; i < depth; ++i) table[i] = stack[i];
+    PoolDeleteArray(stack);
+    stack = table;
+    capacity = grown;
+  }
+  QVSG_MATRIX4X4* copy = new QVSG_MATRIX4X4(m);
+  if (copy == nullptr) return nullptr;
+  stack[depth++] = copy;
+  return copy;
+}
+
+QVSG_MATRIX4X4* QVSG_MATRIXSTACK::pop() {
+  if (depth == 0) return nullptr;
+  return stack[--depth];
+}

@@ -1,0 +1,48 @@
+#include "scenegraph/node.h"
+
+#include "scenegraph/scene_graph.h"
+
+QVSG_NODE::QVSG_NODE() = default;
+
+QVSG_NODE::~QVSG_NODE() { delete userData; }
+
+int QVSG_NODE::write(QVSG_STREAM& stream) {
+  stream.beginBlock(0);
+  stream.writeUInt(MakeTag("CORE"));
+  QVSG_CORE::write(stream);
+  stream.newLine(0);
+  stream.writeUInt(MakeTag("TYPE"));
+  stream.writeUInt(type);
+  stream.newLine(0);
+  stream.writeUInt(MakeTag("NAME"));
+  stream.writeUInt(name);
+  stream.endBlock(0);
+  return kReadOk;
+}
+
+int QVSG_NODE::read(QVSG_STREAM& stream) {
+  stream.beginReadBlock(0);
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
+  const int code = QVSG_CORE::read(stream);
+  if (code != kReadOk) return code;
+  stream.readUInt(&tag);
+  if (tag != MakeTag("TYPE")) return kReadUnexpectedTag;
+  stream.readUInt(&type);
+  stream.readUInt(&tag);
+  if (tag != MakeTag("NAME")) return kReadUnexpectedTag;
+  stream.readUInt(&name);
+  stream.endReadBlock(0);
+  return stream.hasFailed() ? kReadUnexpectedTag : kReadOk;
+}
+
+void QVSG_NODE::setSceneGraph(QVSG_SCENEGRAPH* graph) {
+  sceneGraph = graph;
+  if (graph != nullptr && getId() == 0) setId(graph->getIdManager().newId());
+}
+
+void QVSG_NODE::copyForeignNode(const QVSG_NODE* source) {
+  type = source->type;
+  name = source->name;
+}

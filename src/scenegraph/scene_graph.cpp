@@ -1,0 +1,18 @@
+#include "scenegraph/scene_graph.h"
+
+#include "scenegraph/node.h"
+
+QVSG_SCENEGRAPH::QVSG_SCENEGRAPH() = default;
+
+QVSG_SCENEGRAPH::~QVSG_SCENEGRAPH() {
+  setRoot(nullptr);
+  nodePool.purge();
+}
+
+void QVSG_SCENEGRAPH::init() { nodePool.setSceneGraph(this); }
+
+void QVSG_SCENEGRAPH::setRoot(QVSG_NODE* group) {
+  if (group != nullptr) group->addRef();
+  if (root != nullptr) root->release();
+  root = group;
+}

@@ -32,7 +32,8 @@ float ReadScalarArgument(const _mwArray& arg);
 int32_t ReadCountArgument(const _mwArray& arg);
 
 // The elements of a numeric or character array as floats (a character as
-// its signed code), in storage order; raises for other types. A numeric
+// its signed code), in storage order; raises for other types that have
+// elements. A numeric
 // array is read in place, a character array through a converted copy.
 class FloatElements {
  public:

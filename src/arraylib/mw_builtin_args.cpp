@@ -19,13 +19,13 @@ int CountSupplied(const _mwArray* const* args, int n) {
 }
 
 FloatElements::FloatElements(const _mwArray& a) {
+  if (a.Numel() == 0) return;  // nothing to read, whatever the type
   if (a.type == mwTypeNumeric) {
     view_ = a.Floats();
     return;
   }
   if (a.type != mwTypeChar) RaiseArrayError();
   const int32_t n = a.Numel();
-  if (n == 0) return;
   owned_ = PoolNewArray<float>(static_cast<size_t>(n));
   if (!owned_) RaiseArrayError();
   for (int32_t k = 0; k < n; ++k) owned_[k] = static_cast<float>(static_cast<signed char>(a.Chars()[k]));

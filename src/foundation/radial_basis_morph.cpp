@@ -1,0 +1,125 @@
+#include "foundation/radial_basis_morph.h"
+
+#include <cmath>
+
+#include "api/job_state.h"
+#include "foundation/numeric_vector.h"
+
+namespace {
+constexpr float kCoincidentSquaredDistance = 1e-6f;
+constexpr double kKernelFactor = -0.03125;  // -1 / 32
+}  // namespace
+
+float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
+  const float dx = static_cast<float>(Wide(x1) - x2);
+  const float dy = static_cast<float>(Wide(y1) - y2);
+  const float dz = static_cast<float>(Wide(z1) - z2);
+  const float d2 = static_cast<float>(Wide(dx) * dx + Wide(dy) * dy + Wide(dz) * dz);
+  if (d2 > kCoincidentSquaredDistance) {
+    const float r = static_cast<float>(std::sqrt(Wide(d2)));
+    const float exponent = static_cast<float>(kKernelFactor * r);
+    return static_cast<float>(std::exp(Wide(exponent)));
+  }
+  return static_cast<float>(std::exp(0.0));
+}
+
+QV_RADIALBASIS::QV_RADIALBASIS() : kernel_(&RadialBasisKernel) {}
+
+QV_RADIALBASIS::~QV_RADIALBASIS() = default;
+
+void QV_RADIALBASIS::Fit(const QV_MATRIX& source, const QV_MATRIX& target) {
+  TickProgress(1);
+  BuildSystem(source);
+  SetSourcePoints(source);
+  SolveCoefficients(target);
+}
+
+void QV_RADIALBASIS::BuildSystem(const QV_MATRIX& points) {
+  TickProgress(1);
+  const int n = points.Rows();
+  const int size = n + 4;
+  system_.Resize(size, size, true);
+  if (system_.Rows() != size) return;  // storage unobtainable
+  for (int i = 0; i < n; ++i) {
+    const float xi = points(i, 0);
+    const float yi = points(i, 1);
+    const float zi = points(i, 2);
+    for (int j = 0; j < n; ++j) {
+      system_(i, j) = kernel_(xi, yi, zi, points(j, 0), points(j, 1), points(j, 2));
+    }
+    system_(i, n) = xi;
+    system_(i, n + 1) = yi;
+    system_(i, n + 2) = zi;
+    system_(i, n + 3) = 1.0f;
+  }
+  for (int j = 0; j < n; ++j) {
+    system_(n, j) = 1.0f;
+    system_(n + 1, j) = points(j, 0);
+    system_(n + 2, j) = points(j, 1);
+    system_(n + 3, j) = points(j, 2);
+  }
+  inverse_.Invert(system_);
+  TickProgress(1);
+}
+
+void QV_RADIALBASIS::SetSourcePoints(const QV_MATRIX& points) { centres_.CopyFrom(points); }
+
+void QV_RADIALBASIS::SolveCoefficients(const QV_MATRIX& target) {
+  TickProgress(1);
+  const int n = target.Rows();
+  QV_MATRIX rhs(n + 4, 1);
+  rhs.Zero();
+  affine_.Resize(3, 4, true);
+  weights_.Resize(n, 3, true);
+  if (rhs.Rows() != n + 4 || weights_.Rows() != n) return;  // storage unobtainable
+  for (int e = n; e < n + 4; ++e) rhs(e, 0) = 0.0f;
+
+  QV_MATRIX solution;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int j = 0; j < n; ++j) {
+      rhs(j, 0) = static_cast<float>(Wide(target(j, axis)) - centres_(j, axis));
+    }
+    solution.Multiply(inverse_, rhs);
+    for (int j = 0; j < n && j < centres_.Rows(); ++j) weights_(j, axis) = solution(j, 0);
+    for (int c = 0; c < 4; ++c) affine_(axis, c) = solution(n + c, 0);
+  }
+  TickProgress(1);
+  weights_.Dump("RBF coeffs");
+}
+
+void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* outY,
+                              float* outZ) const {
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  const int count = centres_.Rows() < weights_.Rows() ? centres_.Rows() : weights_.Rows();
+  for (int j = 0; j < count; ++j) {
+    const float k = kernel_(x, y, z, centres_(j, 0), centres_(j, 1), centres_(j, 2));
+    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
+  }
+
+  float affinePart[3] = {0.0f, 0.0f, 0.0f};
+  if (affine_.Rows() == 3 && affine_.Cols() == 4) {
+    QV_MATRIX point(4, 1);
+    point(0, 0) = x;
+    point(1, 0) = y;
+    point(2, 0) = z;
+    point(3, 0) = 1.0f;
+    QV_MATRIX product;
+    product.Multiply(affine_, point);
+    for (int a = 0; a < 3; ++a) affinePart[a] = product(a, 0);
+  }
+
+  const float p[3] = {x, y, z};
+  float out[3];
+  for (int a = 0; a < 3; ++a) {
+    const float shifted = static_cast<float>(Wide(affinePart[a]) + sum[a]);
+    out[a] = static_cast<float>(Wide(shifted) + p[a]);
+  }
+  *outX = out[0];
+  *outY = out[1];
+  *outZ = out[2];
+}
+
+int QV_RADIALBASIS::GetDataSize() const {
+  return centres_.ByteSize() + system_.ByteSize() + inverse_.ByteSize() + weights_.ByteSize() +
+         affine_.ByteSize();
+}

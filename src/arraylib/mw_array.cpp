@@ -2,7 +2,6 @@
 // link sharing, element access and the process-wide constants.
 #include "arraylib/mw_array.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -21,13 +20,6 @@ _mwArray mwOne(1.0f);
 
 // --- Helpers -------------------------------------------------------------------
 void RaiseArrayError() { RaiseError(ZEP_ERR_ARRAY_DIMENSION); }
-
-int32_t TruncToInt(float value) {
-  if (std::isnan(value)) return INT32_MIN + 1;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN + 1;
-  return static_cast<int32_t>(value);
-}
 
 int32_t CheckedElementCount(int64_t rows, int64_t cols) {
   if (rows < 0 || cols < 0) RaiseArrayError();

@@ -12,7 +12,12 @@
 
 // Truncates toward zero; a NaN gives the smallest value, values outside the
 // int range are clamped to [INT32_MIN + 1, INT32_MAX].
-int32_t TruncToInt(float value);
+inline int32_t TruncToInt(float value) {
+  if (!(value == value)) return INT32_MIN + 1;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN + 1;
+  return static_cast<int32_t>(value);
+}
 
 // rows x cols, raising when either is negative or the product exceeds the
 // int range.

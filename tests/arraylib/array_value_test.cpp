@@ -224,7 +224,8 @@ TEST(ArrayValue, FirstCopyOfFreshReferenceTakesTheLink) {
 
 TEST(ArrayValue, CopyIntoItselfKeepsTheValue) {
   _mwArray a = Row({1, 2, 3, 4, 5});
-  a = a;
+  const _mwArray& same = a;
+  a = same;
   EXPECT_TRUE(IsNumeric(a, 1, 5, {1, 2, 3, 4, 5}));
 }
 

@@ -158,7 +158,8 @@ TEST(ZEPStringTag, CopyKeepsTagsAndForm) {
   copy = source;
   EXPECT_TRUE(copy.fromCharMatrix);
   EXPECT_EQ(Tags(copy), Tags(source));
-  copy = copy;
+  const ZEPStringArray& same = copy;
+  copy = same;
   EXPECT_EQ(Tags(copy), Tags(source));
   copy.Resize(0);
   EXPECT_EQ(copy.count, 0);

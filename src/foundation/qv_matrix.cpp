@@ -200,11 +200,32 @@ void QV_MATRIX::Multiply(const QV_MATRIX& a, const QV_MATRIX& b) {
       }
       for (int i = 0; i < rows; ++i) {
         const float* ai = a.data_ + static_cast<long long>(i) * inner;
-        for (int j = 0; j < cols; ++j) {
+        float* out = result.data_ + static_cast<long long>(i) * cols;
+        int j = 0;
+        // Four sums side by side, each still in ascending k.
+        for (; j + 4 <= cols; j += 4) {
+          const float* b0 = bt.data_ + static_cast<long long>(j) * b.rows_;
+          const float* b1 = b0 + b.rows_;
+          const float* b2 = b1 + b.rows_;
+          const float* b3 = b2 + b.rows_;
+          float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+          for (int k = 0; k < inner; ++k) {
+            const double aik = ai[k];
+            s0 = static_cast<float>(Wide(s0) + aik * b0[k]);
+            s1 = static_cast<float>(Wide(s1) + aik * b1[k]);
+            s2 = static_cast<float>(Wide(s2) + aik * b2[k]);
+            s3 = static_cast<float>(Wide(s3) + aik * b3[k]);
+          }
+          out[j] = s0;
+          out[j + 1] = s1;
+          out[j + 2] = s2;
+          out[j + 3] = s3;
+        }
+        for (; j < cols; ++j) {
           const float* bj = bt.data_ + static_cast<long long>(j) * b.rows_;
           float sum = 0.0f;
           for (int k = 0; k < inner; ++k) sum = static_cast<float>(Wide(sum) + Wide(ai[k]) * bj[k]);
-          result.data_[static_cast<long long>(i) * cols + j] = sum;
+          out[j] = sum;
         }
       }
     } else {
@@ -226,62 +247,63 @@ void QV_MATRIX::Multiply(const QV_MATRIX& a, const QV_MATRIX& b) {
 int QV_MATRIX::SVD(QV_MATRIX& u, QV_MATRIX& w, QV_MATRIX& v) const {
   const int m = rows_;
   const int n = cols_;
-  u.CopyFrom(*this);
-  w.Resize(n, n, true);
-  v.Resize(n, n, true);
-  if (u.rows_ != m || u.cols_ != n || w.rows_ != n || v.rows_ != n) return 0;
+  const long long uCount = static_cast<long long>(m) * n;
+  const long long vCount = static_cast<long long>(n) * n;
 
-  // Row-pointer tables and the value table sized to the matrix.
-  float** rowTable = static_cast<float**>(std::malloc(sizeof(float*) * (m + n + 1)));
+  // The decomposition works on column-major copies of U and V (the same
+  // arithmetic as on the rows, with its column operations on contiguous
+  // memory); tables are sized to the matrix.
+  float* uWork = static_cast<float*>(std::malloc(sizeof(float) * (uCount + 1)));
+  float* vWork = static_cast<float*>(std::malloc(sizeof(float) * (vCount + 1)));
   float* values = AllocVector(1, n);
   ValueAndIndex* order =
       static_cast<ValueAndIndex*>(std::malloc(sizeof(ValueAndIndex) * (n + 1)));
-  float* columnCopy = AllocVector(1, m > n ? m : n);
   bool decomposed = false;
-  if (rowTable && values && order && columnCopy) {
-    float** uRows = rowTable;
-    float** vRows = rowTable + m;
-    for (int i = 0; i < m; ++i) uRows[i] = u.data_ + static_cast<long long>(i) * n;
-    for (int i = 0; i < n; ++i) vRows[i] = v.data_ + static_cast<long long>(i) * n;
-    decomposed = DecomposeSVD(uRows, m, n, values, vRows);
+  if (uWork && vWork && values && order) {
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < n; ++j) uWork[static_cast<long long>(j) * m + i] = (*this)(i, j);
+    }
+    for (long long e = 0; e < vCount; ++e) vWork[e] = 0.0f;
+    decomposed = DecomposeSVDColumnMajor(uWork, m, n, values, vWork);
   }
+
+  w.Resize(n, n, true);
+  v.Resize(n, n, true);
   if (!decomposed) {
-    std::free(rowTable);
+    u.CopyFrom(*this);  // a no-op when u is this matrix
+    std::free(uWork);
+    std::free(vWork);
     FreeVector(values, 1, n);
     std::free(order);
-    FreeVector(columnCopy, 1, m > n ? m : n);
-    v.Zero();
     return 0;
   }
+  u.Resize(m, n, true);
+  if (u.rows_ == m && u.cols_ == n && w.rows_ == n && v.rows_ == n) {
+    // A value that did not converge may be negative.
+    for (int i = 0; i < n; ++i) {
+      if (values[i] < 0.0f) {
+        values[i] = -values[i];
+        float* column = uWork + static_cast<long long>(i) * m;
+        for (int r = 0; r < m; ++r) column[r] = -column[r];
+      }
+    }
+    for (int i = 0; i < n; ++i) order[i] = ValueAndIndex{values[i], i};
+    std::qsort(order, static_cast<size_t>(n), sizeof(ValueAndIndex), CompareDescending);
 
-  // A value that did not converge may be negative.
-  for (int i = 0; i < n; ++i) {
-    if (values[i] < 0.0f) {
-      values[i] = -values[i];
-      for (int r = 0; r < m; ++r) u(r, i) = -u(r, i);
+    // Columns in the sorted order.
+    for (int j = 0; j < n; ++j) {
+      const float* uColumn = uWork + static_cast<long long>(order[j].index) * m;
+      const float* vColumn = vWork + static_cast<long long>(order[j].index) * n;
+      for (int r = 0; r < m; ++r) u(r, j) = uColumn[r];
+      for (int r = 0; r < n; ++r) v(r, j) = vColumn[r];
+      w(j, j) = order[j].value;
     }
   }
 
-  for (int i = 0; i < n; ++i) order[i] = ValueAndIndex{values[i], i};
-  std::qsort(order, static_cast<size_t>(n), sizeof(ValueAndIndex), CompareDescending);
-
-  // Columns into the sorted order, one row at a time from a copy of the row.
-  auto permuteColumns = [&](QV_MATRIX& target) {
-    if (n == 0) return;
-    for (int r = 0; r < target.rows_; ++r) {
-      float* row = target.data_ + static_cast<long long>(r) * n;
-      std::memcpy(columnCopy, row, sizeof(float) * n);
-      for (int j = 0; j < n; ++j) row[j] = columnCopy[order[j].index];
-    }
-  };
-  permuteColumns(u);
-  permuteColumns(v);
-  for (int j = 0; j < n; ++j) w(j, j) = order[j].value;
-
-  std::free(rowTable);
+  std::free(uWork);
+  std::free(vWork);
   FreeVector(values, 1, n);
   std::free(order);
-  FreeVector(columnCopy, 1, m > n ? m : n);
   return 1;
 }
 

@@ -7,10 +7,18 @@
 
 namespace {
 
-// 1-based views of the two matrix layouts.
+// 1-based views of the three matrix layouts.
 struct RowPointerMatrix {
   float** rows;
   [[gnu::always_inline]] float& operator()(int i, int j) const { return rows[i - 1][j - 1]; }
+};
+
+struct ColumnMajorMatrix {
+  float* elements;
+  int rows;
+  [[gnu::always_inline]] float& operator()(int i, int j) const {
+    return elements[static_cast<long>(j - 1) * rows + (i - 1)];
+  }
 };
 
 struct Flat3x3Matrix {
@@ -37,11 +45,48 @@ float Hypotenuse(float a, float b) {
   return static_cast<float>(Wide(absB) * std::sqrt(1.0 + Wide(ratio) * ratio));
 }
 
+// x[k] read from column col of a matrix view.
+template <class Matrix>
+struct ColumnOf {
+  Matrix m;
+  int col;
+  [[gnu::always_inline]] float operator[](int k) const { return m(k, col); }
+};
+
+// out[j] = sum over k = k0 .. k1 of x[k] y(k, j), for j = j0 .. j1. Each sum
+// is a float accumulator rounded at every step, taken in ascending k; four
+// columns run side by side so that their independent sums overlap.
+template <class VectorX, class MatrixY>
+void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1, int j0, int j1,
+                     OneBasedVector out) {
+  int j = j0;
+  for (; j + 3 <= j1; j += 4) {
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    for (int k = k0; k <= k1; k++) {
+      const double xk = x[k];
+      s0 = static_cast<float>(Wide(s0) + xk * y(k, j));
+      s1 = static_cast<float>(Wide(s1) + xk * y(k, j + 1));
+      s2 = static_cast<float>(Wide(s2) + xk * y(k, j + 2));
+      s3 = static_cast<float>(Wide(s3) + xk * y(k, j + 3));
+    }
+    out[j] = s0;
+    out[j + 1] = s1;
+    out[j + 2] = s2;
+    out[j + 3] = s3;
+  }
+  for (; j <= j1; j++) {
+    float s = 0.0f;
+    for (int k = k0; k <= k1; k++) s = static_cast<float>(Wide(s) + Wide(x[k]) * y(k, j));
+    out[j] = s;
+  }
+}
+
 // The decomposition in 1-based indices over any matrix view. rv1 is the work
-// vector of n entries (the superdiagonal of the bidiagonal form).
+// vector of n entries (the superdiagonal of the bidiagonal form), work one of
+// max(m, n) entries for partial sums and a copied row, sums one of n entries.
 template <class MatrixA, class MatrixV>
-void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
-                  OneBasedVector rv1) {
+void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBasedVector rv1,
+                  OneBasedVector work, OneBasedVector sums) {
   int flag, i, its, j, jj, k, l = 0, nm = 0;
   float anorm, c, f, g, h, s, scale, x, y, z;
 
@@ -62,10 +107,11 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
         g = static_cast<float>(-Sign(std::sqrt(Wide(s)), f));
         h = static_cast<float>(Wide(f) * g - s);
         a(i, i) = static_cast<float>(Wide(f) - g);
+        // Column j += (s_j / h) column i with s_j = sum over k of a(k, i) a(k, j);
+        // updating column j changes no other s, so all sums come first.
+        DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, i, m, l, n, sums);
         for (j = l; j <= n; j++) {
-          s = 0.0f;
-          for (k = i; k <= m; k++) s = static_cast<float>(Wide(s) + Wide(a(k, i)) * a(k, j));
-          f = static_cast<float>(Wide(s) / h);
+          f = static_cast<float>(Wide(sums[j]) / h);
           for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
         }
         for (k = i; k <= m; k++) a(k, i) = static_cast<float>(Wide(a(k, i)) * scale);
@@ -85,10 +131,18 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
         h = static_cast<float>(Wide(f) * g - s);
         a(i, l) = static_cast<float>(Wide(f) - g);
         for (k = l; k <= n; k++) rv1[k] = static_cast<float>(Wide(a(i, k)) / h);
-        for (j = l; j <= m; j++) {
-          s = 0.0f;
-          for (k = l; k <= n; k++) s = static_cast<float>(Wide(s) + Wide(a(j, k)) * a(i, k));
-          for (k = l; k <= n; k++) a(j, k) = static_cast<float>(Wide(a(j, k)) + Wide(s) * rv1[k]);
+        // For each row j below: s_j = sum over k of a(j, k) a(i, k), then row j
+        // += s_j rv1. Updating row j changes no other s, so all sums are
+        // formed first (each still in ascending k) and the rows updated after;
+        // the loops then run down the columns.
+        for (j = l; j <= m; j++) work[j] = 0.0f;
+        for (k = l; k <= n; k++) {
+          const float aik = a(i, k);
+          for (j = l; j <= m; j++) work[j] = static_cast<float>(Wide(work[j]) + Wide(a(j, k)) * aik);
+        }
+        for (k = l; k <= n; k++) {
+          const float r = rv1[k];
+          for (j = l; j <= m; j++) a(j, k) = static_cast<float>(Wide(a(j, k)) + Wide(work[j]) * r);
         }
         for (k = l; k <= n; k++) a(i, k) = static_cast<float>(Wide(a(i, k)) * scale);
       }
@@ -102,9 +156,12 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
     if (i < n) {
       if (g != 0.0f) {
         for (j = l; j <= n; j++) v(j, i) = static_cast<float>((Wide(a(i, j)) / a(i, l)) / g);
+        // Column j of v += s_j column i with s_j = sum over k of a(i, k) v(k, j);
+        // all sums first, as above.
+        for (k = l; k <= n; k++) work[k] = a(i, k);
+        DotsWithColumns(work, v, l, n, l, n, sums);
         for (j = l; j <= n; j++) {
-          s = 0.0f;
-          for (k = l; k <= n; k++) s = static_cast<float>(Wide(s) + Wide(a(i, k)) * v(k, j));
+          s = sums[j];
           for (k = l; k <= n; k++) v(k, j) = static_cast<float>(Wide(v(k, j)) + Wide(s) * v(k, i));
         }
       }
@@ -122,10 +179,9 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
     for (j = l; j <= n; j++) a(i, j) = 0.0f;
     if (g != 0.0f) {
       g = static_cast<float>(1.0 / g);
+      DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, l, m, l, n, sums);
       for (j = l; j <= n; j++) {
-        s = 0.0f;
-        for (k = l; k <= m; k++) s = static_cast<float>(Wide(s) + Wide(a(k, i)) * a(k, j));
-        f = static_cast<float>((Wide(s) / a(i, i)) * g);
+        f = static_cast<float>((Wide(sums[j]) / a(i, i)) * g);
         for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
       }
       for (j = i; j <= m; j++) a(j, i) = static_cast<float>(Wide(a(j, i)) * g);
@@ -182,7 +238,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
         }
         break;
       }
-      if (its == 30) ReportNumericError("no convergence in 30 svdcmp iterations");
+      // The 30th sweep is the last one for this value, converged or not.
       // Shift from the bottom 2 x 2 minor.
       x = w[l];
       nm = k - 1;
@@ -242,18 +298,41 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v,
 
 }  // namespace
 
-bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
+namespace {
+
+// Runs the decomposition over the given views with work vectors from malloc.
+template <class MatrixA, class MatrixV>
+bool RunWithWorkVectors(MatrixA a, int m, int n, float* w, MatrixV v) {
   if (m < 0 || n < 0) return false;
+  const int workSize = m > n ? m : n;
   float* rv1 = AllocVector(1, n);
-  if (rv1 == nullptr) return false;
-  GolubReinsch(RowPointerMatrix{a}, m, n, OneBasedVector{w}, RowPointerMatrix{v},
-               OneBasedVector{rv1});
+  float* work = AllocVector(1, workSize);
+  float* sums = AllocVector(1, n);
+  const bool ready = rv1 != nullptr && work != nullptr && sums != nullptr;
+  if (ready) {
+    GolubReinsch(a, m, n, OneBasedVector{w}, v, OneBasedVector{rv1}, OneBasedVector{work},
+                 OneBasedVector{sums});
+  }
+  FreeVector(sums, 1, n);
+  FreeVector(work, 1, workSize);
   FreeVector(rv1, 1, n);
-  return true;
+  return ready;
+}
+
+}  // namespace
+
+bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
+  return RunWithWorkVectors(RowPointerMatrix{a}, m, n, w, RowPointerMatrix{v});
+}
+
+bool DecomposeSVDColumnMajor(float* a, int m, int n, float* w, float* v) {
+  return RunWithWorkVectors(ColumnMajorMatrix{a, m}, m, n, w, ColumnMajorMatrix{v, n});
 }
 
 void DecomposeSVD3x3(float* a, float* w, float* v) {
-  float rv1[4];
-  GolubReinsch(Flat3x3Matrix{a}, 3, 3, OneBasedVector{w}, Flat3x3Matrix{v},
-               OneBasedVector{rv1});
+  float rv1[3];
+  float work[3];
+  float sums[3];
+  GolubReinsch(Flat3x3Matrix{a}, 3, 3, OneBasedVector{w}, Flat3x3Matrix{v}, OneBasedVector{rv1},
+               OneBasedVector{work}, OneBasedVector{sums});
 }

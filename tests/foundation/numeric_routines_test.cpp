@@ -120,6 +120,33 @@ TEST(DecomposeSVD, NaNElementEndsWithoutReadingOutsideTheTables) {
   EXPECT_TRUE(std::isnan(d.w[0]) || std::isnan(d.w[1]) || std::isnan(d.w[2]));
 }
 
+// The column-major entry (used by QV_MATRIX::SVD) performs the same
+// arithmetic as the row-pointer one.
+TEST(DecomposeSVD, ColumnMajorStorageGivesIdenticalResults) {
+  struct Shape {
+    int m, n;
+  };
+  std::mt19937 generator(5);
+  std::uniform_real_distribution<float> uniform(-3.0f, 3.0f);
+  for (const Shape& s : {Shape{1, 1}, Shape{2, 7}, Shape{7, 2}, Shape{5, 5}, Shape{13, 9},
+                         Shape{9, 13}, Shape{31, 31}}) {
+    SCOPED_TRACE(::testing::Message() << s.m << " x " << s.n);
+    std::vector<float> a(static_cast<size_t>(s.m) * s.n);
+    for (float& e : a) e = uniform(generator);
+    const Decomposition rows = Decompose(a, s.m, s.n);
+
+    std::vector<float> u(a.size()), w(s.n), v(static_cast<size_t>(s.n) * s.n);
+    for (int i = 0; i < s.m; ++i)
+      for (int j = 0; j < s.n; ++j) u[j * s.m + i] = a[i * s.n + j];
+    ASSERT_TRUE(DecomposeSVDColumnMajor(u.data(), s.m, s.n, w.data(), v.data()));
+    EXPECT_EQ(w, rows.w);
+    for (int i = 0; i < s.m; ++i)
+      for (int j = 0; j < s.n; ++j) ASSERT_EQ(u[j * s.m + i], rows.u[i * s.n + j]) << i << "," << j;
+    for (int i = 0; i < s.n; ++i)
+      for (int j = 0; j < s.n; ++j) ASSERT_EQ(v[j * s.n + i], rows.v[i * s.n + j]) << i << "," << j;
+  }
+}
+
 TEST(DecomposeSVD3x3, MatchesTheGeneralRoutineExactly) {
   std::mt19937 generator(11);
   std::uniform_real_distribution<float> uniform(-5.0f, 5.0f);

@@ -11,12 +11,12 @@
 // --- Constants ---------------------------------------------------------------
 // The tag-only constants are constant-initialised: complete before any code
 // of the process runs.
-_mwArray mwNotSupplied(_mwArray::TagOnly{}, mwTypeNotSupplied);
-_mwArray mwReserved5(_mwArray::TagOnly{}, mwTypeReserved5);
-_mwArray mwReserved6(_mwArray::TagOnly{}, mwTypeReserved6);
-_mwArray mwEmptyArray(_mwArray::TagOnly{}, mwTypeEmpty);
-_mwArray mwZero(0.0f);
-_mwArray mwOne(1.0f);
+const _mwArray mwNotSupplied(_mwArray::TagOnly{}, mwTypeNotSupplied);
+const _mwArray mwReserved5(_mwArray::TagOnly{}, mwTypeReserved5);
+const _mwArray mwReserved6(_mwArray::TagOnly{}, mwTypeReserved6);
+const _mwArray mwEmptyArray(_mwArray::TagOnly{}, mwTypeEmpty);
+const _mwArray mwZero(0.0f);
+const _mwArray mwOne(1.0f);
 
 // --- Helpers -------------------------------------------------------------------
 void RaiseArrayError() { RaiseError(ZEP_ERR_ARRAY_DIMENSION); }

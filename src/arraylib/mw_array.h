@@ -181,10 +181,10 @@ void AssignArray(_mwArray& dst, const _mwArray& value);
 // The literal []: a new empty array.
 _mwArray MakeEmptyArray();
 
-// Process-wide constants.
-extern _mwArray mwNotSupplied;  // type 4, 0 x 0: an omitted argument
-extern _mwArray mwReserved5;
-extern _mwArray mwReserved6;
-extern _mwArray mwZero;        // numeric 1 x 1 holding 0
-extern _mwArray mwOne;         // numeric 1 x 1 holding 1
-extern _mwArray mwEmptyArray;  // type 0, 0 x 0
+// Process-wide constants; nothing changes them.
+extern const _mwArray mwNotSupplied;  // type 4, 0 x 0: an omitted argument
+extern const _mwArray mwReserved5;
+extern const _mwArray mwReserved6;
+extern const _mwArray mwZero;        // numeric 1 x 1 holding 0
+extern const _mwArray mwOne;         // numeric 1 x 1 holding 1
+extern const _mwArray mwEmptyArray;  // type 0, 0 x 0

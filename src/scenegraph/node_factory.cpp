@@ -4,6 +4,7 @@
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
 
@@ -31,6 +32,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_NORMALARRAY>(),
     Entry<QVSG_TEXTURECOORDARRAY>(),
     Entry<QVSG_BONEWEIGHTARRAY>(),
+    Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
 };
 
 }  // namespace

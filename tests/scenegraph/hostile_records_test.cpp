@@ -166,6 +166,18 @@ std::vector<HostileCase> Cases() {
          return RecordBytes().tag("BOWA").tag("NBON").i32(1).tag("BONE").tag("JAW ").i32(400000000).take();
        },
        3, nullptr, true},
+      {"membership whose group count passes the data", "MEMB",
+       [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
+      {"membership with a negative entry count", "MEMB",
+       [](const Pool&) {
+         return RecordBytes().tag("MEMA").tag("NUM ").i32(1).tag("SET ").tag("LIPS").i32(-2).take();
+       },
+       3},
+      {"membership whose entry count passes the data", "MEMB",
+       [](const Pool&) {
+         return RecordBytes().tag("MEMA").tag("NUM ").i32(1).tag("SET ").tag("LIPS").i32(9).i32(1).take();
+       },
+       3},
   };
 }
 

@@ -3,6 +3,7 @@
 // createNode return null; the pool reader then skips their records.
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
+#include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
@@ -33,6 +34,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_TEXTURECOORDARRAY>(),
     Entry<QVSG_BONEWEIGHTARRAY>(),
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
+    Entry<QVSG_FPCOORDS>(),
 };
 
 }  // namespace

@@ -166,6 +166,18 @@ std::vector<HostileCase> Cases() {
          return RecordBytes().tag("BOWA").tag("NBON").i32(1).tag("BONE").tag("JAW ").i32(400000000).take();
        },
        3, nullptr, true},
+      {"feature points whose count passes the data", "FPCO",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "FPCO").tag("COLL").tag("FUND").tag("NUMP")
+             .i32(100000).tag("FT  ").f32(1).f32(2).f32(3).f32(4).take();
+       },
+       3},
+      {"feature points with a negative count", "FPCO",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "FPCO").tag("COLL").tag("FUND").tag("NUMP")
+             .i32(-1).take();
+       },
+       3},
       {"membership whose group count passes the data", "MEMB",
        [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
       {"membership with a negative entry count", "MEMB",

@@ -22,7 +22,7 @@ constexpr uint32_t FpId(const char* text) {
   uint32_t id = 0;
   bool ended = false;
   for (int i = 0; i < 4; ++i) {
-    if (text[i] == 0) ended = true;
+    if (!ended && text[i] == 0) ended = true;
     const uint32_t c = ended ? uint32_t{' '} : static_cast<uint8_t>(text[i]);
     id |= c << (8 * i);
   }
@@ -30,7 +30,7 @@ constexpr uint32_t FpId(const char* text) {
 }
 
 // "PIR0": 52 points.
-const uint32_t kPiercingPoints[] = {
+constexpr uint32_t kPiercingPoints[] = {
     FpId("PE00"), FpId("PE01"), FpId("PE02"), FpId("PE03"), FpId("PR01"), FpId("PR02"),
     FpId("PR03"), FpId("PR04"), FpId("PR05"), FpId("PR06"), FpId("PR07"), FpId("PR08"),
     FpId("PR09"), FpId("PR10"), FpId("PR11"), FpId("PR12"), FpId("PR13"), FpId("PR14"),
@@ -41,7 +41,7 @@ const uint32_t kPiercingPoints[] = {
     FpId("PL09"), FpId("PL10"), FpId("PL11"), FpId("PL12"), FpId("PC01"), FpId("PC02"),
     FpId("PC03"), FpId("PC04"), FpId("PH01"), FpId("PH02"),
 };
-const uint32_t kPiercingMirrors[] = {
+constexpr uint32_t kPiercingMirrors[] = {
     FpId("PE02"), FpId("PE03"), FpId("PE00"), FpId("PE01"), FpId("PR03"), FpId("PR04"),
     FpId("PR01"), FpId("PR02"), FpId("PR07"), FpId("PR08"), FpId("PR05"), FpId("PR06"),
     FpId("PR11"), FpId("PR12"), FpId("PR09"), FpId("PR10"), FpId("PR15"), FpId("PR16"),
@@ -54,7 +54,7 @@ const uint32_t kPiercingMirrors[] = {
 };
 
 // "SCA0": 69 points.
-const uint32_t kHairPoints[] = {
+constexpr uint32_t kHairPoints[] = {
     FpId("PM00"), FpId("PM01"), FpId("PM02"), FpId("PM03"), FpId("PM04"), FpId("PM05"),
     FpId("PM06"), FpId("PM07"), FpId("PM08"), FpId("PM09"), FpId("PM10"), FpId("PM11"),
     FpId("PM12"), FpId("PM13"), FpId("PM14"), FpId("PM15"), FpId("PM16"), FpId("L00"),
@@ -68,7 +68,7 @@ const uint32_t kHairPoints[] = {
     FpId("PTR0"), FpId("PTR1"), FpId("PTR2"), FpId("PTR3"), FpId("PTR4"), FpId("PTR5"),
     FpId("PTR6"), FpId("PTR7"), FpId("PTR8"),
 };
-const uint32_t kHairMirrors[] = {
+constexpr uint32_t kHairMirrors[] = {
     FpId("PM00"), FpId("PM01"), FpId("PM02"), FpId("PM03"), FpId("PM04"), FpId("PM05"),
     FpId("PM06"), FpId("PM07"), FpId("PM08"), FpId("PM09"), FpId("PM10"), FpId("PM11"),
     FpId("PM12"), FpId("PM13"), FpId("PM14"), FpId("PM15"), FpId("PM16"), FpId("R00"),
@@ -84,17 +84,17 @@ const uint32_t kHairMirrors[] = {
 };
 
 // "SPC0": 8 points.
-const uint32_t kSpecsPoints[] = {
+constexpr uint32_t kSpecsPoints[] = {
     FpId("SP01"), FpId("SP02"), FpId("SP03"), FpId("SP04"), FpId("SP05"), FpId("SP06"),
     FpId("SP07"), FpId("SP08"),
 };
-const uint32_t kSpecsMirrors[] = {
+constexpr uint32_t kSpecsMirrors[] = {
     FpId("SP02"), FpId("SP01"), FpId("SP04"), FpId("SP03"), FpId("SP06"), FpId("SP05"),
     FpId("SP08"), FpId("SP07"),
 };
 
 // "MP40": 84 points.
-const uint32_t kMpeg4Points[] = {
+constexpr uint32_t kMpeg4Points[] = {
     FpId("2.1"), FpId("2.2"), FpId("2.3"), FpId("2.4"), FpId("2.5"), FpId("2.6"),
     FpId("2.7"), FpId("2.8"), FpId("2.9"), FpId("2.10"), FpId("2.11"), FpId("2.12"),
     FpId("2.13"), FpId("2.14"), FpId("3.1"), FpId("3.2"), FpId("3.3"), FpId("3.4"),
@@ -110,7 +110,7 @@ const uint32_t kMpeg4Points[] = {
     FpId("A.5"), FpId("A.6"), FpId("A.7"), FpId("A.8"), FpId("A.9"), FpId("A.10"),
     FpId("B.1"), FpId("B.2"), FpId("B.3"), FpId("B.4"), FpId("B.5"), FpId("B.6"),
 };
-const uint32_t kMpeg4Mirrors[] = {
+constexpr uint32_t kMpeg4Mirrors[] = {
     FpId("2.1"), FpId("2.2"), FpId("2.3"), FpId("2.5"), FpId("2.4"), FpId("2.7"),
     FpId("2.6"), FpId("2.9"), FpId("2.8"), FpId("2.10"), FpId("2.12"), FpId("2.11"),
     FpId("2.14"), FpId("2.13"), FpId("3.2"), FpId("3.1"), FpId("3.4"), FpId("3.3"),
@@ -128,7 +128,7 @@ const uint32_t kMpeg4Mirrors[] = {
 };
 
 // "LAND": 80 points.
-const uint32_t kLandPoints[] = {
+constexpr uint32_t kLandPoints[] = {
     FpId("FT"), FpId("S2"), FpId("S7"), FpId("S8"), FpId("S9"), FpId("S10"),
     FpId("S11"), FpId("S12"), FpId("S13"), FpId("EAR1"), FpId("EAL1"), FpId("EYR3"),
     FpId("EYR4"), FpId("EYL3"), FpId("EYL4"), FpId("MR"), FpId("ML"), FpId("RCHB"),
@@ -144,7 +144,7 @@ const uint32_t kLandPoints[] = {
     FpId("PC01"), FpId("PC02"), FpId("PC03"), FpId("PC04"), FpId("PH01"), FpId("PH02"),
     FpId("SKBA"), FpId("VC5"),
 };
-const uint32_t kLandMirrors[] = {
+constexpr uint32_t kLandMirrors[] = {
     FpId("FT"), FpId("S2"), FpId("S7"), FpId("S8"), FpId("S9"), FpId("S10"),
     FpId("S11"), FpId("S12"), FpId("S13"), FpId("EAL1"), FpId("EAR1"), FpId("EYL3"),
     FpId("EYL4"), FpId("EYR3"), FpId("EYR4"), FpId("ML"), FpId("MR"), FpId("LCHB"),
@@ -162,7 +162,7 @@ const uint32_t kLandMirrors[] = {
 };
 
 // "FUND": 432 points.
-const uint32_t kFundPoints[] = {
+constexpr uint32_t kFundPoints[] = {
     FpId("FT"), FpId("FB"), FpId("FR1"), FpId("FR3"), FpId("FR4"), FpId("FR5"),
     FpId("FL1"), FpId("FL3"), FpId("FL4"), FpId("FL5"), FpId("S1"), FpId("S2"),
     FpId("S3"), FpId("S4"), FpId("S5"), FpId("S6"), FpId("S7"), FpId("S8"),
@@ -236,7 +236,7 @@ const uint32_t kFundPoints[] = {
     FpId("TXL1"), FpId("TXL2"), FpId("TXL3"), FpId("TXL4"), FpId("TXL5"), FpId("TXL6"),
     FpId("TXL7"), FpId("TXL8"), FpId("TXL9"), FpId("TXLA"), FpId("TXLB"), FpId("TXLC"),
 };
-const uint32_t kFundMirrors[] = {
+constexpr uint32_t kFundMirrors[] = {
     FpId("FT"), FpId("FB"), FpId("FL1"), FpId("FL3"), FpId("FL4"), FpId("FL5"),
     FpId("FR1"), FpId("FR3"), FpId("FR4"), FpId("FR5"), FpId("S1"), FpId("S2"),
     FpId("S3"), FpId("S4"), FpId("S5"), FpId("S6"), FpId("S7"), FpId("S8"),
@@ -312,7 +312,7 @@ const uint32_t kFundMirrors[] = {
 };
 
 // The 48 curves of "FUND": id, mirror curve, point ids in order.
-const uint32_t kFundCurveIds[] = {
+constexpr uint32_t kFundCurveIds[] = {
     FpId("FCTR"), FpId("FCT1"), FpId("SCT0"), FpId("SCT1"), FpId("SCT2"), FpId("SCT3"),
     FpId("SCT4"), FpId("RUEY"), FpId("RLEY"), FpId("RERP"), FpId("RELP"), FpId("LUEY"),
     FpId("LLEY"), FpId("LERP"), FpId("LELP"), FpId("RORB"), FpId("LORB"), FpId("RCHK"),
@@ -322,7 +322,7 @@ const uint32_t kFundCurveIds[] = {
     FpId("LEA3"), FpId("LEA4"), FpId("LEA5"), FpId("ULIP"), FpId("LLIP"), FpId("MOUT"),
     FpId("RNEK"), FpId("LNEK"), FpId("MASK"), FpId("FMSK"), FpId("SMSK"), FpId("CMSK"),
 };
-const uint32_t kFundCurveMirrors[] = {
+constexpr uint32_t kFundCurveMirrors[] = {
     FpId("FCTR"), FpId("FCT1"), FpId("SCT0"), FpId("SCT1"), FpId("SCT2"), FpId("SCT3"),
     FpId("SCT4"), FpId("LUEY"), FpId("LLEY"), FpId("LERP"), FpId("LELP"), FpId("RUEY"),
     FpId("RLEY"), FpId("RERP"), FpId("RELP"), FpId("LORB"), FpId("RORB"), FpId("LCHK"),
@@ -332,18 +332,18 @@ const uint32_t kFundCurveMirrors[] = {
     FpId("REA3"), FpId("REA4"), FpId("REA5"), FpId("ULIP"), FpId("LLIP"), FpId("MOUT"),
     FpId("LNEK"), FpId("RNEK"), FpId("MASK"), FpId("FMSK"), FpId("SMSK"), FpId("CMSK"),
 };
-const uint32_t kCurveFCTR[] = {
+constexpr uint32_t kCurveFCTR[] = {
     FpId("EAR1"), FpId("EAR6"), FpId("FR41"), FpId("FR42"), FpId("FR5"), FpId("FR51"),
     FpId("FR52"), FpId("FR53"), FpId("FT"), FpId("FL53"), FpId("FL52"), FpId("FL51"),
     FpId("FL5"), FpId("FL42"), FpId("FL41"), FpId("EAL6"), FpId("EAL1"),
 };
-const uint32_t kCurveFCT1[] = {
+constexpr uint32_t kCurveFCT1[] = {
     FpId("EAL1"), FpId("JW17"), FpId("LJMI"), FpId("JW16"), FpId("JW15"), FpId("JW14"),
     FpId("JW13"), FpId("FL1"), FpId("JW12"), FpId("FB"), FpId("JW10"), FpId("FR1"),
     FpId("JW9"), FpId("JW8"), FpId("JW7"), FpId("JW6"), FpId("RJMI"), FpId("JW5"),
     FpId("EAR1"),
 };
-const uint32_t kCurveSCT0[] = {
+constexpr uint32_t kCurveSCT0[] = {
     FpId("S1"), FpId("S102"), FpId("S104"), FpId("S106"), FpId("S2"), FpId("S202"),
     FpId("S204"), FpId("S206"), FpId("S3"), FpId("S302"), FpId("S304"), FpId("S306"),
     FpId("S4"), FpId("S401"), FpId("S402"), FpId("S403"), FpId("FT"), FpId("S404"),
@@ -351,152 +351,152 @@ const uint32_t kCurveSCT0[] = {
     FpId("DN3"), FpId("S6.5"), FpId("DN4"), FpId("S7"), FpId("DN5"), FpId("DN6"),
     FpId("S8"),
 };
-const uint32_t kCurveSCT1[] = {
+constexpr uint32_t kCurveSCT1[] = {
     FpId("S8"), FpId("DN7"), FpId("DN9"), FpId("S8.5"), FpId("DN10"), FpId("DN11"),
     FpId("DN12"), FpId("S9"),
 };
-const uint32_t kCurveSCT2[] = {
+constexpr uint32_t kCurveSCT2[] = {
     FpId("S9"), FpId("DN21"), FpId("S9.5"), FpId("DN22"), FpId("DN23"), FpId("S10"),
 };
-const uint32_t kCurveSCT3[] = {
+constexpr uint32_t kCurveSCT3[] = {
     FpId("S10"), FpId("DN24"), FpId("DN25"), FpId("S11"), FpId("DN29"), FpId("S12"),
 };
-const uint32_t kCurveSCT4[] = {
+constexpr uint32_t kCurveSCT4[] = {
     FpId("S12"), FpId("DN31"), FpId("S13"), FpId("DN34"), FpId("DN35"), FpId("DN36"),
     FpId("CHPT"), FpId("DN37"), FpId("FB"), FpId("DN42"), FpId("DCHN"), FpId("DN45"),
     FpId("DN46"), FpId("ADAM"),
 };
-const uint32_t kCurveRUEY[] = {
+constexpr uint32_t kCurveRUEY[] = {
     FpId("EYR3"), FpId("ER3"), FpId("EYR1"), FpId("ER5"), FpId("EYR4"),
 };
-const uint32_t kCurveRLEY[] = {
+constexpr uint32_t kCurveRLEY[] = {
     FpId("EYR3"), FpId("ER11"), FpId("EYR2"), FpId("ER9"), FpId("EYR4"),
 };
-const uint32_t kCurveRERP[] = {
+constexpr uint32_t kCurveRERP[] = {
     FpId("ER3"), FpId("ER11"),
 };
-const uint32_t kCurveRELP[] = {
+constexpr uint32_t kCurveRELP[] = {
     FpId("ER5"), FpId("ER9"),
 };
-const uint32_t kCurveLUEY[] = {
+constexpr uint32_t kCurveLUEY[] = {
     FpId("EYL3"), FpId("EL5"), FpId("EYL1"), FpId("EL3"), FpId("EYL4"),
 };
-const uint32_t kCurveLLEY[] = {
+constexpr uint32_t kCurveLLEY[] = {
     FpId("EYL3"), FpId("EL9"), FpId("EYL2"), FpId("EL11"), FpId("EYL4"),
 };
-const uint32_t kCurveLERP[] = {
+constexpr uint32_t kCurveLERP[] = {
     FpId("EL3"), FpId("EL11"),
 };
-const uint32_t kCurveLELP[] = {
+constexpr uint32_t kCurveLELP[] = {
     FpId("EL5"), FpId("EL9"),
 };
-const uint32_t kCurveRORB[] = {
+constexpr uint32_t kCurveRORB[] = {
     FpId("ROR5"), FpId("ROR4"), FpId("ROR3"), FpId("ROR2"), FpId("ROR1"), FpId("ROR0"),
     FpId("ROR6"),
 };
-const uint32_t kCurveLORB[] = {
+constexpr uint32_t kCurveLORB[] = {
     FpId("LOR5"), FpId("LOR4"), FpId("LOR3"), FpId("LOR2"), FpId("LOR1"), FpId("LOR0"),
     FpId("LOR6"),
 };
-const uint32_t kCurveRCHK[] = {
+constexpr uint32_t kCurveRCHK[] = {
     FpId("RCHB"), FpId("RCHN"), FpId("RCHM"), FpId("RCHC"),
 };
-const uint32_t kCurveLCHK[] = {
+constexpr uint32_t kCurveLCHK[] = {
     FpId("LCHB"), FpId("LCHN"), FpId("LCHM"), FpId("LCHC"),
 };
-const uint32_t kCurveREBR[] = {
+constexpr uint32_t kCurveREBR[] = {
     FpId("BR"), FpId("RBC"),
 };
-const uint32_t kCurveLEBR[] = {
+constexpr uint32_t kCurveLEBR[] = {
     FpId("BL"), FpId("LBC"),
 };
-const uint32_t kCurveRCRS[] = {
+constexpr uint32_t kCurveRCRS[] = {
     FpId("RCR0"), FpId("RCR1"), FpId("RCR2"),
 };
-const uint32_t kCurveLCRS[] = {
+constexpr uint32_t kCurveLCRS[] = {
     FpId("LCR0"), FpId("LCR1"), FpId("LCR2"),
 };
-const uint32_t kCurveNOSR[] = {
+constexpr uint32_t kCurveNOSR[] = {
     FpId("NR3"), FpId("N2"), FpId("N3"), FpId("N4"), FpId("NR4"),
 };
-const uint32_t kCurveNOSL[] = {
+constexpr uint32_t kCurveNOSL[] = {
     FpId("NL4"), FpId("N9"), FpId("N8"), FpId("N7"), FpId("NL3"),
 };
-const uint32_t kCurveNORR[] = {
+constexpr uint32_t kCurveNORR[] = {
     FpId("NR1"), FpId("NR2"),
 };
-const uint32_t kCurveNORL[] = {
+constexpr uint32_t kCurveNORL[] = {
     FpId("NL1"), FpId("NL2"),
 };
-const uint32_t kCurveRNST[] = {
+constexpr uint32_t kCurveRNST[] = {
     FpId("N15"), FpId("S165"), FpId("N18"),
 };
-const uint32_t kCurveLNST[] = {
+constexpr uint32_t kCurveLNST[] = {
     FpId("N11"), FpId("S125"), FpId("N14"),
 };
-const uint32_t kCurveREA1[] = {
+constexpr uint32_t kCurveREA1[] = {
     FpId("EAR1"), FpId("EAR2"),
 };
-const uint32_t kCurveREA2[] = {
+constexpr uint32_t kCurveREA2[] = {
     FpId("EAR2"), FpId("EAR3"),
 };
-const uint32_t kCurveREA3[] = {
+constexpr uint32_t kCurveREA3[] = {
     FpId("EAR3"), FpId("EAR7"), FpId("EAR4"),
 };
-const uint32_t kCurveREA4[] = {
+constexpr uint32_t kCurveREA4[] = {
     FpId("EAR4"), FpId("EAR8"), FpId("EAR5"),
 };
-const uint32_t kCurveREA5[] = {
+constexpr uint32_t kCurveREA5[] = {
     FpId("EAR5"), FpId("EAR9"), FpId("EAR6"),
 };
-const uint32_t kCurveLEA1[] = {
+constexpr uint32_t kCurveLEA1[] = {
     FpId("EAL1"), FpId("EAL2"),
 };
-const uint32_t kCurveLEA2[] = {
+constexpr uint32_t kCurveLEA2[] = {
     FpId("EAL2"), FpId("EAL3"),
 };
-const uint32_t kCurveLEA3[] = {
+constexpr uint32_t kCurveLEA3[] = {
     FpId("EAL3"), FpId("EAL7"), FpId("EAL4"),
 };
-const uint32_t kCurveLEA4[] = {
+constexpr uint32_t kCurveLEA4[] = {
     FpId("EAL4"), FpId("EAL8"), FpId("EAL5"),
 };
-const uint32_t kCurveLEA5[] = {
+constexpr uint32_t kCurveLEA5[] = {
     FpId("EAL5"), FpId("EAL9"), FpId("EAL6"),
 };
-const uint32_t kCurveULIP[] = {
+constexpr uint32_t kCurveULIP[] = {
     FpId("MR"), FpId("M3"), FpId("S11"), FpId("M5"), FpId("ML"),
 };
-const uint32_t kCurveLLIP[] = {
+constexpr uint32_t kCurveLLIP[] = {
     FpId("MR"), FpId("M15"), FpId("S13"), FpId("M17"), FpId("ML"),
 };
-const uint32_t kCurveMOUT[] = {
+constexpr uint32_t kCurveMOUT[] = {
     FpId("MR"), FpId("M11"), FpId("S12"), FpId("M9"), FpId("ML"),
 };
-const uint32_t kCurveRNEK[] = {
+constexpr uint32_t kCurveRNEK[] = {
     FpId("NER1"), FpId("NER2"),
 };
-const uint32_t kCurveLNEK[] = {
+constexpr uint32_t kCurveLNEK[] = {
     FpId("NEL1"), FpId("NEL2"),
 };
-const uint32_t kCurveMASK[] = {
+constexpr uint32_t kCurveMASK[] = {
     FpId("S5"), FpId("FHR"), FpId("BR"), FpId("RCHM"), FpId("JW9"), FpId("ADAM"),
     FpId("JW13"), FpId("LCHM"), FpId("BL"), FpId("FHL"), FpId("S5"),
 };
-const uint32_t kCurveFMSK[] = {
+constexpr uint32_t kCurveFMSK[] = {
     FpId("FR5"), FpId("EAR6"), FpId("FFR4"), FpId("FFR3"), FpId("ADAM"), FpId("LJMI"),
     FpId("EAL1"), FpId("EAL6"), FpId("FL5"),
 };
-const uint32_t kCurveSMSK[] = {
+constexpr uint32_t kCurveSMSK[] = {
     FpId("FHR"), FpId("BR"), FpId("NR"), FpId("MR"), FpId("FR1"), FpId("ADAM"),
     FpId("FL1"), FpId("ML"), FpId("NL"), FpId("BL"), FpId("FHL"),
 };
-const uint32_t kCurveCMSK[] = {
+constexpr uint32_t kCurveCMSK[] = {
     FpId("S4"), FpId("FHR"), FpId("BR"), FpId("RCHM"), FpId("JW9"), FpId("ADAM"),
     FpId("JW13"), FpId("LCHM"), FpId("BL"), FpId("FHL"), FpId("S4"),
 };
 
-const QVFPCURVE kFundCurvePoints[] = {
+constexpr QVFPCURVE kFundCurvePoints[] = {
     {17, kCurveFCTR},
     {19, kCurveFCT1},
     {31, kCurveSCT0},
@@ -547,7 +547,7 @@ const QVFPCURVE kFundCurvePoints[] = {
     {11, kCurveCMSK},
 };
 
-const QVFPVOCABULARY kVocabularies[] = {
+constexpr QVFPVOCABULARY kVocabularies[] = {
     {FpId("PIR0"), 52, kPiercingPoints, kPiercingMirrors, 0, nullptr, nullptr, nullptr},
     {FpId("SCA0"), 69, kHairPoints, kHairMirrors, 0, nullptr, nullptr, nullptr},
     {FpId("SPC0"), 8, kSpecsPoints, kSpecsMirrors, 0, nullptr, nullptr, nullptr},

@@ -1,11 +1,14 @@
 // The node factory: one line per node class that a head file can hold.
 // Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
 // createNode return null; the pool reader then skips their records.
+#include "scenegraph/appearance.h"
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/material.h"
 #include "scenegraph/membership_weight_array.h"
+#include "scenegraph/pixel_texture.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
 
@@ -35,6 +38,9 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_BONEWEIGHTARRAY>(),
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_FPCOORDS>(),
+    Entry<QVSG_APPEARANCE>(),
+    Entry<QVSG_MATERIAL>(),
+    Entry<QVSG_PIXELTEXTURE>(),
 };
 
 }  // namespace

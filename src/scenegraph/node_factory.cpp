@@ -4,6 +4,8 @@
 #include "scenegraph/appearance.h"
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
+#include "scenegraph/creation.h"
+#include "scenegraph/enhancement.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/material.h"
@@ -11,6 +13,8 @@
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
+#include "scenegraph/sound.h"
+#include "scenegraph/thumbnail.h"
 
 namespace {
 
@@ -41,6 +45,10 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_APPEARANCE>(),
     Entry<QVSG_MATERIAL>(),
     Entry<QVSG_PIXELTEXTURE>(),
+    Entry<QVSG_CREATION>(),
+    Entry<QVSG_ENHANCEMENT>(),
+    Entry<QVSG_THUMBNAIL>(),
+    Entry<QVSG_SOUND>(),
 };
 
 }  // namespace

@@ -291,6 +291,46 @@ std::vector<HostileCase> Cases() {
              .tag("AMBT").f32(0).f32(0).f32(0).f32(1).take();
        },
        3},
+      {"creation record without an end mark", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("VRMA").i32(1).tag("XXXX").u32(7).take();
+       },
+       3},
+      {"creation record whose name passes the data", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("FNAM").u16(60000).u16('A').tag("TERM")
+             .take();
+       },
+       3},
+      {"creation record with a broken time record", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("DOB ").tag("TIME").tag("TERM").take();
+       },
+       3},
+      {"thumbnail whose texture is a material", "THMB",
+       [](const Pool& p) {
+         return RecordBytes().leafHeader(kOwnId, "THMB").tag("THMB").tag("TEX ").i32(p.id(p.material))
+             .take();
+       },
+       4},
+      {"sound whose size passes the data", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(1 << 30).tag("WAVE").u8(1)
+             .tag("END ").take();
+       },
+       3},
+      {"sound with a negative size", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(-2).tag("WAVE").tag("END ")
+             .take();
+       },
+       3},
+      {"sound without an end mark", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(2).tag("WAVE").u8(1).u8(2)
+             .tag("NEXT").take();
+       },
+       3},
       {"membership whose group count passes the data", "MEMB",
        [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
       {"membership with a negative entry count", "MEMB",
@@ -348,6 +388,16 @@ TEST(HostileRecordsTest, TruncatedRecordsFail) {
        }},
       {"BOWA", [](const Pool&) { return BoneWeights({2, 1}, {0.5f, 1, 0}, {4, 5, 6}); }},
       {"PXLT", [](const Pool&) { return RawTexture(6, 1, 2, 6); }},
+      {"CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("ANAM").u16(2).u16('a').u16('b')
+             .tag("CTIM").tag("T?  ").u8(1).u8(2).u8(3).u8(4).u8(5).i32(2020).tag("TERM").take();
+       }},
+      {"SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(2).tag("WAVE").u8(1).u8(2)
+             .tag("END ").take();
+       }},
       {"APPE", [](const Pool& p) { return AppearanceRecord(p.id(p.material), p.id(p.texture)); }},
   };
   for (const auto& test : wellFormed) {

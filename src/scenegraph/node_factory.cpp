@@ -1,6 +1,7 @@
 // The node factory: one line per node class that a head file can hold.
 // Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
 // createNode return null; the pool reader then skips their records.
+#include "scenegraph/animation_curve.h"
 #include "scenegraph/appearance.h"
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
@@ -49,6 +50,9 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_ENHANCEMENT>(),
     Entry<QVSG_THUMBNAIL>(),
     Entry<QVSG_SOUND>(),
+    Entry<QVSG_SCALARANIMATIONCURVE>(),
+    Entry<QVSG_VECTOR3ANIMATIONCURVE>(),
+    Entry<QVSG_QUATERNIONANIMATIONCURVE>(),
 };
 
 }  // namespace

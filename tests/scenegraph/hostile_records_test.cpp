@@ -331,6 +331,16 @@ std::vector<HostileCase> Cases() {
              .tag("NEXT").take();
        },
        3},
+      {"scalar curve whose key list has no end mark", "SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).f32(2).f32(3).take();
+       },
+       3},
+      {"scalar curve whose key list ends in half a key", "SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).f32(2).take();
+       },
+       3},
       {"membership whose group count passes the data", "MEMB",
        [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
       {"membership with a negative entry count", "MEMB",
@@ -388,6 +398,10 @@ TEST(HostileRecordsTest, TruncatedRecordsFail) {
        }},
       {"BOWA", [](const Pool&) { return BoneWeights({2, 1}, {0.5f, 1, 0}, {4, 5, 6}); }},
       {"PXLT", [](const Pool&) { return RawTexture(6, 1, 2, 6); }},
+      {"SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).tag("END ").take();
+       }},
       {"CREA",
        [](const Pool&) {
          return RecordBytes().leafHeader(kOwnId, "CREA").tag("ANAM").u16(2).u16('a').u16('b')

@@ -43,6 +43,14 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   uint32_t* getVersion() { return version; }
   const uint32_t* getVersion() const { return version; }
 
+  // Mesh elements (vertices, wedges, triangles) that record readers may
+  // still allocate for this graph; reading a head file starts it afresh, so
+  // that a damaged file cannot make its readers ask for gigabytes. False, and
+  // nothing taken, when n is negative or exceeds what is left.
+  static constexpr int64_t kReadElementAllowance = int64_t{1} << 22;
+  bool takeReadAllowance(int64_t n);
+  void resetReadAllowance() { readAllowance = kReadElementAllowance; }
+
  private:
   // Declaration order is construction order; destruction runs backwards.
   QVSG_NODEPOOL nodePool;
@@ -50,4 +58,5 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   int32_t textureStorageMode = 0;
   QVSG_NODE* root = nullptr;  // referenced
   uint32_t version[8] = {0, 0, 0, 0, 1, 2, 0, 4};
+  int64_t readAllowance = kReadElementAllowance;
 };

@@ -1,6 +1,6 @@
 #include "scenegraph/scene_graph.h"
 
-#include "scenegraph/node.h"
+#include "scenegraph/grouping_transform.h"
 
 QVSG_SCENEGRAPH::QVSG_SCENEGRAPH() = default;
 
@@ -11,7 +11,7 @@ QVSG_SCENEGRAPH::~QVSG_SCENEGRAPH() {
 
 void QVSG_SCENEGRAPH::init() { nodePool.setSceneGraph(this); }
 
-void QVSG_SCENEGRAPH::setRoot(QVSG_NODE* group) {
+void QVSG_SCENEGRAPH::setRoot(QVSG_GROUPINGTRANSFORM* group) {
   if (group != nullptr) group->addRef();
   if (root != nullptr) root->release();
   root = group;

@@ -34,9 +34,9 @@ int StreamResult(const QVSG_STREAM& stream) {
 }  // namespace
 
 int QVSG_SCENEGRAPH::writeHeader(QVSG_STREAM& stream) {
-  const bool paused = stream.isCompressionOn() && !stream.isCompressionSuspended();
+  const bool compressed = stream.isCompressionOn() || stream.isCompressionSuspended();
+  const bool paused = stream.isCompressionOn();
   if (paused) stream.suspendCompression(true);
-  const bool compressed = stream.isCompressionOn();
   uint32_t magic = 0;
   if (stream.isVerbose()) {
     magic = compressed ? kVerboseCompressed : kVerbosePlain;

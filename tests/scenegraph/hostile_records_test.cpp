@@ -50,7 +50,25 @@ struct HostileCase {
   // Read into this existing node instead of a new one.
   std::function<QVSG_NODE*(const Pool&)> target = nullptr;
   bool verbose = false;
+  // Read with this instead of a node (records that are not nodes).
+  std::function<int(Pool&, QVSG_STREAM&)> reader = nullptr;
 };
+
+int ReadPoseSet(Pool& pool, QVSG_STREAM& stream) { return pool.graph.getPoseSet().read(stream); }
+
+// A pose set of numPoses and numTargets with pose blocks made of the given
+// entries (a target name each, with an identity transformation).
+Bytes PoseSet(int32_t numPoses, int32_t numTargets, std::vector<std::vector<const char*>> poses,
+              bool endMarks = true) {
+  RecordBytes r;
+  r.tag("CORE").tag("UNIQ").i32(1).tag("NUMP").i32(numPoses).tag("NUMT").i32(numTargets);
+  for (const auto& entries : poses) {
+    r.tag("POSE").tag("PNAM");
+    for (const char* target : entries) r.raw(target, 4).tag("CODE").u8(0);
+    if (endMarks) r.tag("PEND");
+  }
+  return r.take();
+}
 
 constexpr int32_t kTrueCount = INT32_MIN;  // write the list's own length
 
@@ -178,6 +196,34 @@ std::vector<HostileCase> Cases() {
              .i32(-1).take();
        },
        3},
+      {"pose set whose pose 0 names fewer targets than it has", "",
+       [](const Pool&) { return PoseSet(1, 3, {{"HEAD", "NECK"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set whose pose 0 names more targets than it has", "",
+       [](const Pool&) { return PoseSet(2, 1, {{"HEAD", "NECK"}, {}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set whose later pose names an unknown target", "",
+       [](const Pool&) { return PoseSet(2, 1, {{"HEAD"}, {"TAIL"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set without end marks", "",
+       [](const Pool&) { return PoseSet(1, 1, {{"HEAD"}}, false); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set with a negative pose count", "",
+       [](const Pool&) { return PoseSet(-1, 1, {}); }, 3, nullptr, false, ReadPoseSet},
+      {"pose set with a negative target count", "",
+       [](const Pool&) { return PoseSet(1, -4, {{}}); }, 3, nullptr, false, ReadPoseSet},
+      {"pose set whose target count passes the data", "",
+       [](const Pool&) { return PoseSet(1, 100000, {{"HEAD"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set with more pose entries than a rig holds", "",
+       [](const Pool&) {
+         // 2^11 poses of 2^10 targets: bytes enough for the counts, too
+         // many entries to hold.
+         Bytes r = PoseSet(2048, 1024, {});
+         r.resize(r.size() + 2048 * 12 + 1024 * 9, 0);
+         return r;
+       },
+       8, nullptr, false, ReadPoseSet},
       {"membership whose group count passes the data", "MEMB",
        [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
       {"membership with a negative entry count", "MEMB",
@@ -200,7 +246,9 @@ TEST(HostileRecordsTest, EveryCaseFailsCleanly) {
     const Bytes record = test.record(pool);
     qvzep_test::ReadStream stream(record, test.verbose);
     int code = -1;
-    if (test.target) {
+    if (test.reader) {
+      code = test.reader(pool, stream);
+    } else if (test.target) {
       code = test.target(pool)->read(stream);
     } else {
       code = qvzep_test::ReadNode(pool.graph, Name(test.typeTag), stream);

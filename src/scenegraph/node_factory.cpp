@@ -1,7 +1,10 @@
 // The node factory: one line per node class that a head file can hold.
 // Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
 // createNode return null; the pool reader then skips their records.
+#include "scenegraph/attribute_arrays.h"
+#include "scenegraph/bone_weight_array.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/triangle_mesh.h"
@@ -26,6 +29,11 @@ constexpr FactoryEntry Entry() {
 const FactoryEntry kFactory[] = {
     Entry<QVSG_GROUPINGTRANSFORM>(),
     Entry<QVSG_SHAPE>(),
+    Entry<QVSG_POINTARRAY>(),
+    Entry<QVSG_NORMALARRAY>(),
+    Entry<QVSG_TEXTURECOORDARRAY>(),
+    Entry<QVSG_BONEWEIGHTARRAY>(),
+    Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_TRIANGLEMESH>(),
 };
 

@@ -149,6 +149,20 @@ TEST_F(TemplateLoadingTest, HairUnderTheRootAndGlassesUnderTheSkullBase) {
       if (pool.getNode(i) == head.graph.getRoot()) rootIndex = i;
     }
     EXPECT_LT(hairIndex, rootIndex);
+
+    // The grafted head writes as a head file and reads back whole.
+    std::vector<uint8_t> buffer(8u << 20);
+    QVSG_MEMORYSTREAM out;
+    out.setWriteBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    ASSERT_EQ(head.graph.writeFile(out), 0);
+    QVSG_SCENEGRAPH back;
+    back.init();
+    QVSG_MEMORYSTREAM in;
+    in.setReadBuffer(buffer.data(), static_cast<uint32_t>(out.getSize()));
+    ASSERT_EQ(back.readFile(in), 0);
+    EXPECT_NE(FindGroup(back, "hgr2"), nullptr);
+    EXPECT_NE(FindGroup(back, "ARML"), nullptr);
+    EXPECT_EQ(FindPoints(back, "MOFP")->countSetPoints(), 432);
   }
 }
 

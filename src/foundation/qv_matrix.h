@@ -55,6 +55,11 @@ class QV_MATRIX : public PoolObject {
   // pseudo-inverse of Invert, for every shape of a (2 x 2 included).
   void SolveLeastSquares(const QV_MATRIX& a, const QV_MATRIX& b);
 
+  // Resampling of the polyline held one point a row, at equal arc-length
+  // steps (see foundation/polyline_resampling.h); both return 1.
+  int ResampleBySpacing(float spacing, QV_MATRIX& out) const;
+  int ResampleByCount(float count, QV_MATRIX& out) const;
+
   // rows x cols x 4 + 8: the size the morphs report for a matrix.
   int ByteSize() const;
   // Diagnostic listing; produces nothing in this build.

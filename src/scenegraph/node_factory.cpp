@@ -4,6 +4,7 @@
 #include "scenegraph/attribute_arrays.h"
 #include "scenegraph/bone_weight_array.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/indexed_triangle_mesh.h"
 #include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
@@ -35,6 +36,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_BONEWEIGHTARRAY>(),
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_ITRIMESH>(),
 };
 
 }  // namespace

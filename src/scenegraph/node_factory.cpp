@@ -5,6 +5,7 @@
 #include "scenegraph/bone_weight_array.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/indexed_triangle_mesh.h"
 #include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
@@ -37,6 +38,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_FPCOORDS>(),
     Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_ITRIMESH>(),
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ using qvzep_test::ReadFileBytes;
 using qvzep_test::SampleDataLocation;
 using qvzep_test::SampleSource;
 
-std::map<std::string, Bytes> DirectoryFiles(const std::string& directory) {
+[[maybe_unused]] std::map<std::string, Bytes> DirectoryFiles(const std::string& directory) {
   std::map<std::string, Bytes> files;
   if (DIR* dir = opendir(directory.c_str())) {
     while (dirent* entry = readdir(dir)) {

@@ -244,8 +244,8 @@ class BrokenTemplatesTest : public qvzep_test::FileLayerTest,
                             public ::testing::WithParamInterface<SampleSource> {
  protected:
   void SetUp() override {
-    QVZEP_REQUIRE_SAMPLE_DATA();
     FileLayerTest::SetUp();
+    QVZEP_REQUIRE_SAMPLE_DATA();
     const Bytes head = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "hqug.qvh");
     const Bytes hair = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "ha01.qvh");
     ASSERT_FALSE(head.empty());

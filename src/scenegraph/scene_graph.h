@@ -68,7 +68,8 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   // and compression), "SCGR" and the scene-graph record, and flushes the
   // stream's blocks. 0, or nonzero when the file is incomplete: a node that
   // refused to be written (its code), or a stream that failed (3), such as
-  // a buffer too small.
+  // a buffer too small. A verbose stream with compression on is refused
+  // with 3 before anything is written: no reader takes such a file.
   int writeFile(QVSG_STREAM& stream);
   int writeHeader(QVSG_STREAM& stream);
   // readHeader, then readBody. 0, or the first failure: 3 (magic, tags,

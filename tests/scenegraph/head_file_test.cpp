@@ -296,6 +296,18 @@ TEST_F(DamagedFileTest, AMeshThatCannotBeReadBackIsNotWritten) {
   EXPECT_EQ(code, 3);
 }
 
+TEST(HeadFileTest, AVerboseCompressedFileIsNotWritten) {
+  QVSG_SCENEGRAPH graph;
+  BuildHeadScene(graph, 100);
+  Bytes buffer(1u << 20);
+  QVSG_MEMORYSTREAM stream;
+  stream.setWriteBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  stream.setVerbose(true);
+  EXPECT_EQ(graph.writeFile(stream), 3);
+  stream.flush();
+  EXPECT_EQ(stream.getSize(), 0);
+}
+
 TEST(HeadFileTest, AFullBufferMakesTheWriteFail) {
   QVSG_SCENEGRAPH graph;
   BuildHeadScene(graph, 2000);

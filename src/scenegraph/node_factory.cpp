@@ -9,6 +9,7 @@
 #include "scenegraph/enhancement.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/indexed_triangle_mesh.h"
 #include "scenegraph/material.h"
 #include "scenegraph/membership_weight_array.h"
 #include "scenegraph/pixel_texture.h"
@@ -16,6 +17,7 @@
 #include "scenegraph/shape.h"
 #include "scenegraph/sound.h"
 #include "scenegraph/thumbnail.h"
+#include "scenegraph/triangle_mesh.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_SCALARANIMATIONCURVE>(),
     Entry<QVSG_VECTOR3ANIMATIONCURVE>(),
     Entry<QVSG_QUATERNIONANIMATIONCURVE>(),
+    Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_ITRIMESH>(),
 };
 
 }  // namespace

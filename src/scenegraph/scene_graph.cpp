@@ -16,3 +16,9 @@ void QVSG_SCENEGRAPH::setRoot(QVSG_GROUPINGTRANSFORM* group) {
   if (root != nullptr) root->release();
   root = group;
 }
+
+bool QVSG_SCENEGRAPH::takeReadAllowance(int64_t n) {
+  if (n < 0 || n > readAllowance) return false;
+  readAllowance -= n;
+  return true;
+}

@@ -224,9 +224,14 @@ as a host application does.
 Photos
   --front PHOTO         the front photo, a JPEG or BMP file
   --front-points FILE   its guide points: one point per line, "code x y",
-                        x and y in pixels from the top-left corner; lines
-                        starting with '#' are comments. Up to nine points,
-                        codes 13301-13305 and 13307-13310.
+                        x and y in pixels from the top-left corner; '#'
+                        starts a comment. Up to nine points, codes
+                        13301-13305 and 13307-13310: 13301 and 13302 the
+                        centres of the eyes on the image's left and right,
+                        13304 and 13303 the face outline below them on the
+                        left and right, 13309 and 13308 the jaw line on the
+                        left and right, 13305 the chin, 13307 the top of
+                        the forehead, 13310 the middle of the mouth.
   --side PHOTO          a side photo (profile), JPEG or BMP
   --side-points FILE    its guide points: up to seven, codes 18301-18305,
                         18308 and 18309

@@ -33,9 +33,10 @@ bool ParsePoints(const std::string& text, const std::string& name, size_t maxPoi
     std::string line = text.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
     ++lineNumber;
+    const size_t comment = line.find('#');
+    if (comment != std::string::npos) line.erase(comment);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
 
     const std::string where = name + ":" + std::to_string(lineNumber) + ": ";
     if (line.find('\0') != std::string::npos) {

@@ -1,5 +1,6 @@
 // Guide-point files: one point per line, "code x y" (integers, separated by
-// blanks or tabs). Empty lines and lines starting with '#' are skipped.
+// blanks or tabs). A '#' starts a comment that runs to the end of the line;
+// lines without a point are skipped.
 #pragma once
 
 #include <string>

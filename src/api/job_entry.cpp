@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "api/decode_photo.h"
+#include "api/job_photo.h"
 #include "api/job_pipeline.h"
 #include "api/job_state.h"
 #include "api/live_records.h"
@@ -127,7 +127,7 @@ void FillJobRecord(KOB& record, const InputPhotos& photos, const UserPrefs& pref
   record.ApplyUserPrefs(prefs, false);
   record.SetSidePhotoPending(photos.sideKind == ZEP_PHOTO_LATER);
 
-  DecodePhoto(&record.frontBitmap, true, &photos);
+  DecodeJobPhoto(&record.frontBitmap, true, &photos);
   const bool frontPointsGiven = photos.frontPoints[0].code != 0;
   const bool sidePointsMissing =
       photos.sidePoints[0].code == 0 && photos.sideKind != ZEP_PHOTO_NONE;
@@ -137,7 +137,7 @@ void FillJobRecord(KOB& record, const InputPhotos& photos, const UserPrefs& pref
 
   KOBPointBlock side = record.record.block(KOBBlock::Side);
   if (photos.sideData != nullptr) {
-    DecodePhoto(&record.sideBitmap, false, &photos);
+    DecodeJobPhoto(&record.sideBitmap, false, &photos);
     side.setScale(1);
     side.setCount(sidePointsMissing ? 0 : ZEP_SIDE_POINT_COUNT);
   } else {

@@ -19,6 +19,7 @@ int CheckPhotosRecord(InputPhotos& photos, const UserPrefs& prefs, void** outBuf
 
 // Fills a job record (reset to its defaults) from the host's checked records:
 // preferences, side photo pending, decoded photos, point blocks and flags.
+// A photo that does not decode raises its code (job_photo.h).
 void FillJobRecord(KOB& record, const InputPhotos& photos, const UserPrefs& prefs);
 
 // What QVZEP_with_kob runs.

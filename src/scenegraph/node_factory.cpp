@@ -1,0 +1,49 @@
+// The node factory: one line per node class that a head file can hold.
+// Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
+// createNode return null; the pool reader then skips their records.
+#include "scenegraph/attribute_arrays.h"
+#include "scenegraph/bone_weight_array.h"
+#include "scenegraph/fp_coords.h"
+#include "scenegraph/grouping_transform.h"
+#include "scenegraph/membership_weight_array.h"
+#include "scenegraph/node.h"
+#include "scenegraph/shape.h"
+#include "scenegraph/triangle_mesh.h"
+
+namespace {
+
+template <typename T>
+QVSG_NODE* Make() {
+  return new T;  // PoolObject: null when memory is exhausted
+}
+
+struct FactoryEntry {
+  uint32_t tag;
+  QVSG_NODE* (*make)();
+};
+
+template <typename T>
+constexpr FactoryEntry Entry() {
+  return {T::kTag, &Make<T>};
+}
+
+const FactoryEntry kFactory[] = {
+    Entry<QVSG_GROUPINGTRANSFORM>(),
+    Entry<QVSG_SHAPE>(),
+    Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_POINTARRAY>(),
+    Entry<QVSG_NORMALARRAY>(),
+    Entry<QVSG_TEXTURECOORDARRAY>(),
+    Entry<QVSG_BONEWEIGHTARRAY>(),
+    Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
+    Entry<QVSG_FPCOORDS>(),
+};
+
+}  // namespace
+
+QVSG_NODE* QVSG_NODE::createNode(uint32_t typeTag) {
+  for (const FactoryEntry& entry : kFactory) {
+    if (entry.tag == typeTag) return entry.make();
+  }
+  return nullptr;
+}

@@ -30,12 +30,12 @@ constexpr FactoryEntry Entry() {
 const FactoryEntry kFactory[] = {
     Entry<QVSG_GROUPINGTRANSFORM>(),
     Entry<QVSG_SHAPE>(),
-    Entry<QVSG_TRIANGLEMESH>(),
     Entry<QVSG_POINTARRAY>(),
     Entry<QVSG_NORMALARRAY>(),
     Entry<QVSG_TEXTURECOORDARRAY>(),
     Entry<QVSG_BONEWEIGHTARRAY>(),
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
+    Entry<QVSG_TRIANGLEMESH>(),
     Entry<QVSG_FPCOORDS>(),
 };
 

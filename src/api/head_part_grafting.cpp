@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/error_model.h"
+#include "scenegraph/bone_pose_set.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/scene_graph.h"
@@ -35,7 +36,9 @@ QVSG_GROUPINGTRANSFORM* FindGroup(const QVSG_SCENEGRAPH& graph, uint32_t name) {
 }
 
 // The target takes the source's poses when it has none yet.
-void TakePosesWhenEmpty(const QVSG_SCENEGRAPH&, QVSG_SCENEGRAPH&) {}
+void TakePosesWhenEmpty(const QVSG_SCENEGRAPH& source, QVSG_SCENEGRAPH& target) {
+  if (target.getPoseSet().getNumPoses() == 0) target.getPoseSet().copy(source.getPoseSet());
+}
 
 void SortForWriting(QVSG_SCENEGRAPH& target) {
   target.getNodePool().sortForWriting(target.getRoot());

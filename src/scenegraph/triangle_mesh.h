@@ -39,6 +39,7 @@
 #include "scenegraph/wedge_array.h"
 
 class QVSG_BONEWEIGHTARRAY;
+class QVSG_ITRIMESH;
 class QVSG_MEMBERSHIPWEIGHTARRAY;
 class QVSG_RESERVED_DATA;
 
@@ -108,6 +109,14 @@ class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
   // allowance (checkAllowance) or memory.
   bool takeMembershipWeights(const QVSG_MEMBERSHIPWEIGHTARRAY& array,
                              bool checkAllowance = false);
+
+  // Fills an indexed mesh of a scene graph from this mesh: point indices
+  // are vertex indices, normal and texture indices wedge indices; new point,
+  // texture-coordinate, normal, reference-coordinate, bone-weight and
+  // membership nodes (those the flags call for) go into the indexed mesh's
+  // graph and pool. False when the indexed mesh has no graph or memory is
+  // short.
+  bool toIndexedMesh(QVSG_ITRIMESH& mesh) const;
 
   // True when every wedge's vertex is below the vertex count, every
   // triangle's wedges below the wedge count, uvLayers within 0 to 4, and,

@@ -22,3 +22,13 @@ set_tests_properties(api.exported_symbols PROPERTIES LABELS api)
 # The identifier-map tests put maps into packages with qvscramble's writer.
 target_sources(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_writer.cpp)
 target_include_directories(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+
+# The sample data set (tools/make-sample-data), made in the build tree by the
+# sample-data target. Tests that use it skip when the tools are not built.
+if(TARGET sample-data)
+  add_dependencies(test_api sample-data)
+  target_compile_definitions(test_api PRIVATE
+    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
+    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip"
+    MAKE_SAMPLE_DATA_PATH="$<TARGET_FILE:make-sample-data>")
+endif()

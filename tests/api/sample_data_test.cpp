@@ -1,0 +1,267 @@
+// The sample data set: the same bytes on every run, every file reachable
+// from the directory and from the package, the scrambled forms, the codes
+// a host may send, and the templates' structure and geometry.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api/validate_job.h"
+#include "foundation/file_test_util.h"
+#include "scenegraph/fp_coords.h"
+#include "scenegraph/grouping_transform.h"
+#include "scenegraph/node_pool.h"
+#include "scenegraph/scene_graph.h"
+#include "scenegraph/shape.h"
+#include "scenegraph/tag.h"
+#include "scenegraph/triangle_mesh.h"
+#include "support/sample_data_location.h"
+
+namespace {
+
+using qvzep_test::Bytes;
+using qvzep_test::ReadFileBytes;
+using qvzep_test::SampleDataLocation;
+using qvzep_test::SampleSource;
+
+std::map<std::string, Bytes> DirectoryFiles(const std::string& directory) {
+  std::map<std::string, Bytes> files;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") files[name] = ReadFileBytes(directory + "/" + name);
+    }
+    closedir(dir);
+  }
+  return files;
+}
+
+// The name map's pairs, read from the file itself.
+std::vector<std::pair<std::string, std::string>> NameMap() {
+  const Bytes text = ReadFileBytes(qvzep_test::SampleDataDir() + "qvid2qvhname.txt");
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string line;
+  for (const uint8_t c : text) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    const size_t comma = line.find(',');
+    if (!line.empty() && line[0] != '#' && comma != std::string::npos) {
+      pairs.push_back({line.substr(0, comma), line.substr(comma + 1)});
+    }
+    line.clear();
+  }
+  return pairs;
+}
+
+uint32_t Tag(const std::string& text) {
+  char padded[5] = {' ', ' ', ' ', ' ', '\0'};
+  for (size_t i = 0; i < text.size() && i < 4; ++i) padded[i] = text[i];
+  return MakeTag(padded);
+}
+
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QVZEP_REQUIRE_SAMPLE_DATA(); }
+};
+
+TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
+#ifndef MAKE_SAMPLE_DATA_PATH
+  GTEST_SKIP() << "make-sample-data is not built";
+#else
+  qvzep_test::TempDir dir;
+  for (const char* run : {"a", "b"}) {
+    const std::string command =
+        std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" + dir.path() + run + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::map<std::string, Bytes> a = DirectoryFiles(dir.path() + "a");
+  const std::map<std::string, Bytes> b = DirectoryFiles(dir.path() + "b");
+  EXPECT_GT(a.size(), 20u);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a == DirectoryFiles(qvzep_test::SampleDataDir()));
+  const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");
+  EXPECT_FALSE(zipA.empty());
+  EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+  EXPECT_EQ(zipA, ReadFileBytes(qvzep_test::SampleDataPackage()));
+  // Wrong use: no output directory.
+  EXPECT_NE(std::system((std::string("'") + MAKE_SAMPLE_DATA_PATH + "' 2>/dev/null").c_str()), 0);
+#endif
+}
+
+TEST_F(SampleDataTest, EveryFileFromTheDirectoryAndFromThePackage) {
+  const auto pairs = NameMap();
+  ASSERT_GT(pairs.size(), 20u);
+  std::map<std::string, Bytes> contents;
+  for (const SampleSource source : {SampleSource::Directory, SampleSource::Package}) {
+    SampleDataLocation data(source);
+    for (const auto& pair : pairs) {
+      const Bytes content = data.Read(pair.first.c_str());
+      EXPECT_FALSE(content.empty()) << pair.first << " from the " << SourceName(source);
+      if (source == SampleSource::Directory) {
+        contents[pair.first] = content;
+      } else {
+        EXPECT_EQ(content, contents[pair.first]) << pair.first;
+      }
+    }
+  }
+}
+
+TEST_F(SampleDataTest, SomeFilesAreStoredScrambled) {
+  const std::string dir = qvzep_test::SampleDataDir();
+  const Bytes head = ReadFileBytes(dir + "hquf.qvh");
+  ASSERT_GT(head.size(), 4u);
+  EXPECT_EQ(std::string(head.begin(), head.begin() + 2), "QV");  // scrambled data file
+  const Bytes skin = ReadFileBytes(dir + "skin_front.bmp");
+  ASSERT_GT(skin.size(), 2u);
+  EXPECT_EQ(std::string(skin.begin(), skin.begin() + 2), "CM");  // scrambled BMP
+  const Bytes hair = ReadFileBytes(dir + "ta01.tga");
+  ASSERT_GT(hair.size(), 2u);
+  EXPECT_EQ(hair[2], 3);  // scrambled TGA
+  // Read through the file layer they are plain again.
+  SampleDataLocation data(SampleSource::Directory);
+  const Bytes plainHead = data.Read("HQUF");
+  ASSERT_GT(plainHead.size(), 4u);
+  EXPECT_EQ(std::string(plainHead.begin(), plainHead.begin() + 4), "QUCB");
+}
+
+TEST_F(SampleDataTest, EveryHairAndGlassesCodeOfAHostHasItsModel) {
+  SampleDataLocation data(SampleSource::Package);
+  int hairCodes = 0;
+  int glassesCodes = 0;
+  for (int code = 2; code < 12000; ++code) {
+    const bool hair = IsAcceptedHairCode(code) && code != 100;
+    const bool glasses = IsAcceptedSpecsCode(code) && code != 9100;
+    if (!hair && !glasses) continue;
+    hairCodes += hair;
+    glassesCodes += glasses;
+    char identifier[kIdentifierTextSize] = {};
+    ASSERT_TRUE(data.Maps().FindQVID(std::to_string(code).c_str(), identifier)) << code;
+    QVSG_SCENEGRAPH model;
+    EXPECT_EQ(data.ReadGraph(identifier, model), 0) << code << " " << identifier;
+    const char* group = hair ? "hgrp" : "SGEO";
+    EXPECT_NE(model.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag,
+                                           Tag(group)),
+              nullptr)
+        << identifier;
+    if (hair) {
+      for (const char first : {'T', 'R'}) {
+        identifier[0] = first;
+        EXPECT_FALSE(data.Read(identifier).empty()) << code << " " << identifier;
+      }
+    }
+  }
+  EXPECT_EQ(hairCodes, 23);
+  EXPECT_EQ(glassesCodes, 24);
+}
+
+// The groups the pipeline looks up in a head.
+const char* const kHeadGroups[] = {"grt ", "henw", "eylw", "eyrw", "eblw", "etlw",
+                                   "ebrw", "etrw", "thtw", "thbw", "SKBA"};
+
+struct Point3 {
+  float x, y, z;
+};
+
+Point3 Point(const QVSG_FPCOORDS& set, const char (&id)[5]) {
+  Point3 p{0, 0, 0};
+  float w;
+  EXPECT_TRUE(set.getPoint(MakeTag(id), &p.x, &p.y, &p.z, &w)) << id;
+  return p;
+}
+
+TEST_F(SampleDataTest, HeadTemplates) {
+  SampleDataLocation data(SampleSource::Directory);
+  for (const char* code : {"HQUG", "HQUF", "HMAT"}) {
+    QVSG_SCENEGRAPH head;
+    ASSERT_EQ(data.ReadGraph(code, head), 0) << code;
+    const QVSG_NODEPOOL& pool = head.getNodePool();
+    for (const char* name : kHeadGroups) {
+      EXPECT_NE(pool.findNode(QVSG_GROUPINGTRANSFORM::kTag, Tag(name)), nullptr) << code << " " << name;
+    }
+    ASSERT_NE(head.getRoot(), nullptr);
+    EXPECT_EQ(head.getRoot()->getName(), MakeTag("grt "));
+    // The eyelash groups hang right under the root.
+    for (const char* name : {"eblw", "etlw", "ebrw", "etrw"}) {
+      const auto* group = static_cast<QVSG_GROUPINGTRANSFORM*>(pool.findNode(
+          QVSG_GROUPINGTRANSFORM::kTag, Tag(name)));
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->getParent(), head.getRoot()) << name;
+    }
+
+    // The template points: every "FUND" point, in centimetres, y up, the
+    // face toward +z, the person's right at x < 0.
+    const auto* points =
+        static_cast<const QVSG_FPCOORDS*>(pool.findNode(QVSG_FPCOORDS::kTag, MakeTag("MOFP")));
+    ASSERT_NE(points, nullptr) << code;
+    EXPECT_EQ(points->getCollectionType(), MakeTag("FUND"));
+    EXPECT_EQ(points->countSetPoints(), 432);
+    const Point3 ft = Point(*points, "FT  "), fb = Point(*points, "FB  ");
+    const Point3 earRight = Point(*points, "EAR1"), earLeft = Point(*points, "EAL1");
+    const Point3 nose = Point(*points, "S9  ");
+    EXPECT_GT(ft.y - fb.y, 12.0f) << code;
+    EXPECT_LT(ft.y - fb.y, 25.0f) << code;
+    EXPECT_LT(earRight.x, -5.0f);
+    EXPECT_NEAR(earLeft.x, -earRight.x, 1e-5);
+    EXPECT_GT(nose.z, earRight.z + 5.0f);
+    EXPECT_NEAR(nose.x, 0.0f, 1e-5);
+
+    // The head mesh: outward-facing, and the points lie on it.
+    const auto* headShape =
+        static_cast<const QVSG_SHAPE*>(pool.findNode(QVSG_SHAPE::kTag, MakeTag("henw")));
+    ASSERT_NE(headShape, nullptr);
+    auto* mesh = static_cast<QVSG_TRIANGLEMESH*>(headShape->getGeometry());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->checkOrientation(), 1) << code;
+    double farthest = 0;
+    for (int32_t i = 0; i < points->getNumPoints(); ++i) {
+      float x, y, z, w;
+      points->getPointAt(static_cast<uint32_t>(i), &x, &y, &z, &w);
+      double nearest = 1e9;
+      for (int32_t v = 0; v < mesh->vertices.getNumVertices(); ++v) {
+        QVSG_VERTEX vertex;
+        mesh->vertices.getVertex(&vertex, v);
+        const double d = std::hypot(vertex.x - x, vertex.y - y, vertex.z - z);
+        if (d < nearest) nearest = d;
+      }
+      if (nearest > farthest) farthest = nearest;
+    }
+    EXPECT_LT(farthest, 1.0) << code;  // within a mesh cell of the surface
+  }
+}
+
+TEST_F(SampleDataTest, HairAndGlassesModels) {
+  SampleDataLocation data(SampleSource::Package);
+  for (const char* code : {"HA01", "HA02"}) {
+    QVSG_SCENEGRAPH hair;
+    ASSERT_EQ(data.ReadGraph(code, hair), 0) << code;
+    for (const char* name : {"hgrp", "hgr1", "hgr2", "hgrh"}) {
+      EXPECT_NE(hair.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag,
+                                            Tag(name)),
+                nullptr)
+          << code << " " << name;
+    }
+  }
+  for (const char* code : {"SG01", "UG01"}) {
+    QVSG_SCENEGRAPH glasses;
+    ASSERT_EQ(data.ReadGraph(code, glasses), 0) << code;
+    for (const char* name : {"SGEO", "RIMR", "RIML", "BRID", "ARMR", "ARML", "LNFR", "LNFL"}) {
+      EXPECT_NE(glasses.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag,
+                                               Tag(name)),
+                nullptr)
+          << code << " " << name;
+    }
+    const auto* points = static_cast<const QVSG_FPCOORDS*>(
+        glasses.getNodePool().findNode(QVSG_FPCOORDS::kTag, MakeTag("SFPS")));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->getCollectionType(), MakeTag("SPC0"));
+    EXPECT_EQ(points->countSetPoints(), 8);
+  }
+}
+
+}  // namespace

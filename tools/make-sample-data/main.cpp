@@ -1,0 +1,77 @@
+// make-sample-data: writes the sample data set of this project.
+//
+//   make-sample-data OUTDIR
+//
+// writes every file of the set into the directory OUTDIR (made when
+// missing) and the same files as a ZIP package of stored entries,
+// OUTDIR.zip. Some files are stored scrambled, so that a job on the sample
+// data reads through every path of the file layer. The output is the same,
+// byte for byte, on every run.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "make-sample-data/sample_data_set.h"
+#include "qvscramble/package_writer.h"
+
+namespace {
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "make-sample-data: %s\n", what.c_str());
+  return 1;
+}
+
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: make-sample-data OUTDIR\n"
+                 "writes the sample data set into OUTDIR/ and as the package OUTDIR.zip\n");
+    return 2;
+  }
+  std::string outDir = argv[1];
+  while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
+
+  SampleDataSet set;
+  std::string error;
+  if (!BuildSampleDataSet(set, error)) return Fail(error);
+
+  if (!MakeDirectory(outDir)) return Fail("cannot make the directory " + outDir);
+  std::vector<PackageEntrySource> entries;
+  for (const SampleDataFile& file : set.Files()) {
+    const std::vector<uint8_t> stored = SampleDataSet::StoredBytes(file);
+    if (stored.empty()) return Fail("cannot store " + file.fileName);
+    if (!WriteWhole(outDir + "/" + file.fileName, stored)) {
+      return Fail("cannot write " + outDir + "/" + file.fileName);
+    }
+    PackageEntrySource entry;
+    entry.name = file.fileName;
+    entry.data = stored;
+    entry.scrambledRecord = file.scrambledPackageRecord;
+    entries.push_back(std::move(entry));
+  }
+  if (!WriteWhole(outDir + ".zip", BuildPackage(entries, "qvzep sample data"))) {
+    return Fail("cannot write " + outDir + ".zip");
+  }
+  return 0;
+}

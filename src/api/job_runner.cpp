@@ -13,6 +13,7 @@
 #include "foundation/active_package.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
+#include "foundation/file_packager.h"
 #include "qvzep.h"
 
 namespace {
@@ -36,9 +37,13 @@ int RunJobWithDataPath(KOB& record, void** outBuf, int* outLen, const char* data
   if (location.packagePath != nullptr) {
     TickProgress(1);
     TickProgress(1);
-    // A package that cannot be opened ends the job: without it every data
-    // file would be looked for on disk alone.
-    if (!SetPackage(location.packagePath)) RaiseError(ZEP_ERR_PACKAGE_OPEN);
+    // A package that cannot be opened, or holds no entry that can be read,
+    // ends the job: without it every data file would be looked for on disk
+    // alone.
+    const bool opened = SetPackage(location.packagePath);
+    if (!opened || ActivePackager == nullptr || !ActivePackager->IsOpen()) {
+      RaiseError(ZEP_ERR_PACKAGE_OPEN);
+    }
     TickProgress(1);
   }
 

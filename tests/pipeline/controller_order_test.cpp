@@ -1,20 +1,23 @@
 // The controller and the vision controller with recording stages in place of
 // the unbuilt ones: the order of the stage calls in each mode, and the head
-// file that the output step writes, read back by qvh-dump.
+// file that the output step writes, read back by qvh-dump's reading and
+// report.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/job_entry.h"
 #include "api/kob.h"
 #include "foundation/error_model.h"
+#include "head_file_report.h"
 #include "qvzep.h"
 #include "recording_stages.h"
 #include "sample_job.h"
+#include "scenegraph/memory_stream.h"
+#include "scenegraph/scene_graph.h"
 #include "support/kob_blob.h"
 
 namespace {
@@ -30,26 +33,26 @@ class ControllerOrder : public ::testing::Test {
   }
 };
 
-#if defined(QVH_DUMP_PATH)
-// qvh-dump's report of a head file in memory; empty when it cannot read it.
+// What qvh-dump prints about a head file in memory (its reading and its
+// report, run in this process); empty when the file does not read.
 std::string DumpHead(const void* head, int length) {
-  std::string path = ::testing::TempDir() + "qvzep_head_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0) return {};
-  std::FILE* file = fdopen(fd, "wb");
-  std::fwrite(head, 1, static_cast<size_t>(length), file);
-  std::fclose(file);
-  std::string report;
-  if (std::FILE* pipe = popen((std::string(QVH_DUMP_PATH) + " " + path).c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) report.append(buffer, n);
-    if (pclose(pipe) != 0) report.clear();
-  }
-  std::remove(path.c_str());
+  const auto* bytes = static_cast<const uint8_t*>(head);
+  const std::vector<uint8_t> file(bytes, bytes + length);
+  QVSG_SCENEGRAPH graph;
+  graph.init();
+  QVSG_MEMORYSTREAM stream;
+  stream.setReadBuffer(file.data(), static_cast<uint32_t>(file.size()));
+  if (graph.readFile(stream) != 0) return {};
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  if (out == nullptr) return {};
+  PrintHeadFileReport(out, "head.qvh", file, graph);
+  std::fclose(out);
+  std::string report(text, size);
+  std::free(text);
   return report;
 }
-#endif
 
 bool HasGroup(const std::string& report, const char* name) {
   return report.find(std::string("GRPT '") + name + "'") != std::string::npos;
@@ -91,7 +94,6 @@ TEST_F(ControllerOrder, GuidedJobs) {
     EXPECT_GT(stages.templatePointCount, 0);
     ASSERT_NE(job.out, nullptr);
     EXPECT_GT(job.outLen, 0);
-#if defined(QVH_DUMP_PATH)
     const std::string report = DumpHead(job.out, job.outLen);
     ASSERT_FALSE(report.empty());
     EXPECT_TRUE(HasGroup(report, "grt ")) << report;
@@ -100,7 +102,6 @@ TEST_F(ControllerOrder, GuidedJobs) {
     for (const char* eyelashes : {"eblw", "etlw", "ebrw", "etrw"}) {
       EXPECT_EQ(HasGroup(report, eyelashes), c.sexCode != 1) << eyelashes << "\n" << report;
     }
-#endif
     QVZEP_Free(job.out);
   }
 }

@@ -46,7 +46,7 @@ class QVSG_POSE : public PoolObject {
 class QVSG_BONEPOSE_SET : public QVSG_CORE {
  public:
   // Reading refuses more pose entries (poses x targets) than this with 8.
-  static constexpr int64_t kMaxPoseEntries = int64_t{1} << 20;
+  static constexpr int64_t kMaxPoseEntries = int64_t{1} << 16;
 
   QVSG_BONEPOSE_SET() = default;
   ~QVSG_BONEPOSE_SET() override;

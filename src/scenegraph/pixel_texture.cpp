@@ -11,10 +11,13 @@ namespace {
 // of the image padded to 16 x 16 macroblocks, three components, at most 27
 // bits per coefficient doubled by byte stuffing (under 7 bytes a pixel and
 // component), plus markers and tables.
+// Clamped to the largest buffer the encoder takes.
 size_t JpegBound(int32_t w, int32_t h) {
-  const size_t paddedW = (static_cast<size_t>(w) + 15) / 16 * 16;
-  const size_t paddedH = (static_cast<size_t>(h) + 15) / 16 * 16;
-  return paddedW * paddedH * 3 * 7 + 4096;
+  const uint64_t paddedW = (static_cast<uint64_t>(w) + 15) / 16 * 16;
+  const uint64_t paddedH = (static_cast<uint64_t>(h) + 15) / 16 * 16;
+  const uint64_t bound = paddedW * paddedH * 3 * 7 + 4096;
+  return bound > static_cast<uint64_t>(INT_MAX) ? static_cast<size_t>(INT_MAX)
+                                                 : static_cast<size_t>(bound);
 }
 
 int ClampToInt(size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); }
@@ -25,7 +28,9 @@ bool ReadSides(QVSG_STREAM& stream, int32_t size, int bytesPerPixel, int32_t* w,
   stream.readInt(w);
   stream.readInt(h);
   if (stream.hasFailed()) return false;
-  if (*w <= 0 || *h <= 0 || int64_t{*w} * *h * bytesPerPixel != size) {
+  // w x h of two positive int32 fits in int64; the size is divided rather
+  // than the product multiplied.
+  if (*w <= 0 || *h <= 0 || size % bytesPerPixel != 0 || int64_t{*w} * *h != size / bytesPerPixel) {
     stream.setFailed();
     return false;
   }
@@ -72,7 +77,7 @@ int QVSG_PIXELTEXTURE::writeJpeg(QVSG_STREAM& stream) {
   if (raw > 0) {
     // Most images code into less than their raw size; a small or noisy one
     // may not, and gets a second try in a buffer for the worst case.
-    const size_t first = raw + 4096;
+    const size_t first = raw < static_cast<size_t>(INT_MAX) - 4096 ? raw + 4096 : INT_MAX;
     const size_t worst = JpegBound(image.width, image.height);
     length = encodeInto(first);
     if (length == 0 && worst > first) length = encodeInto(worst);

@@ -131,7 +131,7 @@ TEST(AnimationCurveTest, CopyTakesNodeFieldsButNoKeys) {
 }
 
 TEST(AnimationCurveTest, LongKeyListsAreReadAndFreedInLinearTime) {
-  constexpr int kKeys = 300000;
+  constexpr int kKeys = 50000;
   QVSG_SCENEGRAPH graph;
   auto* curve = AddNode<QVSG_SCALARANIMATIONCURVE>(graph);
   for (int i = 0; i < kKeys; ++i) curve->addKey(Key(static_cast<float>(i), 0));

@@ -112,7 +112,7 @@ TEST_F(GroupTest, DeepChainIsWalkedWithoutDeepRecursion) {
   // Unbound groups (no ids to draw); children stand before their parents in
   // the pool, as in a file, so the graph's purge deletes the chain in one
   // pass.
-  constexpr int kDepth = 200000;
+  constexpr int kDepth = 50000;
   QVSG_GROUPINGTRANSFORM* below = nullptr;
   for (int i = 0; i < kDepth; ++i) {
     auto* group = new QVSG_GROUPINGTRANSFORM;

@@ -266,6 +266,8 @@ std::vector<HostileCase> Cases() {
        [](const Pool&) { return RawTexture(3, -1, -1, 3); }, 3},
       {"texture whose sides overflow to the stated size", "PXLT",
        [](const Pool&) { return RawTexture(12, 65536, 65536 + 4, 12); }, 3},
+      {"texture whose sides are too large to multiply", "PXLT",
+       [](const Pool&) { return RawTexture(12, 0x7a7a7a7a, 0x7a7a7a7a, 12); }, 3},
       {"texture whose pixels pass the data", "PXLT",
        [](const Pool&) { return RawTexture(30000, 100, 100, 10); }, 3},
       {"texture with a negative size", "PXLT",

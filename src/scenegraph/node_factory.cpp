@@ -12,8 +12,8 @@
 #include "scenegraph/indexed_triangle_mesh.h"
 #include "scenegraph/material.h"
 #include "scenegraph/membership_weight_array.h"
-#include "scenegraph/node.h"
 #include "scenegraph/pixel_texture.h"
+#include "scenegraph/node.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/sound.h"
 #include "scenegraph/thumbnail.h"
@@ -45,8 +45,6 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_BONEWEIGHTARRAY>(),
     Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_FPCOORDS>(),
-    Entry<QVSG_TRIANGLEMESH>(),
-    Entry<QVSG_ITRIMESH>(),
     Entry<QVSG_APPEARANCE>(),
     Entry<QVSG_MATERIAL>(),
     Entry<QVSG_PIXELTEXTURE>(),
@@ -57,6 +55,8 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_SCALARANIMATIONCURVE>(),
     Entry<QVSG_VECTOR3ANIMATIONCURVE>(),
     Entry<QVSG_QUATERNIONANIMATIONCURVE>(),
+    Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_ITRIMESH>(),
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // One head model: its node pool, its identifier manager, its set of rig
 // poses, its root group, eight version words and the texture storage mode.
 //
-// The head-file header block, the scene-graph record and the head-file
-// reader and writer join this class with their own code.
+// The scene-graph record is in scene_graph_record.cpp, the head file around
+// it in head_file.cpp.
 //
 // Destruction releases the root, purges the pool (deleting every node that
 // nothing else references), then destroys the pose set, the manager and the
@@ -68,7 +68,8 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   // and compression), "SCGR" and the scene-graph record, and flushes the
   // stream's blocks. 0, or nonzero when the file is incomplete: a node that
   // refused to be written (its code), or a stream that failed (3), such as
-  // a buffer too small.
+  // a buffer too small. A verbose stream with compression on is refused
+  // with 3 before anything is written: no reader takes such a file.
   int writeFile(QVSG_STREAM& stream);
   int writeHeader(QVSG_STREAM& stream);
   // readHeader, then readBody. 0, or the first failure: 3 (magic, tags,

@@ -32,3 +32,7 @@ if(TARGET sample-data)
     QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip"
     MAKE_SAMPLE_DATA_PATH="$<TARGET_FILE:make-sample-data>")
 endif()
+if(TARGET qvh-dump)
+  add_dependencies(test_api qvh-dump)
+  target_compile_definitions(test_api PRIVATE QVH_DUMP_PATH="$<TARGET_FILE:qvh-dump>")
+endif()

@@ -28,7 +28,7 @@ using qvzep_test::ReadFileBytes;
 using qvzep_test::SampleDataLocation;
 using qvzep_test::SampleSource;
 
-std::map<std::string, Bytes> DirectoryFiles(const std::string& directory) {
+[[maybe_unused]] std::map<std::string, Bytes> DirectoryFiles(const std::string& directory) {
   std::map<std::string, Bytes> files;
   if (DIR* dir = opendir(directory.c_str())) {
     while (dirent* entry = readdir(dir)) {
@@ -262,6 +262,35 @@ TEST_F(SampleDataTest, HairAndGlassesModels) {
     EXPECT_EQ(points->getCollectionType(), MakeTag("SPC0"));
     EXPECT_EQ(points->countSetPoints(), 8);
   }
+}
+
+TEST_F(SampleDataTest, QvhDumpPrintsEveryTemplate) {
+#ifndef QVH_DUMP_PATH
+  GTEST_SKIP() << "qvh-dump is not built";
+#else
+  // Scrambled templates are printed from their plain content, as the file
+  // layer delivers it.
+  SampleDataLocation data(SampleSource::Directory);
+  qvzep_test::TempDir dir;
+  const struct {
+    const char* code;
+    const char* expected;  // a line of the printed tree
+  } cases[] = {
+      {"HQUG", "GRPT 'grt '"}, {"HQUF", "FPCO 'MOFP'"}, {"HMAT", "GRPT 'SKBA'"},
+      {"HA01", "GRPT 'hgrp'"}, {"HA02", "GRPT 'hgr2'"}, {"SG01", "GRPT 'SGEO'"},
+      {"UG01", "FPCO 'SFPS'"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("template.qvh", data.Read(c.code));
+    const std::string command = std::string("'") + QVH_DUMP_PATH + "' '" + (dir / "template.qvh") +
+                                "' > '" + (dir / "dump.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.code;
+    const Bytes dump = ReadFileBytes(dir / "dump.txt");
+    const std::string text(dump.begin(), dump.end());
+    EXPECT_NE(text.find(c.expected), std::string::npos) << c.code << "\n" << text;
+    EXPECT_NE(text.find("TRIM"), std::string::npos) << c.code;
+  }
+#endif
 }
 
 }  // namespace

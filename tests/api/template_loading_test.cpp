@@ -21,9 +21,11 @@
 #include "scenegraph/tag.h"
 #include "support/image_fixtures.h"
 #include "support/sample_data_location.h"
+#include "qvscramble/package_writer.h"
 
 namespace {
 
+using qvzep_test::Bytes;
 using qvzep_test::CaughtCode;
 using qvzep_test::SampleDataLocation;
 using qvzep_test::SampleSource;
@@ -236,22 +238,39 @@ TEST_F(TemplateLoadingTest, AMissingGroupFailsWith13) {
             ZEP_ERR_GRAFT_GROUP);
 }
 
-// Maps that name the sample templates and some broken ones, in a directory
-// of their own.
-class BrokenTemplatesTest : public qvzep_test::FileLayerTest {
+// Maps that name the sample templates and some broken ones, as a data
+// directory of their own or as a package in a directory of its own.
+class BrokenTemplatesTest : public qvzep_test::FileLayerTest,
+                            public ::testing::WithParamInterface<SampleSource> {
  protected:
   void SetUp() override {
-    QVZEP_REQUIRE_SAMPLE_DATA();
     FileLayerTest::SetUp();
-    const qvzep_test::Bytes head = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "hqug.qvh");
-    const qvzep_test::Bytes hair = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "ha01.qvh");
+    QVZEP_REQUIRE_SAMPLE_DATA();
+    const Bytes head = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "hqug.qvh");
+    const Bytes hair = qvzep_test::ReadFileBytes(qvzep_test::SampleDataDir() + "ha01.qvh");
     ASSERT_FALSE(head.empty());
-    dir.Write("cut.qvh", qvzep_test::Bytes(head.begin(), head.begin() + head.size() / 2));
-    dir.Write("hair.qvh", hair);
-    dir.Write("empty.qvh", {});
     const std::string names = "HQUG,missing.qvh\nHQUF,cut.qvh\nHMAT,hair.qvh\nHA01,empty.qvh\n";
-    dir.Write("uid2qvid.txt", qvzep_test::Bytes{'2', '9', '0', '0', ',', 'H', 'A', '0', '1', '\n'});
-    dir.Write("qvid2qvhname.txt", qvzep_test::Bytes(names.begin(), names.end()));
+    const std::string codes = "2900,HA01\n";
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"cut.qvh", Bytes(head.begin(), head.begin() + static_cast<long>(head.size() / 2))},
+        {"hair.qvh", hair},
+        {"empty.qvh", {}},
+        {"uid2qvid.txt", Bytes(codes.begin(), codes.end())},
+        {"qvid2qvhname.txt", Bytes(names.begin(), names.end())},
+    };
+    if (GetParam() == SampleSource::Directory) {
+      for (const auto& f : files) dir.Write(f.first, f.second);
+    } else {
+      std::vector<PackageEntrySource> entries;
+      for (const auto& f : files) {
+        PackageEntrySource e;
+        e.name = f.first;
+        e.data = f.second;
+        entries.push_back(e);
+      }
+      CreateFileTable();
+      SetPackage(dir.Write("broken.zip", BuildPackage(entries)).c_str());
+    }
     SetDataDirectory(dir.path().c_str());
     maps.Load(dir.path().c_str());
   }
@@ -260,15 +279,15 @@ class BrokenTemplatesTest : public qvzep_test::FileLayerTest {
   ZEPTemplateLoader loader;
 };
 
-TEST_F(BrokenTemplatesTest, TemplatesThatCannotBeLoadedFailWith12) {
+TEST_P(BrokenTemplatesTest, TemplatesThatCannotBeLoadedFailWith12) {
   const struct {
     const char* name;
     uint16_t gender;
     uint16_t fourthCreationWord;
   } heads[] = {
-      {"missing file", 1, 0},                 // HQUG
-      {"half a file", 2, 0},                  // HQUF
-      {"a hair model: no MOFP set", 1, 2},    // HMAT
+      {"missing file", 1, 0},               // HQUG
+      {"half a file", 2, 0},                // HQUF
+      {"a hair model: no MOFP set", 1, 2},  // HMAT
   };
   for (const auto& c : heads) {
     KOB record;
@@ -308,5 +327,11 @@ TEST_F(BrokenTemplatesTest, TemplatesThatCannotBeLoadedFailWith12) {
                                                     maps); }),
             ZEP_ERR_BMP_READ);
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectoryAndPackage, BrokenTemplatesTest,
+                         ::testing::Values(SampleSource::Directory, SampleSource::Package),
+                         [](const ::testing::TestParamInfo<SampleSource>& info) {
+                           return std::string(qvzep_test::SourceName(info.param));
+                         });
 
 }  // namespace

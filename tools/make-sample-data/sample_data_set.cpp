@@ -71,6 +71,9 @@ std::string NameMapText(const SampleDataSet& set) {
 }
 
 bool BuildSampleDataSet(SampleDataSet& set, std::string& error) {
+  // A new kind of data file (the model files of the analysis stages, say)
+  // comes as one more part here, before the maps: a function that adds its
+  // files under their data codes ("90007", ...), in a file of its own.
   if (!AddSampleImages(set, error)) return false;
   if (!AddSampleTemplates(set, error)) return false;
   // The maps come last: the name map lists every file added before it.

@@ -5,6 +5,7 @@
 
 #include "make-sample-data/sample_feature_points.h"
 #include "make-sample-data/sample_geometry.h"
+#include "scenegraph/appearance.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/memory_stream.h"
@@ -38,13 +39,16 @@ class TemplateGraph {
     parent->addChild(group);
     return group;
   }
-  // A shape of the mesh under the group; shape and mesh take its name.
+  // A shape of the mesh under the group; shape, mesh and appearance take its
+  // name. The appearance has neither material nor texture: the finishing
+  // stage gives it both.
   void Shape(QVSG_GROUPINGTRANSFORM* group, const SampleMesh& mesh) {
     const std::string name(reinterpret_cast<const char*>(&group->name), 4);
     QVSG_TRIANGLEMESH* geometry = NewNode<QVSG_TRIANGLEMESH>(name.c_str());
     FillMesh(*geometry, mesh);
     QVSG_SHAPE* shape = NewNode<QVSG_SHAPE>(name.c_str());
     shape->setGeometry(geometry);
+    shape->setAppearance(NewNode<QVSG_APPEARANCE>(name.c_str()));
     group->addLeaf(shape);
   }
   QVSG_FPCOORDS* FeaturePoints(QVSG_GROUPINGTRANSFORM* group, const char* name,

@@ -46,3 +46,15 @@ void QVSG_NODE::copyForeignNode(const QVSG_NODE* source) {
   type = source->type;
   name = source->name;
 }
+
+void QVSG_NODE::writeNodeHeader(QVSG_STREAM& stream) {
+  stream.writeUInt(MakeTag("NODE"));
+  QVSG_NODE::write(stream);
+}
+
+int QVSG_NODE::readNodeHeader(QVSG_STREAM& stream) {
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  if (tag != MakeTag("NODE")) return kReadUnexpectedTag;
+  return QVSG_NODE::read(stream);
+}

@@ -11,9 +11,15 @@
 // nodes whose reference count has fallen below 1 (purge).
 //
 // Node record (28 bytes): beginBlock, "CORE", the core record ("UNIQ", id),
-// newLine, "TYPE", type, newLine, "NAME", name, endBlock. References between
-// nodes are stored as the referenced node's id (0 for none) and resolved
-// through QVSG_NODEPOOL::findById of the reader's own graph (4 when absent).
+// newLine, "TYPE", type, newLine, "NAME", name, endBlock. The record of a
+// class derived directly from QVSG_NODE opens with the 32-byte node header
+// "NODE" + node record (writeNodeHeader / readNodeHeader); leaf classes open
+// with the leaf header (leaf.h). References between nodes are stored as the
+// referenced node's id (0 for none) and resolved through the reader's own
+// pool (node_reference.h).
+//
+// createNode makes an empty node of the class named by a class tag; its
+// table is in node_factory.cpp.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +60,18 @@ class QVSG_NODE : public QVSG_CORE {
   QVSG_SCENEGRAPH* getSceneGraph() const { return sceneGraph; }
   uint32_t getName() const { return name; }
 
+  // A new, unbound, unreferenced node of the class with that class tag; null
+  // for a tag the factory does not know and when memory is exhausted.
+  static QVSG_NODE* createNode(uint32_t typeTag);
+
   uint32_t type = kUnknownTag;  // class tag as stored in the record
   uint32_t name = kUnknownTag;  // blank-padded 4-character name
   QVSG_SCENEGRAPH* sceneGraph = nullptr;   // not owned
   QVSG_NODEUSERDATA* userData = nullptr;   // owned; neither copied nor stored
+
+ protected:
+  // "NODE" and the node record (32 bytes).
+  void writeNodeHeader(QVSG_STREAM& stream);
+  // "NODE" (else 3) and the node record (its code).
+  int readNodeHeader(QVSG_STREAM& stream);
 };

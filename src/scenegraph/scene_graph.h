@@ -14,7 +14,7 @@
 #include "scenegraph/identifier_manager.h"
 #include "scenegraph/node_pool.h"
 
-class QVSG_NODE;
+class QVSG_GROUPINGTRANSFORM;
 
 class QVSG_SCENEGRAPH : public QVSG_CORE {
  public:
@@ -31,8 +31,8 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
 
   // The root group, or null. setRoot releases the old root and takes a
   // reference on the new one (none for null).
-  QVSG_NODE* getRoot() const { return root; }
-  void setRoot(QVSG_NODE* group);
+  QVSG_GROUPINGTRANSFORM* getRoot() const { return root; }
+  void setRoot(QVSG_GROUPINGTRANSFORM* group);
 
   QVSG_NODEPOOL& getNodePool() { return nodePool; }
   const QVSG_NODEPOOL& getNodePool() const { return nodePool; }
@@ -43,11 +43,20 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   uint32_t* getVersion() { return version; }
   const uint32_t* getVersion() const { return version; }
 
+  // Mesh elements (vertices, wedges, triangles) that record readers may
+  // still allocate for this graph; reading a head file starts it afresh, so
+  // that a damaged file cannot make its readers ask for gigabytes. False, and
+  // nothing taken, when n is negative or exceeds what is left.
+  static constexpr int64_t kReadElementAllowance = int64_t{1} << 22;
+  bool takeReadAllowance(int64_t n);
+  void resetReadAllowance() { readAllowance = kReadElementAllowance; }
+
  private:
   // Declaration order is construction order; destruction runs backwards.
   QVSG_NODEPOOL nodePool;
   QVSG_IDENTIFIERMANAGER idManager;
   int32_t textureStorageMode = 0;
-  QVSG_NODE* root = nullptr;  // referenced
+  QVSG_GROUPINGTRANSFORM* root = nullptr;  // referenced
   uint32_t version[8] = {0, 0, 0, 0, 1, 2, 0, 4};
+  int64_t readAllowance = kReadElementAllowance;
 };

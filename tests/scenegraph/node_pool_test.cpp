@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "scenegraph/grouping_transform.h"
 #include "scenegraph/node.h"
 #include "scenegraph/scene_graph.h"
 #include "support/stream_buffer.h"
@@ -48,13 +49,19 @@ class NodePoolTest : public ::testing::Test {
     graph.getNodePool().addNode(node);
     return node;
   }
+  QVSG_GROUPINGTRANSFORM* AddGroup() {
+    QVSG_GROUPINGTRANSFORM* group = new QVSG_GROUPINGTRANSFORM;
+    group->setSceneGraph(&graph);
+    graph.getNodePool().addNode(group);
+    return group;
+  }
   QVSG_SCENEGRAPH graph;
 };
 
 TEST_F(NodePoolTest, PurgeDeletesUnreferencedGroupsAndThenTheirChildren) {
   TestNode* child = Add();
   TestNode* group = Add();
-  TestNode* kept = Add();
+  QVSG_GROUPINGTRANSFORM* kept = AddGroup();
   group->link(0, child);
   graph.setRoot(kept);
   QVSG_NODEPOOL& pool = graph.getNodePool();
@@ -70,17 +77,17 @@ TEST_F(NodePoolTest, PurgeDeletesUnreferencedGroupsAndThenTheirChildren) {
 TEST_F(NodePoolTest, DestroyingTheGraphDeletesEveryNodeItOwns) {
   {
     QVSG_SCENEGRAPH local;
-    TestNode* root = new TestNode;
+    QVSG_GROUPINGTRANSFORM* root = new QVSG_GROUPINGTRANSFORM;
     root->setSceneGraph(&local);
     local.getNodePool().addNode(root);
     TestNode* leaf = new TestNode;
     leaf->setSceneGraph(&local);
     local.getNodePool().addNode(leaf);
-    root->link(0, leaf);
+    root->addLeaf(leaf);
     root->userData = new CountingUserData;
     local.setRoot(root);
   }
-  EXPECT_EQ(g_destroyed, 3);  // two nodes and the user data
+  EXPECT_EQ(g_destroyed, 2);  // the leaf and the root's user data
 }
 
 TEST_F(NodePoolTest, FindByIdAndByTypeAndName) {
@@ -121,8 +128,8 @@ TEST_F(NodePoolTest, BindingDrawsAnIdOnlyForANodeWithoutOne) {
 }
 
 TEST_F(NodePoolTest, SetRootMovesTheReference) {
-  TestNode* a = Add();
-  TestNode* b = Add();
+  QVSG_GROUPINGTRANSFORM* a = AddGroup();
+  QVSG_GROUPINGTRANSFORM* b = AddGroup();
   graph.setRoot(a);
   EXPECT_EQ(a->getRefCount(), 1);
   graph.setRoot(b);

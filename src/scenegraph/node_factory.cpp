@@ -1,0 +1,37 @@
+// The node factory: one line per node class that a head file can hold.
+// Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
+// createNode return null; the pool reader then skips their records.
+#include "scenegraph/grouping_transform.h"
+#include "scenegraph/node.h"
+#include "scenegraph/shape.h"
+
+namespace {
+
+template <typename T>
+QVSG_NODE* Make() {
+  return new T;  // PoolObject: null when memory is exhausted
+}
+
+struct FactoryEntry {
+  uint32_t tag;
+  QVSG_NODE* (*make)();
+};
+
+template <typename T>
+constexpr FactoryEntry Entry() {
+  return {T::kTag, &Make<T>};
+}
+
+const FactoryEntry kFactory[] = {
+    Entry<QVSG_GROUPINGTRANSFORM>(),
+    Entry<QVSG_SHAPE>(),
+};
+
+}  // namespace
+
+QVSG_NODE* QVSG_NODE::createNode(uint32_t typeTag) {
+  for (const FactoryEntry& entry : kFactory) {
+    if (entry.tag == typeTag) return entry.make();
+  }
+  return nullptr;
+}

@@ -4,6 +4,7 @@
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/node.h"
 #include "scenegraph/shape.h"
+#include "scenegraph/triangle_mesh.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr FactoryEntry Entry() {
 const FactoryEntry kFactory[] = {
     Entry<QVSG_GROUPINGTRANSFORM>(),
     Entry<QVSG_SHAPE>(),
+    Entry<QVSG_TRIANGLEMESH>(),
 };
 
 }  // namespace

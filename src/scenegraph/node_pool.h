@@ -9,6 +9,7 @@
 
 #include "scenegraph/core.h"
 
+class QVSG_GROUPINGTRANSFORM;
 class QVSG_NODE;
 class QVSG_SCENEGRAPH;
 
@@ -35,6 +36,37 @@ class QVSG_NODEPOOL : public QVSG_CORE {
   // reference count is below 1 and nulling its entry, until a pass deletes
   // nothing. Deleting a node releases the nodes it referenced.
   void purge();
+
+  // Pool record: beginBlock, "CORE", the core record, "NNOD", n, then per
+  // non-null entry in pool order newLine, "NODE", its class tag and its
+  // record, endBlock. 0, or the first node writer's nonzero code: the
+  // record is then incomplete and the stream is failed.
+  int write(QVSG_STREAM& stream) override;
+  // Reads the pool record into a pool bound to its scene graph: every node is
+  // made by createNode from its class tag, bound (it draws a temporary id,
+  // given back when the record brings another) and reads its record. A
+  // record of a class the factory does not know must come as "SIZE", length
+  // and that many bytes, which are skipped. 0; 3 for an unexpected tag or a
+  // count beyond the data; 8 when the entries cannot be allocated; the first
+  // nonzero code of a node record, which ends the read (the node stays in
+  // the pool, unreferenced).
+  int read(QVSG_STREAM& stream) override;
+
+  // Swaps the entries of a and b when both are in the pool and a stands
+  // after b; true when it swapped.
+  bool moveBefore(QVSG_NODE* a, QVSG_NODE* b);
+  // For each child group c of group, in order: moveBefore (c, group), then
+  // the same for c's subtree. True when anything moved.
+  bool orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group);
+  // The write order: the non-null entries sorted by class (attribute and
+  // leaf nodes, then triangle meshes held by reserved data, other triangle
+  // meshes, indexed and progressive meshes, shapes, groups; unknown classes
+  // first), equal classes keeping their order, null entries keeping their
+  // places; then child groups before their parents (orderChildrenFirst
+  // until nothing moves). Every reference then points to an earlier entry.
+  void sortForWriting(QVSG_GROUPINGTRANSFORM* root);
+  // The class's place in the write order (-1 for a class not in the table).
+  static int writeOrderKey(const QVSG_NODE& node);
 
   int32_t getCount() const { return count; }
   QVSG_NODE* getNode(int32_t index) const { return entries[index]; }

@@ -8,7 +8,7 @@
 #include "scenegraph/tag.h"
 
 QVSG_TRIANGLEMESH::QVSG_TRIANGLEMESH() : vertices(this), wedges(this), triangles(this) {
-  type = kTypeTag;
+  type = kTag;
 }
 
 QVSG_TRIANGLEMESH::~QVSG_TRIANGLEMESH() { delete reservedData; }
@@ -81,8 +81,7 @@ int QVSG_TRIANGLEMESH::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
   stream.writeUInt(MakeTag("GEOM"));
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("NODE"));
-  QVSG_NODE::write(stream);
+  writeNodeHeader(stream);
   stream.endBlock(0);
   stream.newLine(0);
   stream.writeUInt(MakeTag("BONE")).writeBool(hasBones != 0).newLine(0);
@@ -104,8 +103,7 @@ int QVSG_TRIANGLEMESH::write(QVSG_STREAM& stream) {
 int QVSG_TRIANGLEMESH::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
   if (!ReadExpectedTag(stream, MakeTag("GEOM"))) return kReadUnexpectedTag;
-  if (!ReadExpectedTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
-  int code = QVSG_NODE::read(stream);
+  int code = readNodeHeader(stream);
   if (code != kReadOk) return code;
   bool flags[4] = {false, false, false, false};
   const uint32_t flagTags[4] = {MakeTag("BONE"), MakeTag("MEMB"), MakeTag("NORM"),

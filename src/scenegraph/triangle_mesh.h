@@ -40,7 +40,7 @@ class QVSG_RESERVED_DATA;
 
 class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
  public:
-  static constexpr uint32_t kTypeTag = MakeTag("TRIM");
+  static constexpr uint32_t kTag = MakeTag("TRIM");
   // What collectNeighbourhood appends.
   static constexpr int kCollectTriangles = 0;
   static constexpr int kCollectTriangleEdges = 1;  // also 4
@@ -50,7 +50,7 @@ class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
   QVSG_TRIANGLEMESH();
   ~QVSG_TRIANGLEMESH() override;
 
-  uint32_t getType() const override { return kTypeTag; }
+  uint32_t getType() const override { return kTag; }
   // 0; 3 for a mesh that fails the consistency check (nothing written); 8
   // when a packed block cannot be made (the stream is then failed).
   int write(QVSG_STREAM& stream) override;

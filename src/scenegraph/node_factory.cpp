@@ -3,6 +3,7 @@
 // createNode return null; the pool reader then skips their records.
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/node.h"
+#include "scenegraph/progressive_mesh.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/triangle_mesh.h"
 
@@ -27,6 +28,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_GROUPINGTRANSFORM>(),
     Entry<QVSG_SHAPE>(),
     Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_PROGMESH>(),
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 // value - minimum (absent when n = 0); zero padding to a byte boundary.
 // Float block: minimum and range as 32-bit float patterns; when the range is
 // not below 2^-126: b (5 bits) and b bits per value of
-// trunc((value - minimum) / range * (2^b - 1)); zero padding.
+// the nearest integer to (value - minimum) / range * (2^b - 1); zero padding.
 // Bits are stored least significant first. Arrays are strided: element i
 // lies at base + i * stride bytes.
 //

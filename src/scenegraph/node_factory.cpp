@@ -1,7 +1,11 @@
 // The node factory: one line per node class that a head file can hold.
 // Classes that are not listed ("MSHT", "PMRD" and any unknown tag) make
 // createNode return null; the pool reader then skips their records.
+#include "scenegraph/attribute_arrays.h"
+#include "scenegraph/bone_weight_array.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/indexed_triangle_mesh.h"
+#include "scenegraph/membership_weight_array.h"
 #include "scenegraph/node.h"
 #include "scenegraph/progressive_mesh.h"
 #include "scenegraph/shape.h"
@@ -27,7 +31,13 @@ constexpr FactoryEntry Entry() {
 const FactoryEntry kFactory[] = {
     Entry<QVSG_GROUPINGTRANSFORM>(),
     Entry<QVSG_SHAPE>(),
+    Entry<QVSG_POINTARRAY>(),
+    Entry<QVSG_NORMALARRAY>(),
+    Entry<QVSG_TEXTURECOORDARRAY>(),
+    Entry<QVSG_BONEWEIGHTARRAY>(),
+    Entry<QVSG_MEMBERSHIPWEIGHTARRAY>(),
     Entry<QVSG_TRIANGLEMESH>(),
+    Entry<QVSG_ITRIMESH>(),
     Entry<QVSG_PROGMESH>(),
 };
 

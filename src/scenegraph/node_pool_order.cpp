@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/hash_map.h"
 #include "scenegraph/node.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/tag.h"
@@ -20,6 +21,16 @@ constexpr uint32_t kWriteOrder[] = {
     MakeTag("APPE"), MakeTag("THMB"), 0,               MakeTag("TRIM"), MakeTag("ITRM"),
     MakeTag("PROG"), MakeTag("MSHT"), MakeTag("SHPE"), MakeTag("GRPT")};
 constexpr int kHeldMeshKey = 17;
+
+uint32_t HashPointer(const void* key) {
+  const uintptr_t word = reinterpret_cast<uintptr_t>(key);
+  return static_cast<uint32_t>(word >> 4) ^ static_cast<uint32_t>(word >> 20);
+}
+int EqualPointers(const void* a, const void* b) { return a == b ? 0 : 1; }
+void* PlaceWord(int32_t place) { return reinterpret_cast<void*>(static_cast<intptr_t>(place)); }
+int32_t PlaceOf(const void* word) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(word));
+}
 
 }  // namespace
 
@@ -51,6 +62,21 @@ bool QVSG_NODEPOOL::moveBefore(QVSG_NODE* a, QVSG_NODE* b) {
 
 bool QVSG_NODEPOOL::orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group) {
   if (group == nullptr) return false;
+  // The entries' places, so that each move costs no search through the pool.
+  QVSG_HASH_MAP places;
+  places.init(count > 0 ? count : 1, HashPointer, EqualPointers, 0, 1, 1);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    // From the last entry to the first, so that the first place of a node
+    // listed twice wins, as in moveBefore.
+    if (entries[i] == nullptr) continue;
+    QVSG_HASH_PAIR* pair = places.insert(entries[i], nullptr);
+    if (pair != nullptr) pair->value = PlaceWord(i);
+  }
+  if (places.getError() != 0) return false;
+  auto placeOf = [&](QVSG_NODE* node) {
+    const QVSG_HASH_PAIR* pair = places.find(node);
+    return pair != nullptr ? PlaceOf(pair->value) : -1;
+  };
   // Depth first with a stack of its own (a group and the next child to
   // visit), so that a deep tree does not deepen the call stack.
   struct Frame {
@@ -72,7 +98,16 @@ bool QVSG_NODEPOOL::orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group) {
     QVSG_GROUPINGTRANSFORM* parent = frame.group;
     QVSG_GROUPINGTRANSFORM* child = parent->getChild(frame.next++);
     if (child == nullptr) continue;
-    moved = moveBefore(child, parent) || moved;
+    // moveBefore (child, parent), with the places kept up to date.
+    const int32_t childAt = placeOf(child);
+    const int32_t parentAt = placeOf(parent);
+    if (childAt >= 0 && parentAt >= 0 && childAt > parentAt) {
+      entries[childAt] = parent;
+      entries[parentAt] = child;
+      places.find(child)->value = PlaceWord(parentAt);
+      places.find(parent)->value = PlaceWord(childAt);
+      moved = true;
+    }
     if (depth == stackCapacity) {
       Frame* grown = stackCapacity <= INT32_MAX / 2
                          ? PoolNewArray<Frame>(static_cast<size_t>(stackCapacity) * 2)

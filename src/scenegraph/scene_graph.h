@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "scenegraph/core.h"
+#include "scenegraph/head_file_header.h"
 #include "scenegraph/identifier_manager.h"
 #include "scenegraph/node_pool.h"
 
@@ -43,6 +44,40 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   uint32_t* getVersion() { return version; }
   const uint32_t* getVersion() const { return version; }
 
+  // --- Scene-graph record (scene_graph_record.cpp). ----------------------
+  // beginBlock, "CORE" and the core record, "IDMR" and the identifier
+  // manager, "POOL" and the node pool, "PSET" and the pose set, "ROOT" and
+  // the root's id (0 without a root), endBlock. Sort the pool first
+  // (QVSG_NODEPOOL::sortForWriting). 0, or the pool writer's code.
+  int write(QVSG_STREAM& stream) override;
+  // Reads the record into a graph prepared with init. 0; 3 for an
+  // unexpected tag or a failed stream; 4 when the root id names no node or
+  // a node that is not a group; the first nonzero code of a part (a node
+  // record's failure included). A graph whose read failed is not usable:
+  // destroy it.
+  int read(QVSG_STREAM& stream) override;
+
+  // --- QVH head file (head_file.cpp). -------------------------------------
+  // Purges the pool, writes the plain header (magic from the stream's form
+  // and compression), "SCGR" and the scene-graph record, and flushes the
+  // stream's blocks. 0, or nonzero when the file is incomplete: a node that
+  // refused to be written (its code), or a stream that failed (3), such as
+  // a buffer too small.
+  int writeFile(QVSG_STREAM& stream);
+  int writeHeader(QVSG_STREAM& stream);
+  // readHeader, then readBody. 0, or the first failure: 3 (magic, tags,
+  // failed stream), 4, 6 (a failed step back in the header), 7 (a
+  // compressed block that does not unpack), 8. A damaged file is never
+  // reported as read.
+  int readFile(QVSG_STREAM& stream);
+  int readHeader(QVSG_STREAM& stream);
+  // "SCGR", the scene-graph record, then pose 0 applied when the pose set
+  // holds poses.
+  int readBody(QVSG_STREAM& stream);
+
+  QVSG_QVHHEADER_v1& getHeader() { return header; }
+  const QVSG_QVHHEADER_v1& getHeader() const { return header; }
+
   // Mesh elements (vertices, wedges, triangles) that record readers may
   // still allocate for this graph; reading a head file starts it afresh, so
   // that a damaged file cannot make its readers ask for gigabytes. False, and
@@ -52,11 +87,15 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   void resetReadAllowance() { readAllowance = kReadElementAllowance; }
 
  private:
+  // After a read: pose 0 of the pose set, when it has poses.
+  void applyFirstPose();
+
   // Declaration order is construction order; destruction runs backwards.
   QVSG_NODEPOOL nodePool;
   QVSG_IDENTIFIERMANAGER idManager;
   int32_t textureStorageMode = 0;
   QVSG_GROUPINGTRANSFORM* root = nullptr;  // referenced
   uint32_t version[8] = {0, 0, 0, 0, 1, 2, 0, 4};
+  QVSG_QVHHEADER_v1 header;
   int64_t readAllowance = kReadElementAllowance;
 };

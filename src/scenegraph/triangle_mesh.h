@@ -30,12 +30,17 @@
 
 #include <cstdint>
 
+#include "scenegraph/cluster_weight_array.h"
 #include "scenegraph/geometry.h"
+#include "scenegraph/id_lists.h"
 #include "scenegraph/mesh_topology.h"
 #include "scenegraph/triangle_array.h"
 #include "scenegraph/vertex_array.h"
 #include "scenegraph/wedge_array.h"
 
+class QVSG_BONEWEIGHTARRAY;
+class QVSG_ITRIMESH;
+class QVSG_MEMBERSHIPWEIGHTARRAY;
 class QVSG_RESERVED_DATA;
 
 class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
@@ -70,9 +75,54 @@ class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
   // reserved-data object bound to this mesh's scene graph (not pooled).
   void setReservedDataType(int32_t kind);
 
+  // --- Bone and group weights (triangle_mesh_weights.cpp). -------------
+  // Most bones and groups a mesh can name: bone indices are bytes, group
+  // indices bytes below 255.
+  static constexpr int32_t kMaxBones = 256;
+  static constexpr int32_t kMaxGroups = 255;
+
+  QVSG_BONEIDLIST& getBoneIdList() { return boneIds; }
+  QVSG_CLUSTERIDLIST& getClusterIdList() { return clusterIds; }
+  // A new bone-weight node (unbound; the caller deletes it) listing per
+  // bone of boneIds the vertices whose weighted slots name it, in vertex
+  // order; null when boneIds is empty or memory is short.
+  QVSG_BONEWEIGHTARRAY* makeBoneWeightArray() const;
+  // A new membership node (unbound; the caller deletes it) listing per group
+  // of clusterIds the vertices whose weighted slots name it; null when
+  // clusterIds is empty or memory is short.
+  QVSG_MEMBERSHIPWEIGHTARRAY* makeMembershipArray() const;
+  // Every vertex's bones and weights from the node: the (at most four)
+  // heaviest bones in descending weight, ties to the lower bone, the first
+  // slot always filled; normalised to sum 1 unless the sum is below 2^-23
+  // or `normalise` is false. Then boneIds names the node's bones. Nothing
+  // changes for a node without bones; false (nothing changed) for more than
+  // kMaxBones bones or an entry whose vertex is not a vertex of this mesh.
+  // The mesh reader keeps the stored weights as they are (normalise false),
+  // so that a file read and written again stores the same weights.
+  bool takeBoneWeights(const QVSG_BONEWEIGHTARRAY& array, bool normalise = true);
+  // clusterWeights from the node: as many slots per vertex as the most
+  // groups that list one vertex, filled like the bone slots (not
+  // normalised); then clusterIds names the groups used, renumbered in order
+  // of first use. Nothing changes for a node without groups; false (nothing
+  // changed) for more than kMaxGroups groups, an entry whose vertex is not a
+  // vertex of this mesh, or slots that do not fit the graph's read
+  // allowance (checkAllowance) or memory.
+  bool takeMembershipWeights(const QVSG_MEMBERSHIPWEIGHTARRAY& array,
+                             bool checkAllowance = false);
+
+  // Fills an indexed mesh of a scene graph from this mesh: point indices
+  // are vertex indices, normal and texture indices wedge indices; new point,
+  // texture-coordinate, normal, reference-coordinate, bone-weight and
+  // membership nodes (those the flags call for) go into the indexed mesh's
+  // graph and pool. False when the indexed mesh has no graph or memory is
+  // short.
+  bool toIndexedMesh(QVSG_ITRIMESH& mesh) const;
+
   // True when every wedge's vertex is below the vertex count, every
-  // triangle's wedges below the wedge count, uvLayers within 0 to 4 and
-  // every bone byte of a weighted slot below the bone count.
+  // triangle's wedges below the wedge count, uvLayers within 0 to 4, and,
+  // for the weights the flags call for, every weighted slot's bone or group
+  // below the count of names (at most kMaxBones bones) and a group entry
+  // for every vertex.
   bool isConsistent() const;
 
   // --- Topology (triangle_mesh_topology.cpp). ---------------------------
@@ -104,6 +154,9 @@ class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
   QVSG_TRIANGLE_ARRAY triangles;
   QVSG_EDGE_ARRAY edges;        // derived, valid when edgesBuilt
   QVSG_VELIST vertexEdges;      // derived, valid when fansChecked
+  QVSG_BONEIDLIST boneIds;      // names of the bones the bone bytes index
+  QVSG_CLUSTERIDLIST clusterIds;  // names of the groups the slots index
+  QVSG_CLUSTERWEIGHTARRAY clusterWeights;  // per vertex: slots of group index and weight
   uint8_t edgesBuilt = 0;
   uint8_t triangleVerticesValid = 0;
   uint8_t fansChecked = 0;

@@ -59,8 +59,9 @@ TEST(CompactArrayTest, GoldenIntegerBlocks) {
 
 TEST(CompactArrayTest, GoldenFloatBlock) {
   const Bytes packed = PackFloats({0.0f, 1.0f, 0.5f});
-  EXPECT_EQ(packed, (Bytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0x10, 0x00, 0xE0, 0xFF, 0xFF, 0xFF,
-                           0x0F}));
+  // b = 16, codes 0, 65535 and 32768 (the nearest code to 32767.5).
+  EXPECT_EQ(packed, (Bytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0x10, 0x00, 0xE0, 0xFF, 0x1F, 0x00,
+                           0x10}));
   std::vector<float> back(3);
   EXPECT_EQ(QVSG_COMPACT_ARRAY::unpackFloats(packed.data(), 15, 3, 4, back.data()), 15);
   EXPECT_EQ(back[0], 0.0f);
@@ -76,7 +77,7 @@ TEST(CompactArrayTest, EqualFloatsTakeEightBytes) {
   for (float v : back) EXPECT_EQ(v, 2.5f);
 }
 
-TEST(CompactArrayTest, FloatsComeBackWithinOneQuantisationStep) {
+TEST(CompactArrayTest, FloatsComeBackWithinHalfAQuantisationStep) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(-40.0f, 250.0f);
   std::vector<float> values(1000);
@@ -89,10 +90,23 @@ TEST(CompactArrayTest, FloatsComeBackWithinOneQuantisationStep) {
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
   const double step = (static_cast<double>(*hi) - *lo) / 65535;
   for (size_t i = 0; i < values.size(); ++i) {
-    EXPECT_LE(back[i], values[i] + 1e-4) << i;
-    EXPECT_GE(back[i], values[i] - step - 1e-4) << i;
+    EXPECT_LE(back[i], values[i] + step / 2 + 1e-4) << i;
+    EXPECT_GE(back[i], values[i] - step / 2 - 1e-4) << i;
   }
   EXPECT_EQ(back[lo - values.begin()], *lo);
+}
+
+TEST(CompactArrayTest, UnpackedFloatsPackIntoTheSameBlockAgain) {
+  // Reading and writing a file again must not move its values.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> value(-0.1f, 0.12f);
+  std::vector<float> values(5000);
+  for (float& v : values) v = value(rng);
+  const Bytes packed = PackFloats(values);
+  std::vector<float> back(values.size());
+  QVSG_COMPACT_ARRAY::unpackFloats(packed.data(), static_cast<uint32_t>(packed.size()), 5000, 4,
+                                   back.data());
+  EXPECT_EQ(PackFloats(back), packed);
 }
 
 TEST(CompactArrayTest, NaNIsPackedAsAValidCode) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scenegraph/compact_array.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/shape.h"
 #include "support/record_bytes.h"
@@ -72,6 +73,36 @@ Bytes ShapeRecord(int32_t geometry, int32_t appearance) {
       .take();
 }
 
+Bytes PackedInts(const char (&tag)[5], std::vector<int32_t> values) {
+  const int32_t n = static_cast<int32_t>(values.size());
+  Bytes block(static_cast<size_t>(QVSG_COMPACT_ARRAY::packInts(values.data(), 32, n, 4, nullptr)));
+  QVSG_COMPACT_ARRAY::packInts(values.data(), 32, n, 4, block.data());
+  return RecordBytes().tag(tag).u32(static_cast<uint32_t>(block.size())).append(block).take();
+}
+
+Bytes PackedFloats(const char (&tag)[5], std::vector<float> values) {
+  const int32_t n = static_cast<int32_t>(values.size());
+  Bytes block(static_cast<size_t>(QVSG_COMPACT_ARRAY::packFloats(values.data(), 16, n, 4, nullptr)));
+  QVSG_COMPACT_ARRAY::packFloats(values.data(), 16, n, 4, block.data());
+  return RecordBytes().tag(tag).u32(static_cast<uint32_t>(block.size())).append(block).take();
+}
+
+// A compact bone-weight record of one bone "JAW " with the given blocks.
+Bytes BoneWeights(std::vector<int32_t> counts, std::vector<float> weights,
+                  std::vector<int32_t> vertices) {
+  return RecordBytes()
+      .tag("BOWA").tag("NBON").i32(static_cast<int32_t>(counts.size())).tag("FOUR")
+      .append([&] {
+        RecordBytes names;
+        for (size_t i = 0; i < counts.size(); ++i) names.tag("JAW ");
+        return names.take();
+      }())
+      .append(PackedInts("NMSZ", counts))
+      .append(PackedFloats("WTSZ", weights))
+      .append(PackedInts("IDSZ", vertices))
+      .take();
+}
+
 std::vector<HostileCase> Cases() {
   return {
       {"group naming itself as a child", "GRPT",
@@ -103,6 +134,50 @@ std::vector<HostileCase> Cases() {
        [](const Pool& p) { return ShapeRecord(0, p.id(p.shape)); }, 4},
       {"shape whose geometry id is not in the pool", "SHPE",
        [](const Pool&) { return ShapeRecord(31337, 0); }, 4},
+      {"point array with a negative count", "PNTA",
+       [](const Pool&) { return RecordBytes().nodeHeader(kOwnId, "PNTA").tag("PNT ").i32(-1).take(); },
+       3},
+      {"texture coordinates with a negative count", "TXCA",
+       [](const Pool&) { return RecordBytes().nodeHeader(kOwnId, "TXCA").tag("NTEX").i32(-7).take(); },
+       3},
+      {"normals whose count passes the data", "NRMA",
+       [](const Pool&) {
+         return RecordBytes().nodeHeader(kOwnId, "NRMA").tag("NORM").i32(0x10000000).f32(1).take();
+       },
+       3},
+      {"bone weights whose bone count passes the data", "BOWA",
+       [](const Pool&) { return RecordBytes().tag("BOWA").tag("NBON").i32(50000000).take(); }, 3},
+      {"bone weights with a negative entry count", "BOWA",
+       [](const Pool&) { return BoneWeights({-3}, {}, {}); }, 3},
+      {"bone weights claiming two billion entries in a few bytes", "BOWA",
+       [](const Pool&) { return BoneWeights({2000000000}, {1.0f}, {0}); }, 3},
+      {"bone weights whose counts overflow when summed", "BOWA",
+       [](const Pool&) { return BoneWeights({0x7fffffff, 0x7fffffff}, {1.0f}, {0}); }, 3},
+      {"bone weights whose weight block holds fewer values than counted", "BOWA",
+       [](const Pool&) { return BoneWeights({40}, {0.0f, 0.5f}, std::vector<int32_t>(40, 0)); },
+       3},
+      {"bone weights whose block length passes the data", "BOWA",
+       [](const Pool&) {
+         return RecordBytes().tag("BOWA").tag("NBON").i32(0).tag("FOUR").tag("NMSZ").u32(900).take();
+       },
+       3},
+      {"verbose bone weights whose entry count passes the data", "BOWA",
+       [](const Pool&) {
+         return RecordBytes().tag("BOWA").tag("NBON").i32(1).tag("BONE").tag("JAW ").i32(400000000).take();
+       },
+       3, nullptr, true},
+      {"membership whose group count passes the data", "MEMB",
+       [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
+      {"membership with a negative entry count", "MEMB",
+       [](const Pool&) {
+         return RecordBytes().tag("MEMA").tag("NUM ").i32(1).tag("SET ").tag("LIPS").i32(-2).take();
+       },
+       3},
+      {"membership whose entry count passes the data", "MEMB",
+       [](const Pool&) {
+         return RecordBytes().tag("MEMA").tag("NUM ").i32(1).tag("SET ").tag("LIPS").i32(9).i32(1).take();
+       },
+       3},
   };
 }
 
@@ -140,6 +215,11 @@ TEST(HostileRecordsTest, TruncatedRecordsFail) {
   } wellFormed[] = {
       {"GRPT", [](const Pool& p) { return GroupRecord({p.id(p.loose)}, {p.id(p.shape)}); }},
       {"SHPE", [](const Pool&) { return ShapeRecord(0, 0); }},
+      {"PNTA",
+       [](const Pool&) {
+         return RecordBytes().nodeHeader(kOwnId, "PNTA").tag("PNT ").i32(1).f32(1).f32(2).f32(3).take();
+       }},
+      {"BOWA", [](const Pool&) { return BoneWeights({2, 1}, {0.5f, 1, 0}, {4, 5, 6}); }},
   };
   for (const auto& test : wellFormed) {
     SCOPED_TRACE(test.typeTag);

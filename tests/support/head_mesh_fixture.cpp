@@ -3,6 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "scenegraph/bone_weight_array.h"
+#include "scenegraph/membership_weight_array.h"
+#include "scenegraph/tag.h"
 #include "scenegraph/triangle_mesh.h"
 
 namespace qvzep_test {
@@ -28,6 +31,11 @@ Point Surface(double theta, double phi) {
   const double s = std::sin(theta);
   return {0.075 * radius * s * std::sin(phi), 0.11 * std::cos(theta) + 0.02,
           -0.09 * radius * s * std::cos(phi)};
+}
+
+uint32_t NameOf(const char* text) {
+  char name[5] = {text[0], text[1], text[2], text[3], 0};
+  return MakeTag(name);
 }
 
 double Clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
@@ -147,22 +155,48 @@ void MakeHeadMesh(QVSG_TRIANGLEMESH& mesh, int32_t triangles) {
     mesh.triangles.setTriangle(static_cast<int32_t>(t), triangle);
   }
 
-  // Bone influences by height and by the jaw region in front.
+  // Bone influences by height and by the jaw region in front, given as a
+  // bone-weight node the way the finishing stage hands them over.
+  QVSG_BONEWEIGHTARRAY bones;
+  bones.setNumBones(3);
+  const char* boneNames[3] = {"NECK", "HEAD", "JAW "};
+  for (int b = 0; b < 3; ++b) bones.getBone(b)->name = NameOf(boneNames[b]);
+  QVSG_MEMBERSHIPWEIGHTARRAY groups;
+  groups.setNumGroups(3);
+  const char* groupNames[3] = {"NOSE", "MOUT", "BACK"};
+  for (int g = 0; g < 3; ++g) groups.getGroup(g)->name = NameOf(groupNames[g]);
+  std::vector<int32_t> groupVertices[3];
+  std::vector<float> groupWeights[3];
   for (int32_t i = 0; i < numVertices; ++i) {
     const Point& p = points[i];
     const double head = Clamp01((p.y + 0.06) / 0.08);
     const double jaw = p.z > 0.0 ? Clamp01((0.02 - p.y) / 0.06) * Clamp01(p.z / 0.05) : 0.0;
-    QVSG_VERTEX v;
-    mesh.vertices.getVertex(&v, i);
-    v.setBone(0, 1);  // HEAD
-    v.weights[0] = static_cast<float>(head);
-    v.setBone(1, 0);  // NECK
-    v.weights[1] = static_cast<float>(1.0 - head);
-    v.setBone(2, 2);  // JAW
-    v.weights[2] = static_cast<float>(jaw);
-    v.normalizeWeights();
-    mesh.vertices.setVertex(i, v);
+    const double weights[3] = {1.0 - head, head, jaw};
+    for (int b = 0; b < 3; ++b) {
+      if (weights[b] > 0.0) bones.getBone(b)->addWeight(i, static_cast<float>(weights[b]));
+    }
+    const double nose = Clamp01(1.0 - std::hypot(p.x, p.y + 0.014) / 0.03) * (p.z > 0.06 ? 1 : 0);
+    const double mouth = Clamp01(1.0 - std::hypot(p.x, p.y + 0.045) / 0.03) * (p.z > 0.03 ? 1 : 0);
+    const double back = Clamp01(-p.z / 0.09);
+    const double memberships[3] = {nose, mouth, back};
+    for (int g = 0; g < 3; ++g) {
+      if (memberships[g] <= 0.0) continue;
+      groupVertices[g].push_back(i);
+      groupWeights[g].push_back(static_cast<float>(memberships[g]));
+    }
   }
+  for (int g = 0; g < 3; ++g) {
+    QVSG_GROUPWEIGHTS* group = groups.getGroup(g);
+    group->allocate(static_cast<int32_t>(groupVertices[g].size()));
+    for (size_t k = 0; k < groupVertices[g].size(); ++k) {
+      group->vertices[k] = groupVertices[g][k];
+      group->weights[k] = groupWeights[g][k];
+    }
+  }
+  mesh.hasBones = 1;
+  mesh.takeBoneWeights(bones);
+  mesh.hasMembership = 1;
+  mesh.takeMembershipWeights(groups);
 }
 
 }  // namespace qvzep_test

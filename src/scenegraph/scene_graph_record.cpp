@@ -1,0 +1,82 @@
+// The scene-graph record: core record, identifier manager, node pool, pose
+// set and root id.
+#include "scenegraph/grouping_transform.h"
+#include "scenegraph/scene_graph.h"
+#include "scenegraph/tag.h"
+
+namespace {
+
+bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  return tag == expected;
+}
+
+// PENDING: stands in for the pose set until it joins the graph.
+void WriteEmptyPoseSet(QVSG_STREAM& stream) {
+  stream.writeUInt(MakeTag("CORE"));
+  stream.writeUInt(MakeTag("UNIQ")).writeInt(0);
+  stream.writeUInt(MakeTag("NUMP")).writeInt(0);
+  stream.writeUInt(MakeTag("NUMT")).writeInt(0);
+}
+
+int ReadEmptyPoseSet(QVSG_STREAM& stream) {
+  int32_t value = 0;
+  if (!ReadTag(stream, MakeTag("CORE")) || !ReadTag(stream, MakeTag("UNIQ"))) return 3;
+  stream.readInt(&value);
+  if (!ReadTag(stream, MakeTag("NUMP"))) return 3;
+  stream.readInt(&value);
+  if (value != 0 || !ReadTag(stream, MakeTag("NUMT"))) return 3;
+  stream.readInt(&value);
+  return stream.hasFailed() ? 3 : 0;
+}
+
+}  // namespace
+
+int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
+  stream.beginBlock(0);
+  stream.writeUInt(MakeTag("CORE"));
+  QVSG_CORE::write(stream);
+  stream.writeUInt(MakeTag("IDMR"));
+  idManager.write(stream);
+  stream.writeUInt(MakeTag("POOL"));
+  const int code = nodePool.write(stream);
+  if (code != kReadOk) return code;
+  stream.writeUInt(MakeTag("PSET"));
+  WriteEmptyPoseSet(stream);
+  stream.writeUInt(MakeTag("ROOT"));
+  stream.writeInt(root != nullptr ? static_cast<int32_t>(root->getId()) : 0);
+  stream.newLine(0);
+  stream.endBlock(0);
+  return kReadOk;
+}
+
+int QVSG_SCENEGRAPH::read(QVSG_STREAM& stream) {
+  stream.beginReadBlock(0);
+  if (!ReadTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
+  int code = QVSG_CORE::read(stream);
+  if (code != kReadOk) return code;
+  if (!ReadTag(stream, MakeTag("IDMR"))) return kReadUnexpectedTag;
+  code = idManager.read(stream);
+  if (code != kReadOk) return code;
+  if (!ReadTag(stream, MakeTag("POOL"))) return kReadUnexpectedTag;
+  code = nodePool.read(stream);
+  if (code != kReadOk) return code;
+  if (!ReadTag(stream, MakeTag("PSET"))) return kReadUnexpectedTag;
+  code = ReadEmptyPoseSet(stream);
+  if (code != kReadOk) return code;
+  if (!ReadTag(stream, MakeTag("ROOT"))) return kReadUnexpectedTag;
+  int32_t rootId = 0;
+  stream.readInt(&rootId);
+  if (stream.hasFailed()) return kReadUnexpectedTag;
+  if (rootId != 0) {
+    // The root must be a group of this file.
+    QVSG_NODE* node = nodePool.findById(static_cast<uint32_t>(rootId));
+    if (node == nullptr || node->getType() != QVSG_GROUPINGTRANSFORM::kTag) return kReadUnknownNode;
+    setRoot(static_cast<QVSG_GROUPINGTRANSFORM*>(node));
+  }
+  stream.endReadBlock(0);
+  return stream.hasFailed() ? kReadUnexpectedTag : kReadOk;
+}
+
+void QVSG_SCENEGRAPH::applyFirstPose() {}

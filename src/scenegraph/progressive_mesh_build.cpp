@@ -336,7 +336,7 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
 }
 
 void QVSG_PMESH_BUILD::finalise() {
-  // TODO(bones): copy the working mesh's bone-id list once the mesh has one.
+  base->boneIds.copy(work->boneIds);
   const QVSG_TRIANGLE* t = work->triangles.getData();
   QVSG_INTSET usedVertices(kNumberingBuckets);
   QVSG_INTSET usedWedges(kNumberingBuckets);

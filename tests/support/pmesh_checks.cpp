@@ -93,6 +93,21 @@ std::string CompareMeshes(const QVSG_TRIANGLEMESH& expected, const QVSG_TRIANGLE
     }
     taken[found] = 1;
     toExpected[i] = found;
+    if (expected.hasBones != 0) {
+      const QVSG_VERTEX& e = ev[found];
+      for (int j = 0; j < 4; ++j) {
+        if (e.weights[j] != 0.0f && e.getBone(j) != p.getBone(j)) {
+          out << "vertex " << i << " slot " << j << " has bone " << p.getBone(j) << " instead of "
+              << e.getBone(j);
+          return out.str();
+        }
+        if (!Near(e.weights[j], p.weights[j], attributeTolerance)) {
+          out << "vertex " << i << " slot " << j << " has weight " << p.weights[j] << " instead of "
+              << e.weights[j];
+          return out.str();
+        }
+      }
+    }
   }
   std::map<Key, int32_t> expectedTriangles;
   const QVSG_TRIANGLE* et = expected.triangles.getData();
@@ -188,11 +203,57 @@ std::string CheckSurface(const QVSG_TRIANGLEMESH& mesh, int32_t triangles) {
   return "";
 }
 
-int32_t CountFoldOvers(const QVSG_TRIANGLEMESH& mesh, int32_t triangles, const float center[3]) {
+std::string CheckNeighbours(const QVSG_TRIANGLEMESH& mesh, int32_t triangles,
+                            const std::vector<int32_t>* only) {
+  const QVSG_TRIANGLE* t = mesh.triangles.getData();
+  const int32_t n = only != nullptr ? static_cast<int32_t>(only->size()) : triangles;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = only != nullptr ? (*only)[k] : k;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t nb = t[i].neighbours[c];
+      if (nb == -1) continue;
+      std::ostringstream out;
+      if (nb < 0 || nb >= triangles || nb == i) {
+        out << "triangle " << i << " corner " << c << " names neighbour " << nb;
+        return out.str();
+      }
+      // The edge opposite corner c runs from corner c + 1 to corner c + 2.
+      const int32_t from = t[i].vertices[(c + 1) % 3];
+      const int32_t to = t[i].vertices[(c + 2) % 3];
+      const int back = t[nb].findNeighbourCorner(i);
+      if (back < 0 || t[nb].vertices[(back + 1) % 3] != to || t[nb].vertices[(back + 2) % 3] != from) {
+        out << "triangles " << i << " and " << nb << " do not share edge " << from << "-" << to
+            << " the other way round";
+        return out.str();
+      }
+    }
+  }
+  return "";
+}
+
+std::vector<int32_t> TrianglesAround(const QVSG_TRIANGLEMESH& mesh, int32_t triangles,
+                                     std::initializer_list<int32_t> vertices) {
+  std::vector<int32_t> out;
+  const QVSG_TRIANGLE* t = mesh.triangles.getData();
+  for (int32_t i = 0; i < triangles; ++i) {
+    for (int32_t v : vertices) {
+      if (v >= 0 && t[i].findVertexCorner(v) >= 0) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+int32_t CountFoldOvers(const QVSG_TRIANGLEMESH& mesh, int32_t triangles, const float center[3],
+                       const std::vector<int32_t>* only) {
   int32_t n = 0;
   const QVSG_TRIANGLE* t = mesh.triangles.getData();
   const QVSG_VERTEX* v = mesh.vertices.getData();
-  for (int32_t i = 0; i < triangles; ++i) {
+  const int32_t count = only != nullptr ? static_cast<int32_t>(only->size()) : triangles;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t i = only != nullptr ? (*only)[k] : k;
     double p[3][3];
     for (int c = 0; c < 3; ++c) {
       const QVSG_VERTEX& q = v[mesh.wedges.at(t[i].wedges[c])->vertex];

@@ -60,6 +60,12 @@ int QVSG_SCENEGRAPH::writeHeader(QVSG_STREAM& stream) {
 }
 
 int QVSG_SCENEGRAPH::writeFile(QVSG_STREAM& stream) {
+  // A verbose compressed file ("QUCI") is refused by every reader: write
+  // nothing rather than a file that cannot be read back.
+  if (stream.isVerbose() && (stream.isCompressionOn() || stream.isCompressionSuspended())) {
+    stream.setFailed();
+    return kReadUnexpectedTag;
+  }
   nodePool.purge();
   writeHeader(stream);
   stream.writeUInt(kBodyTag);

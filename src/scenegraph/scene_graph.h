@@ -1,15 +1,17 @@
-// One head model: its node pool, its identifier manager, its root group,
-// eight version words and the texture storage mode.
+// One head model: its node pool, its identifier manager, its set of rig
+// poses, its root group, eight version words and the texture storage mode.
 //
-// The pose set and the head-file header block, the scene-graph record and
-// the head-file reader and writer join this class with their own code.
+// The scene-graph record is in scene_graph_record.cpp, the head file around
+// it in head_file.cpp.
 //
 // Destruction releases the root, purges the pool (deleting every node that
-// nothing else references), then destroys the manager and the pool.
+// nothing else references), then destroys the pose set, the manager and the
+// pool.
 #pragma once
 
 #include <cstdint>
 
+#include "scenegraph/bone_pose_set.h"
 #include "scenegraph/core.h"
 #include "scenegraph/head_file_header.h"
 #include "scenegraph/identifier_manager.h"
@@ -39,8 +41,12 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   const QVSG_NODEPOOL& getNodePool() const { return nodePool; }
   QVSG_IDENTIFIERMANAGER& getIdManager() { return idManager; }
   const QVSG_IDENTIFIERMANAGER& getIdManager() const { return idManager; }
-  // 0: pixel textures store JPEG; 1: raw pixels.
+  QVSG_BONEPOSE_SET& getPoseSet() { return poseSet; }
+  const QVSG_BONEPOSE_SET& getPoseSet() const { return poseSet; }
+  // How pixel textures store their colour image: 0 JPEG data, 1 raw
+  // pixels, any other value nothing.
   int32_t getTextureStorageMode() const { return textureStorageMode; }
+  void setTextureStorageMode(int32_t mode) { textureStorageMode = mode; }
   uint32_t* getVersion() { return version; }
   const uint32_t* getVersion() const { return version; }
 
@@ -62,7 +68,8 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   // and compression), "SCGR" and the scene-graph record, and flushes the
   // stream's blocks. 0, or nonzero when the file is incomplete: a node that
   // refused to be written (its code), or a stream that failed (3), such as
-  // a buffer too small.
+  // a buffer too small. A verbose stream with compression on is refused
+  // with 3 before anything is written: no reader takes such a file.
   int writeFile(QVSG_STREAM& stream);
   int writeHeader(QVSG_STREAM& stream);
   // readHeader, then readBody. 0, or the first failure: 3 (magic, tags,
@@ -93,6 +100,7 @@ class QVSG_SCENEGRAPH : public QVSG_CORE {
   // Declaration order is construction order; destruction runs backwards.
   QVSG_NODEPOOL nodePool;
   QVSG_IDENTIFIERMANAGER idManager;
+  QVSG_BONEPOSE_SET poseSet;
   int32_t textureStorageMode = 0;
   QVSG_GROUPINGTRANSFORM* root = nullptr;  // referenced
   uint32_t version[8] = {0, 0, 0, 0, 1, 2, 0, 4};

@@ -12,25 +12,6 @@ bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
   return tag == expected;
 }
 
-// PENDING: stands in for the pose set until it joins the graph.
-void WriteEmptyPoseSet(QVSG_STREAM& stream) {
-  stream.writeUInt(MakeTag("CORE"));
-  stream.writeUInt(MakeTag("UNIQ")).writeInt(0);
-  stream.writeUInt(MakeTag("NUMP")).writeInt(0);
-  stream.writeUInt(MakeTag("NUMT")).writeInt(0);
-}
-
-int ReadEmptyPoseSet(QVSG_STREAM& stream) {
-  int32_t value = 0;
-  if (!ReadTag(stream, MakeTag("CORE")) || !ReadTag(stream, MakeTag("UNIQ"))) return 3;
-  stream.readInt(&value);
-  if (!ReadTag(stream, MakeTag("NUMP"))) return 3;
-  stream.readInt(&value);
-  if (value != 0 || !ReadTag(stream, MakeTag("NUMT"))) return 3;
-  stream.readInt(&value);
-  return stream.hasFailed() ? 3 : 0;
-}
-
 }  // namespace
 
 int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
@@ -43,7 +24,8 @@ int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
   const int code = nodePool.write(stream);
   if (code != kReadOk) return code;
   stream.writeUInt(MakeTag("PSET"));
-  WriteEmptyPoseSet(stream);
+  poseSet.updateDeltas();
+  poseSet.write(stream);
   stream.writeUInt(MakeTag("ROOT"));
   stream.writeInt(root != nullptr ? static_cast<int32_t>(root->getId()) : 0);
   stream.newLine(0);
@@ -63,7 +45,7 @@ int QVSG_SCENEGRAPH::read(QVSG_STREAM& stream) {
   code = nodePool.read(stream);
   if (code != kReadOk) return code;
   if (!ReadTag(stream, MakeTag("PSET"))) return kReadUnexpectedTag;
-  code = ReadEmptyPoseSet(stream);
+  code = poseSet.read(stream);
   if (code != kReadOk) return code;
   if (!ReadTag(stream, MakeTag("ROOT"))) return kReadUnexpectedTag;
   int32_t rootId = 0;
@@ -79,4 +61,6 @@ int QVSG_SCENEGRAPH::read(QVSG_STREAM& stream) {
   return stream.hasFailed() ? kReadUnexpectedTag : kReadOk;
 }
 
-void QVSG_SCENEGRAPH::applyFirstPose() {}
+void QVSG_SCENEGRAPH::applyFirstPose() {
+  if (poseSet.getNumPoses() > 0) poseSet.applyPose(this, poseSet.getPoseName(0));
+}

@@ -61,6 +61,16 @@ bool QVSG_TRANSFORMATION::setTranslation(float x, float y, float z) {
   return translationIsZero != 0;
 }
 
+bool QVSG_TRANSFORMATION::isZeroDelta(const QVSG_TRANSFORMATION* delta) {
+  if (delta == nullptr) return true;
+  const QVSG_VECTOR3& t = delta->translation;
+  const QVSG_VECTOR3& s = delta->scale;
+  const QVSG_QUATERNION& r = delta->rotation;
+  return Near(t.x, 0.0f) && Near(t.y, 0.0f) && Near(t.z, 0.0f) && Near(s.x, 0.0f) &&
+         Near(s.y, 0.0f) && Near(s.z, 0.0f) && Near(r.x, 0.0f) && Near(r.y, 0.0f) &&
+         Near(r.z, 0.0f) && Near(r.w, 1.0f);
+}
+
 void QVSG_TRANSFORMATION::toMatrix(QVSG_MATRIX4X4& m) const {
   m.setIdentity();
   QVSG_MATRIX4X4 part;

@@ -41,6 +41,12 @@ class QVSG_TRANSFORMATION : public QVSG_CORE {
   bool isScaleOne() const { return scaleIsOne != 0; }
   bool isTranslationZero() const { return translationIsZero != 0; }
 
+  // True for null, and for a difference of two transformations (translation
+  // and scale subtracted, rotation divided) that is zero: translation and
+  // scale within 2^-23 of 0, rotation within 2^-23 of (0, 0, 0, 1), each
+  // component.
+  static bool isZeroDelta(const QVSG_TRANSFORMATION* delta);
+
   // m = T R S, skipping the parts whose flag is set.
   void toMatrix(QVSG_MATRIX4X4& m) const;
   // Decomposes m into translation, rotation and scale (a negative axis

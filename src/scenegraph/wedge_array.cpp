@@ -165,7 +165,11 @@ int QVSG_WEDGE_ARRAY::write(QVSG_STREAM& stream) {
   }
   int code = kReadOk;
   stream.newLine(0);
-  if (hasVertexIndices != 0) {
+  // The empty index block says "wedge i belongs to vertex i": written only
+  // while that still holds, so that edited wedges keep their vertices.
+  bool implicitIndices = hasVertexIndices == 0;
+  for (int32_t i = 0; implicitIndices && i < count; ++i) implicitIndices = at(i)->vertex == i;
+  if (!implicitIndices) {
     code = WriteGatheredInts(stream, MakeTag("IXSZ"), first, count, 1, kWedgeStride);
   } else {
     stream.writeUInt(MakeTag("IXSZ"));

@@ -6,7 +6,8 @@
 // writes, reads or compares.
 //
 // Record, compact form: "WDGA", "NWDG", n, then packed blocks: "IXSZ" the
-// vertex indices (an empty block when wedge i belongs to vertex i),
+// vertex indices (an empty block when the array has no explicit indices and
+// wedge i still belongs to vertex i),
 // "NMSZ" the 3n normal components (hasNormals), "UVSZ" 2kn texture
 // coordinates, layer by layer within each wedge (k = uvLayers > 0), "RFSZ"
 // the 2n reference coordinates (hasRefTexCoords).

@@ -75,8 +75,24 @@ TEST(HeadFileTest, TheFirst93BytesFollowTheHeaderLayout) {
   EXPECT_EQ(std::memcmp(logical.data() + 93, "SCGR", 4), 0);
 }
 
-TEST(HeadFileTest, AHeadSceneRoundTripsToTheSameLogicalStream) {
+// The logical stream without the bytes of the (first) JPEG texture block.
+Bytes WithoutJpegData(const Bytes& logical) {
+  const size_t at = FindTag(logical, "JPSZ");
+  if (at == std::string::npos || at + 8 > logical.size()) return logical;
+  uint32_t length = 0;
+  std::memcpy(&length, logical.data() + at + 4, 4);
+  Bytes out(logical.begin(), logical.begin() + static_cast<long>(at) + 4);
+  out.insert(out.end(), logical.begin() + static_cast<long>(at + 8 + length), logical.end());
+  return out;
+}
+
+// The head scene in both texture storage modes: raw pixels (1) and JPEG (0).
+class HeadSceneRoundTripTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(HeadSceneRoundTripTest, WrittenReadAndWrittenAgainGivesTheSameLogicalStream) {
+  const int32_t mode = GetParam();
   QVSG_SCENEGRAPH graph;
+  graph.setTextureStorageMode(mode);
   BuildHeadScene(graph, 20000);
   const std::string before = DescribeScene(graph);
   int code = -1;
@@ -84,6 +100,7 @@ TEST(HeadFileTest, AHeadSceneRoundTripsToTheSameLogicalStream) {
   ASSERT_EQ(code, 0);
 
   QVSG_SCENEGRAPH back;
+  back.setTextureStorageMode(mode);
   ASSERT_EQ(ReadHeadFile(back, first), 0);
   EXPECT_EQ(DescribeScene(back), before);
   const uint32_t* version = back.getVersion();
@@ -93,8 +110,19 @@ TEST(HeadFileTest, AHeadSceneRoundTripsToTheSameLogicalStream) {
   ASSERT_EQ(code, 0);
   const Bytes logicalFirst = LogicalBytes(first);
   ASSERT_FALSE(logicalFirst.empty());
-  EXPECT_TRUE(logicalFirst == LogicalBytes(second));
+  if (mode == 1) {
+    EXPECT_TRUE(logicalFirst == LogicalBytes(second));
+  } else {
+    // JPEG coding is lossy: coding the decoded image again gives other
+    // bytes. Everything else is the same.
+    EXPECT_TRUE(WithoutJpegData(logicalFirst) == WithoutJpegData(LogicalBytes(second)));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(TextureModes, HeadSceneRoundTripTest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == 1 ? "RawPixels" : "Jpeg";
+                         });
 
 // Plain and verbose files, and the tolerance of the header reader.
 class HeaderToleranceTest : public ::testing::Test {
@@ -266,6 +294,18 @@ TEST_F(DamagedFileTest, AMeshThatCannotBeReadBackIsNotWritten) {
   int code = -1;
   WriteHeadFile(graph, true, &code);
   EXPECT_EQ(code, 3);
+}
+
+TEST(HeadFileTest, AVerboseCompressedFileIsNotWritten) {
+  QVSG_SCENEGRAPH graph;
+  BuildHeadScene(graph, 100);
+  Bytes buffer(1u << 20);
+  QVSG_MEMORYSTREAM stream;
+  stream.setWriteBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  stream.setVerbose(true);
+  EXPECT_EQ(graph.writeFile(stream), 3);
+  stream.flush();
+  EXPECT_EQ(stream.getSize(), 0);
 }
 
 TEST(HeadFileTest, AFullBufferMakesTheWriteFail) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "scenegraph/appearance.h"
 #include "scenegraph/compact_array.h"
+#include "scenegraph/material.h"
+#include "scenegraph/pixel_texture.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/shape.h"
 #include "support/record_bytes.h"
@@ -22,13 +25,15 @@ using qvzep_test::RecordBytes;
 using Bytes = std::vector<uint8_t>;
 
 // The nodes a hostile record may name: a root group with one child group, a
-// group without parent and a shape.
+// group without parent, a shape, a material and a texture.
 struct Pool {
   Pool() {
     child = AddNode<QVSG_GROUPINGTRANSFORM>(graph, "KID");
     root = AddNode<QVSG_GROUPINGTRANSFORM>(graph, "ROOT");
     loose = AddNode<QVSG_GROUPINGTRANSFORM>(graph, "FREE");
     shape = AddNode<QVSG_SHAPE>(graph, "SKIN");
+    material = AddNode<QVSG_MATERIAL>(graph, "SKIN");
+    texture = AddNode<QVSG_PIXELTEXTURE>(graph, "SKIN");
     root->addChild(child);
     graph.setRoot(root);
   }
@@ -38,6 +43,8 @@ struct Pool {
   QVSG_GROUPINGTRANSFORM* child;
   QVSG_GROUPINGTRANSFORM* loose;
   QVSG_SHAPE* shape;
+  QVSG_MATERIAL* material;
+  QVSG_PIXELTEXTURE* texture;
 };
 
 constexpr uint32_t kOwnId = 4242;  // the id the record gives the node being read
@@ -50,7 +57,25 @@ struct HostileCase {
   // Read into this existing node instead of a new one.
   std::function<QVSG_NODE*(const Pool&)> target = nullptr;
   bool verbose = false;
+  // Read with this instead of a node (records that are not nodes).
+  std::function<int(Pool&, QVSG_STREAM&)> reader = nullptr;
 };
+
+int ReadPoseSet(Pool& pool, QVSG_STREAM& stream) { return pool.graph.getPoseSet().read(stream); }
+
+// A pose set of numPoses and numTargets with pose blocks made of the given
+// entries (a target name each, with an identity transformation).
+Bytes PoseSet(int32_t numPoses, int32_t numTargets, std::vector<std::vector<const char*>> poses,
+              bool endMarks = true) {
+  RecordBytes r;
+  r.tag("CORE").tag("UNIQ").i32(1).tag("NUMP").i32(numPoses).tag("NUMT").i32(numTargets);
+  for (const auto& entries : poses) {
+    r.tag("POSE").tag("PNAM");
+    for (const char* target : entries) r.raw(target, 4).tag("CODE").u8(0);
+    if (endMarks) r.tag("PEND");
+  }
+  return r.take();
+}
 
 constexpr int32_t kTrueCount = INT32_MIN;  // write the list's own length
 
@@ -100,6 +125,29 @@ Bytes BoneWeights(std::vector<int32_t> counts, std::vector<float> weights,
       .append(PackedInts("NMSZ", counts))
       .append(PackedFloats("WTSZ", weights))
       .append(PackedInts("IDSZ", vertices))
+      .take();
+}
+
+Bytes AppearanceRecord(int32_t material, int32_t texture) {
+  return RecordBytes().nodeHeader(kOwnId, "APPE").tag("MAT ").i32(material).tag("TEX ").i32(texture).take();
+}
+
+// A pixel texture whose colour part is "BITM" with the given size and sides
+// and as many pixel bytes as there are.
+Bytes RawTexture(int32_t size, int32_t w, int32_t h, size_t bytes) {
+  return RecordBytes()
+      .nodeHeader(kOwnId, "PXLT")
+      .tag("BITM").i32(size).i32(w).i32(h)
+      .append(Bytes(bytes, 0x55))
+      .take();
+}
+
+Bytes AlphaTexture(int32_t size, int32_t w, int32_t h, size_t bytes) {
+  return RecordBytes()
+      .nodeHeader(kOwnId, "PXLT")
+      .tag("JPSZ").i32(0)
+      .tag("ALPH").tag("BITM").i32(size).i32(w).i32(h)
+      .append(Bytes(bytes, 0x55))
       .take();
 }
 
@@ -166,6 +214,133 @@ std::vector<HostileCase> Cases() {
          return RecordBytes().tag("BOWA").tag("NBON").i32(1).tag("BONE").tag("JAW ").i32(400000000).take();
        },
        3, nullptr, true},
+      {"feature points whose count passes the data", "FPCO",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "FPCO").tag("COLL").tag("FUND").tag("NUMP")
+             .i32(100000).tag("FT  ").f32(1).f32(2).f32(3).f32(4).take();
+       },
+       3},
+      {"feature points with a negative count", "FPCO",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "FPCO").tag("COLL").tag("FUND").tag("NUMP")
+             .i32(-1).take();
+       },
+       3},
+      {"pose set whose pose 0 names fewer targets than it has", "",
+       [](const Pool&) { return PoseSet(1, 3, {{"HEAD", "NECK"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set whose pose 0 names more targets than it has", "",
+       [](const Pool&) { return PoseSet(2, 1, {{"HEAD", "NECK"}, {}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set whose later pose names an unknown target", "",
+       [](const Pool&) { return PoseSet(2, 1, {{"HEAD"}, {"TAIL"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set without end marks", "",
+       [](const Pool&) { return PoseSet(1, 1, {{"HEAD"}}, false); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set with a negative pose count", "",
+       [](const Pool&) { return PoseSet(-1, 1, {}); }, 3, nullptr, false, ReadPoseSet},
+      {"pose set with a negative target count", "",
+       [](const Pool&) { return PoseSet(1, -4, {{}}); }, 3, nullptr, false, ReadPoseSet},
+      {"pose set whose target count passes the data", "",
+       [](const Pool&) { return PoseSet(1, 100000, {{"HEAD"}}); }, 3, nullptr, false,
+       ReadPoseSet},
+      {"pose set with more pose entries than a rig holds", "",
+       [](const Pool&) {
+         // 2^11 poses of 2^10 targets: bytes enough for the counts, too
+         // many entries to hold.
+         Bytes r = PoseSet(2048, 1024, {});
+         r.resize(r.size() + 2048 * 12 + 1024 * 9, 0);
+         return r;
+       },
+       8, nullptr, false, ReadPoseSet},
+      {"appearance whose material is a texture", "APPE",
+       [](const Pool& p) { return AppearanceRecord(p.id(p.texture), 0); }, 4},
+      {"appearance whose texture is a material", "APPE",
+       [](const Pool& p) { return AppearanceRecord(0, p.id(p.material)); }, 4},
+      {"appearance whose texture is itself", "APPE",
+       [](const Pool&) { return AppearanceRecord(0, static_cast<int32_t>(kOwnId)); }, 4},
+      {"texture whose size is not width x height x 3", "PXLT",
+       [](const Pool&) { return RawTexture(12, 2, 3, 12); }, 3},
+      {"texture with negative sides of the right product", "PXLT",
+       [](const Pool&) { return RawTexture(3, -1, -1, 3); }, 3},
+      {"texture whose sides overflow to the stated size", "PXLT",
+       [](const Pool&) { return RawTexture(12, 65536, 65536 + 4, 12); }, 3},
+      {"texture whose pixels pass the data", "PXLT",
+       [](const Pool&) { return RawTexture(30000, 100, 100, 10); }, 3},
+      {"texture with a negative size", "PXLT",
+       [](const Pool&) { return RawTexture(-18, 3, 2, 18); }, 3},
+      {"texture whose JPEG length passes the data", "PXLT",
+       [](const Pool&) {
+         return RecordBytes().nodeHeader(kOwnId, "PXLT").tag("JPSZ").i32(5000).i32(0).take();
+       },
+       3},
+      {"texture whose alpha size is not width x height", "PXLT",
+       [](const Pool&) { return AlphaTexture(6, 3, 3, 6); }, 3},
+      {"texture whose alpha passes the data", "PXLT",
+       [](const Pool&) { return AlphaTexture(90000, 300, 300, 4); }, 3},
+      {"texture whose alpha part is not a bitmap", "PXLT",
+       [](const Pool&) {
+         return RecordBytes().nodeHeader(kOwnId, "PXLT").tag("JPSZ").i32(0).tag("ALPH").tag("JPSZ")
+             .i32(0).take();
+       },
+       3},
+      {"material with its colours out of order", "MATL",
+       [](const Pool&) {
+         return RecordBytes().nodeHeader(kOwnId, "MATL").tag("DIFF").f32(0).f32(0).f32(0).f32(1)
+             .tag("AMBT").f32(0).f32(0).f32(0).f32(1).take();
+       },
+       3},
+      {"creation record without an end mark", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("VRMA").i32(1).tag("XXXX").u32(7).take();
+       },
+       3},
+      {"creation record whose name passes the data", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("FNAM").u16(60000).u16('A').tag("TERM")
+             .take();
+       },
+       3},
+      {"creation record with a broken time record", "CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("DOB ").tag("TIME").tag("TERM").take();
+       },
+       3},
+      {"thumbnail whose texture is a material", "THMB",
+       [](const Pool& p) {
+         return RecordBytes().leafHeader(kOwnId, "THMB").tag("THMB").tag("TEX ").i32(p.id(p.material))
+             .take();
+       },
+       4},
+      {"sound whose size passes the data", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(1 << 30).tag("WAVE").u8(1)
+             .tag("END ").take();
+       },
+       3},
+      {"sound with a negative size", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(-2).tag("WAVE").tag("END ")
+             .take();
+       },
+       3},
+      {"sound without an end mark", "SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(2).tag("WAVE").u8(1).u8(2)
+             .tag("NEXT").take();
+       },
+       3},
+      {"scalar curve whose key list has no end mark", "SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).f32(2).f32(3).take();
+       },
+       3},
+      {"scalar curve whose key list ends in half a key", "SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).f32(2).take();
+       },
+       3},
       {"membership whose group count passes the data", "MEMB",
        [](const Pool&) { return RecordBytes().tag("MEMA").tag("NUM ").i32(300000000).take(); }, 3},
       {"membership with a negative entry count", "MEMB",
@@ -188,7 +363,9 @@ TEST(HostileRecordsTest, EveryCaseFailsCleanly) {
     const Bytes record = test.record(pool);
     qvzep_test::ReadStream stream(record, test.verbose);
     int code = -1;
-    if (test.target) {
+    if (test.reader) {
+      code = test.reader(pool, stream);
+    } else if (test.target) {
       code = test.target(pool)->read(stream);
     } else {
       code = qvzep_test::ReadNode(pool.graph, Name(test.typeTag), stream);
@@ -220,6 +397,22 @@ TEST(HostileRecordsTest, TruncatedRecordsFail) {
          return RecordBytes().nodeHeader(kOwnId, "PNTA").tag("PNT ").i32(1).f32(1).f32(2).f32(3).take();
        }},
       {"BOWA", [](const Pool&) { return BoneWeights({2, 1}, {0.5f, 1, 0}, {4, 5, 6}); }},
+      {"PXLT", [](const Pool&) { return RawTexture(6, 1, 2, 6); }},
+      {"SCAC",
+       [](const Pool&) {
+         return RecordBytes().tag("ANIM").leafHeader(kOwnId, "SCAC").f32(0).f32(1).tag("END ").take();
+       }},
+      {"CREA",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "CREA").tag("ANAM").u16(2).u16('a').u16('b')
+             .tag("CTIM").tag("T?  ").u8(1).u8(2).u8(3).u8(4).u8(5).i32(2020).tag("TERM").take();
+       }},
+      {"SOND",
+       [](const Pool&) {
+         return RecordBytes().leafHeader(kOwnId, "SOND").tag("SIZE").i32(2).tag("WAVE").u8(1).u8(2)
+             .tag("END ").take();
+       }},
+      {"APPE", [](const Pool& p) { return AppearanceRecord(p.id(p.material), p.id(p.texture)); }},
   };
   for (const auto& test : wellFormed) {
     SCOPED_TRACE(test.typeTag);

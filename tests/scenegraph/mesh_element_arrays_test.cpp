@@ -307,6 +307,15 @@ TEST(ElementRecordTest, AnEmptyIndexBlockMeansWedgeIBelongsToVertexI) {
   StreamBuffer again;
   ASSERT_EQ(wedges.write(again.writer()), kReadOk);
   EXPECT_EQ(again.bytes(), record);
+  // Once a wedge has another vertex, the indices are written.
+  wedges.at(2)->vertex = 0;
+  StreamBuffer edited;
+  ASSERT_EQ(wedges.write(edited.writer()), kReadOk);
+  QVSG_WEDGE_ARRAY back;
+  ASSERT_EQ(back.read(edited.reader()), kReadOk);
+  EXPECT_TRUE(back.getHasVertexIndices());
+  EXPECT_EQ(back.at(2)->vertex, 0);
+  EXPECT_EQ(back.at(1)->vertex, 1);
 }
 
 TEST(ElementRecordTest, VerboseWedgesAlwaysCarryTheirIndices) {

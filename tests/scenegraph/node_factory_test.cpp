@@ -12,7 +12,7 @@ using qvzep_test::Name;
 // Every class tag the factory makes. Node classes built elsewhere add their
 // tags here as they join the factory.
 const char* const kFactoryTags[] = {
-    "GRPT", "SHPE", "PNTA", "NRMA", "TXCA", "BOWA", "MEMB",
+    "GRPT", "SHPE", "PNTA", "NRMA", "TXCA", "BOWA", "MEMB", "FPCO", "APPE", "MATL", "PXLT", "CREA", "ENHA", "THMB", "SOND", "SCAC", "V3AC", "QUAC",
 };
 
 TEST(NodeFactoryTest, MakesAnEmptyNodeOfEveryKnownClass) {

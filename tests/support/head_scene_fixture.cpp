@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "scenegraph/appearance.h"
+#include "scenegraph/bone_pose_set.h"
+#include "scenegraph/fp_collection.h"
+#include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/material.h"
+#include "scenegraph/pixel_texture.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/triangle_mesh.h"
@@ -40,6 +46,50 @@ QVSG_TRIANGLEMESH* BuildHeadScene(QVSG_SCENEGRAPH& graph, int32_t triangles) {
   auto* shape = Add<QVSG_SHAPE>(graph, "HEAD");
   shape->setGeometry(mesh);
   head->addLeaf(shape);
+
+  // The skin: a material and a texture of flat 8 x 8 tiles with an alpha
+  // image.
+  auto* appearance = Add<QVSG_APPEARANCE>(graph, "SKIN");
+  auto* material = Add<QVSG_MATERIAL>(graph, "SKIN");
+  auto* texture = Add<QVSG_PIXELTEXTURE>(graph, "SKIN");
+  texture->image.Resize(32, 32);
+  texture->alpha.Resize(32, 32);
+  for (int32_t y = 0; y < 32; ++y) {
+    for (int32_t x = 0; x < 32; ++x) {
+      const uint8_t tile = static_cast<uint8_t>(((x / 8) * 4 + y / 8) * 15);
+      texture->image.SetPixel(x, y, QVPixel{tile, static_cast<uint8_t>(255 - tile), 128});
+      texture->alpha.Row(y)[x] = static_cast<uint8_t>(x < 16 ? 255 : 0);
+    }
+  }
+  texture->hasAlpha = 1;
+  appearance->setMaterial(material);
+  appearance->setTexture(texture);
+  shape->setAppearance(appearance);
+
+  // Feature points of the face on the mesh.
+  auto* points = Add<QVSG_FPCOORDS>(graph, "FPTS");
+  points->setCollection(MakeTag("FUND"));
+  const int32_t numPoints = points->getNumPoints();
+  const QVSG_VERTEX* vertex = mesh->vertices.getData();
+  for (int32_t i = 0; i < numPoints; i += 3) {
+    const QVSG_VERTEX& v = vertex[(i * 7919) % mesh->vertices.getNumVertices()];
+    points->setPointAt(static_cast<uint32_t>(i), v.x, v.y, v.z, 1.0f);
+  }
+  head->addLeaf(points);
+
+  // A rig of two poses: at rest, and with the jaw open.
+  QVSG_BONEPOSE_SET& poses = graph.getPoseSet();
+  poses.setNumPoses(2);
+  poses.setNumTargets(2);
+  poses.allocate();
+  poses.setTargetName(0, MakeTag("HEAD"));
+  poses.setTargetName(1, MakeTag("JAW "));
+  poses.getPose(0)->name = MakeTag("REST");
+  poses.getPose(1)->name = MakeTag("OPEN");
+  poses.storePose(&graph, MakeTag("REST"));
+  jaw->getTransformation()->setTranslation(0.0f, -0.035f, 0.038f);
+  poses.storePose(&graph, MakeTag("OPEN"));
+  poses.applyPose(&graph, MakeTag("REST"));
 
   graph.getNodePool().sortForWriting(root);
   return mesh;
@@ -86,9 +136,26 @@ std::string DescribeScene(const QVSG_SCENEGRAPH& graph) {
                     mesh->triangles.getNumTriangles(), mesh->hasNormals, mesh->uvLayers,
                     mesh->hasBones, mesh->hasMembership);
       out += line;
+    } else if (node->getType() == QVSG_PIXELTEXTURE::kTag) {
+      const auto* texture = static_cast<const QVSG_PIXELTEXTURE*>(node);
+      std::snprintf(line, sizeof(line), " %dx%d alpha %d", texture->image.width,
+                    texture->image.height, texture->hasAlpha);
+      out += line;
+    } else if (node->getType() == QVSG_FPCOORDS::kTag) {
+      const auto* points = static_cast<const QVSG_FPCOORDS*>(node);
+      std::snprintf(line, sizeof(line), " %s points %d set %d",
+                    tag(points->getCollectionType()).c_str(), points->getNumPoints(),
+                    points->countSetPoints());
+      out += line;
     }
     out += "\n";
   }
+  const QVSG_BONEPOSE_SET& poses = graph.getPoseSet();
+  out += "poses";
+  for (int32_t i = 0; i < poses.getNumPoses(); ++i) out += " " + tag(poses.getPoseName(i));
+  out += " targets";
+  for (int32_t i = 0; i < poses.getNumTargets(); ++i) out += " " + tag(poses.getTargetName(i));
+  out += "\n";
   std::snprintf(line, sizeof(line), "root %08X\n",
                 graph.getRoot() != nullptr ? graph.getRoot()->getId() : 0u);
   out += line;

@@ -1,8 +1,10 @@
 // A head model as the pipeline writes it, for tests, benchmarks, fuzz seeds
-// and sample data: a root group "ROOT" with the nested groups "HEAD" (and
-// below it "JAW ") and "NECK" as the rig's targets, a shape "HEAD" holding
-// the procedural head mesh (head_mesh_fixture.h), the groups' leaves, and
-// the pool sorted for writing.
+// and sample data: a root group "ROOT" with the nested groups "NECK" and
+// "HEAD" (and below it "JAW "); in "HEAD" a shape "HEAD" holding the
+// procedural head mesh (head_mesh_fixture.h) with an appearance "SKIN"
+// (material, and a 32 x 32 texture with alpha), and a feature-point set
+// "FPTS" of the "FUND" collection; a rig of the poses "REST" and "OPEN" over
+// the targets "HEAD" and "JAW "; the pool sorted for writing.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,8 @@ enum CoreException : int32_t {
   ZEP_ERR_NONE = 0,
   ZEP_ERR_INVALID_STATE = 2,
   ZEP_ERR_POINT_CODE = 3,
+  ZEP_ERR_HEAD_WRITE = 4,    // the output head file cannot be written whole
+  ZEP_ERR_NO_MEMORY = 5,     // an object or buffer of the job cannot be allocated
   ZEP_ERR_FRONT_JPEG = 7,    // a JPEG front photo that does not decode
   ZEP_ERR_SIDE_PHOTO = 8,    // a side photo that does not decode
   ZEP_ERR_FRONT_PHOTO = 10,  // a front photo that is missing or does not decode

@@ -14,6 +14,7 @@
 #include "scenegraph/membership_weight_array.h"
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/node.h"
+#include "scenegraph/progressive_mesh.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/sound.h"
 #include "scenegraph/thumbnail.h"
@@ -57,6 +58,7 @@ const FactoryEntry kFactory[] = {
     Entry<QVSG_QUATERNIONANIMATIONCURVE>(),
     Entry<QVSG_TRIANGLEMESH>(),
     Entry<QVSG_ITRIMESH>(),
+    Entry<QVSG_PROGMESH>(),
 };
 
 }  // namespace

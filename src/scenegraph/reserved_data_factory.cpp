@@ -1,5 +1,8 @@
+#include "scenegraph/pmesh_reserved.h"
 #include "scenegraph/reserved_data.h"
 
-// Progressive-mesh data (kind 1) joins here with its class; until then a
-// mesh of kind 1 keeps the kind and stores an empty payload.
-QVSG_RESERVED_DATA* CreateReservedData(int32_t /*kind*/) { return nullptr; }
+// Kind 1 is the only kind with an object: progressive-mesh data.
+QVSG_RESERVED_DATA* CreateReservedData(int32_t kind) {
+  if (kind == 1) return new QVSG_PMESH_RESERVED;
+  return nullptr;
+}

@@ -1,7 +1,8 @@
 // The frames of QVZEP and QVZEP_with_kob: the checks before a job, the state
 // a job starts from, the job record made from the host's records, and the
-// end of a job (result map, files closed, final report). The pipeline after
-// the checks is not built yet: a job that passes them ends with result 21.
+// end of a job (result map, files closed, final report). A job that passes
+// its checks runs into the pipeline, whose first step, the identifier maps
+// of the data directory, ends it with result 17: data/ does not exist.
 #include "api/job_entry.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(JobEntryTest, HeaderSizesAreWrittenBackIntoTheHostRecord) {
   job.photos.frontSize = static_cast<uint32_t>(front.size());
   job.photos.frontWidth = 0;
   job.photos.frontHeight = 0;
-  EXPECT_EQ(job.Run(), 21);
+  EXPECT_EQ(job.Run(), 17);
   EXPECT_EQ(job.photos.frontWidth, 40u);
   EXPECT_EQ(job.photos.frontHeight, 30u);
   EXPECT_EQ(job.photos.sideWidth, 24u);
@@ -187,7 +188,7 @@ TEST_F(JobEntryTest, HeaderSizesAreWrittenBackIntoTheHostRecord) {
   job.photos.sideSize = static_cast<uint32_t>(bmp.size());
   job.photos.sideWidth = 99;
   job.photos.sideHeight = 0;
-  EXPECT_EQ(job.Run(), 21);
+  EXPECT_EQ(job.Run(), 17);
   EXPECT_EQ(job.photos.sideWidth, 7u);
   EXPECT_EQ(job.photos.sideHeight, 5u);
 }
@@ -197,8 +198,8 @@ TEST_F(JobEntryTest, AJobThatPassesItsChecksEndsCleanly) {
   InternalErrorCode = 12;
   RequestInterrupt();
   std::memset(ErrorMessageBuffer, 'x', sizeof ErrorMessageBuffer);
-  EXPECT_EQ(job.Run(), 21);  // the pipeline stage is not available
-  EXPECT_EQ(InternalErrorCode, ZEP_ERR_STAGE_UNAVAILABLE);
+  EXPECT_EQ(job.Run(), 17);  // no identifier maps in data/
+  EXPECT_EQ(InternalErrorCode, ZEP_ERR_SIZE_MISMATCH);
   EXPECT_EQ(InterruptFlag.load(), 0);
   EXPECT_EQ(ErrorMessageBuffer[kErrorMessageBufferSize - 1], '\0');
   EXPECT_EQ(g_progress.back(), 100);
@@ -235,7 +236,7 @@ TEST_F(JobEntryTest, InterruptEndsWith19AndOneFinalReport) {
   ProgressCallback.store(&RecordProgress);
   g_progress.clear();
   HostJob job;
-  EXPECT_EQ(job.Run(), 21);
+  EXPECT_EQ(job.Run(), 17);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,7 +277,7 @@ TEST_F(JobEntryTest, FrontOfKind4WithItsSizePassesAndIsNeverDecoded) {
   HostJob job;
   job.photos.frontKind = ZEP_PHOTO_LATER;
   job.photos.frontData = kGarbage;
-  EXPECT_EQ(job.Run(), 21);  // past every check, into the pipeline
+  EXPECT_EQ(job.Run(), 17);  // past every check, into the pipeline
   KOB record;
   FillJobRecord(record, job.photos, job.prefs);
   EXPECT_FALSE(record.HasPhoto(true));
@@ -329,8 +330,8 @@ TEST_F(JobEntryTest, KobJobStartsCleanWithRuntimeHooksAndUnknownLiveValues) {
   int outLen = -1;
   EXPECT_EQ(QVZEP_with_kob(bytes.data(), static_cast<uint32_t>(bytes.size()), &out, &outLen,
                            ~uintptr_t{0}, 0, "data/"),
-            21);
-  EXPECT_EQ(InternalErrorCode, ZEP_ERR_STAGE_UNAVAILABLE);
+            17);
+  EXPECT_EQ(InternalErrorCode, ZEP_ERR_SIZE_MISMATCH);
   EXPECT_EQ(InterruptFlag.load(), 0);
   EXPECT_NE(CurrentMallocHook(), &HostMalloc);
   EXPECT_EQ(std::count(g_progress.begin(), g_progress.end(), 100), 0);  // no final report
@@ -357,8 +358,8 @@ TEST_F(JobEntryTest, KobJobResults) {
             8);
   // A refused record runs on the defaults (and so reaches the pipeline).
   const uint8_t shortBlob[10] = {};
-  EXPECT_EQ(QVZEP_with_kob(shortBlob, sizeof shortBlob, &out, &outLen, 0, 0, "data/"), 21);
-  EXPECT_EQ(QVZEP_with_kob(nullptr, 0, &out, &outLen, 0, 0, nullptr), 21);
+  EXPECT_EQ(QVZEP_with_kob(shortBlob, sizeof shortBlob, &out, &outLen, 0, 0, "data/"), 17);
+  EXPECT_EQ(QVZEP_with_kob(nullptr, 0, &out, &outLen, 0, 0, nullptr), 7);
   // Without somewhere to put the output nothing runs.
   EXPECT_EQ(QVZEP_with_kob(shortBlob, sizeof shortBlob, nullptr, &outLen, 0, 0, "data/"), 5);
   EXPECT_EQ(QVZEP_with_kob(shortBlob, sizeof shortBlob, &out, nullptr, 0, 0, "data/"), 5);

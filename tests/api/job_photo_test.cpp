@@ -55,26 +55,26 @@ struct PhotoCase {
 
 std::vector<PhotoCase> Cases() {
   return {
-      {"front JPEG", true, ZEP_PHOTO_JPEG, kGoodJpeg.data(), kGoodJpeg.size(), 0, 0, -1, 21},
+      {"front JPEG", true, ZEP_PHOTO_JPEG, kGoodJpeg.data(), kGoodJpeg.size(), 0, 0, -1, 17},
       {"front grey JPEG", true, ZEP_PHOTO_JPEG, kGreyJpeg.data(), kGreyJpeg.size(), 0, 0,
        ZEP_ERR_FRONT_JPEG, ZEP_RESULT_JPEG},
       {"front cut JPEG", true, ZEP_PHOTO_JPEG, kCutJpeg.data(), kCutJpeg.size(), 0, 0,
        ZEP_ERR_FRONT_JPEG, ZEP_RESULT_JPEG},
-      {"front BMP", true, ZEP_PHOTO_BMP, kGoodBmp.data(), kGoodBmp.size(), 0, 0, -1, 21},
+      {"front BMP", true, ZEP_PHOTO_BMP, kGoodBmp.data(), kGoodBmp.size(), 0, 0, -1, 17},
       {"front BMP refused, sizes given", true, ZEP_PHOTO_BMP, kNotBmp.data(), kNotBmp.size(), 6, 4,
        ZEP_ERR_FRONT_PHOTO, ZEP_RESULT_FRONT_PHOTO},
-      {"front raw", true, ZEP_PHOTO_RAW, kRaw, sizeof kRaw, 2, 2, -1, 21},
+      {"front raw", true, ZEP_PHOTO_RAW, kRaw, sizeof kRaw, 2, 2, -1, 17},
       {"front raw of refused size", true, ZEP_PHOTO_RAW, kRaw, sizeof kRaw, 2, 0x7FFFFFFF,
        ZEP_ERR_FRONT_PHOTO, ZEP_RESULT_FRONT_PHOTO},
       {"front later: never decoded", true, ZEP_PHOTO_LATER, kNotBmp.data(), kNotBmp.size(), 6, 4,
-       -1, 21},
+       -1, 17},
       {"side grey JPEG", false, ZEP_PHOTO_JPEG, kGreyJpeg.data(), kGreyJpeg.size(), 0, 0,
        ZEP_ERR_SIDE_PHOTO, ZEP_RESULT_SIDE_PHOTO},
       {"side cut JPEG", false, ZEP_PHOTO_JPEG, kCutJpeg.data(), kCutJpeg.size(), 0, 0,
        ZEP_ERR_SIDE_PHOTO, ZEP_RESULT_SIDE_PHOTO},
       {"side BMP refused, sizes given", false, ZEP_PHOTO_BMP, kNotBmp.data(), kNotBmp.size(), 6, 4,
        ZEP_ERR_SIDE_PHOTO, ZEP_RESULT_SIDE_PHOTO},
-      {"side later", false, ZEP_PHOTO_LATER, nullptr, 0, 0, 0, -1, 21},
+      {"side later", false, ZEP_PHOTO_LATER, nullptr, 0, 0, 0, -1, 17},
   };
 }
 
@@ -131,7 +131,7 @@ TEST(JobPhoto, JobResultsForPhotosThatDoNotDecode) {
     void* out = nullptr;
     int outLen = 0;
     // Every job that decodes its photos runs into the pipeline, which ends
-    // with 21 until the controller is built.
+    // with 17: there are no identifier maps in data/.
     EXPECT_EQ(QVZEP(&photos, &prefs, &out, &outLen, "data/"), c.result) << c.name;
     if (c.internalCode > 0) {
       EXPECT_EQ(InternalErrorCode, c.internalCode) << c.name;

@@ -1,0 +1,17 @@
+// The front analyses are not built yet: each ends the job with code 51.
+#include "api/stage_unavailable.h"
+#include "location/image_analysis_front.h"
+
+void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaBitmap&,
+                                           QV_Bitmap*, QV_AlphaBitmap*, ZEPErrorLog*,
+                                           QVSG_FPCOORDS&, uint8_t, float*, QV_Bitmap&,
+                                           JobResources&) {
+  RaiseStageUnavailable();
+}
+
+void ZEPImageAnalysisFront::DoAnalysisMetaData(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaBitmap&,
+                                               QV_Bitmap*, QV_AlphaBitmap*, ZEPErrorLog*,
+                                               QVSG_FPCOORDS&, uint8_t, float*, QV_Bitmap&,
+                                               JobResources&) {
+  RaiseStageUnavailable();
+}

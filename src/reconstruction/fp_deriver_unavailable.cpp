@@ -1,0 +1,9 @@
+// The derivations are not built yet: each ends the job with code 51.
+#include "api/stage_unavailable.h"
+#include "reconstruction/fp_deriver.h"
+
+void ZEPFPDeriver::DeriveFront(ZEPPhotoInfo&) { RaiseStageUnavailable(); }
+
+void ZEPFPDeriver::DeriveRight(ZEPPhotoInfo&) { RaiseStageUnavailable(); }
+
+void ZEPFPDeriver::DeriveLeft(ZEPPhotoInfo&) { RaiseStageUnavailable(); }

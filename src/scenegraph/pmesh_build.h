@@ -1,0 +1,117 @@
+// The working state of one progressive-mesh build (QVSG_PROGMESH::build)
+// and the steps it is made of: seam flags and initial costs, the legality
+// and fold-over tests, the collapse of one edge with the split that undoes
+// it, and the final numbering of the base mesh. Internal to the build.
+//
+// Names: for the edge being collapsed A survives and B is removed (see
+// pmesh_supports.h for C, D, t1, t2, tAC, tBC, tAD, tBD and the wedges).
+// Costs are minus the error: a higher cost is a cheaper collapse. A cost
+// that is not a finite number counts as the most expensive collapse.
+#pragma once
+
+#include <cstdint>
+
+#include "scenegraph/bucket_pqueue.h"
+#include "scenegraph/mesh_elements.h"
+#include "scenegraph/mesh_topology.h"
+#include "scenegraph/pmesh_supports.h"
+
+class QVSG_ECOST_STRATEGY;
+class QVSG_EVERTEX_STRATEGY;
+class QVSG_PROGMESH;
+class QVSG_TRIANGLEMESH;
+class QVSG_VSPLIT_LIST;
+
+class QVSG_PMESH_BUILD {
+ public:
+  // Reasons of a refused collapse (internal).
+  enum Refusal {
+    kAllowed = 0,
+    kValenceThree = 1,
+    kBoundaryToBoundary = 2,
+    kValenceTooHigh = 3,
+    kNotManifold = 4,
+    kSeam = 5,
+  };
+  // The unit normals of a collapse's surrounding triangles may turn by at
+  // most 45 degrees.
+  static constexpr double kFoldOverLimit = 0.70710678;
+  static constexpr int32_t kMaxValenceSum = 12;
+
+  explicit QVSG_PMESH_BUILD(QVSG_PROGMESH* owner);
+  ~QVSG_PMESH_BUILD();
+  QVSG_PMESH_BUILD(const QVSG_PMESH_BUILD&) = delete;
+  QVSG_PMESH_BUILD& operator=(const QVSG_PMESH_BUILD&) = delete;
+
+  // The whole build; the number of collapses.
+  int run(const QVSG_TRIANGLEMESH* source, int maxCollapses);
+
+  // --- Steps, public for the parts of the build in other files. ---
+  bool prepare(const QVSG_TRIANGLEMESH* source);
+  bool allocate(bool withCosts);
+  void markSharpEdges();
+  bool isSeamEdge(int32_t e) const;
+  void recountSeams(int32_t v);
+  void computeInitialCosts();
+  // Cost of one edge (storing its position when the strategy needs one).
+  float costEdge(int32_t e);
+  // The mean cost of the edges of a boundary edge's triangle that have a
+  // neighbour across them.
+  float boundaryMean(int32_t e) const;
+  // Removes the edge from the queue and inserts it again by the legality
+  // test: into its bucket, or into the side list.
+  void requeue(int32_t e);
+  int canCollapse(const QVSG_QUAD_SUPPORT& quad) const;
+  void collapseLoop(int maxCollapses);
+  // Triangles around A and B except t1 and t2, with their unit normals.
+  void collectFanNormals(const QVSG_QUAD_SUPPORT& quad);
+  bool wouldFlip(const QVSG_VERTEX& q, int32_t a, int32_t b) const;
+  // Collapses the edge; false (nothing changed) when its split cannot be
+  // recorded.
+  bool collapse(const QVSG_QUAD_SUPPORT& quad, const QVSG_BUTTERFLY_SUPPORT& butterfly,
+                uint16_t code, bool oneSided, int keepRule, const QVSG_VERTEX& q);
+  int32_t remapCollapsedWedge(int32_t x, uint16_t code, const QVSG_QUAD_SUPPORT& quad,
+                              bool oneSided) const;
+  // Records the split that undoes the collapse (before the mesh changes).
+  bool addSplit(const QVSG_QUAD_SUPPORT& quad, const QVSG_VERTEX& q, const QVSG_WEDGE& r0,
+                const QVSG_WEDGE& r1, int32_t rb, int32_t rc, int32_t rd, int32_t re);
+  int32_t findStandIn(int32_t v) const;
+  void finalise();
+
+  QVSG_EDGE& edgeAt(int32_t e);
+  const QVSG_EDGE& edgeAt(int32_t e) const;
+
+  QVSG_PROGMESH* owner;
+  QVSG_TRIANGLEMESH* work = nullptr;  // owned
+  QVSG_TRIANGLEMESH* base = nullptr;  // the owner's base mesh
+  QVSG_ECOST_STRATEGY* cost = nullptr;
+  QVSG_EVERTEX_STRATEGY* vertex = nullptr;
+  QVSG_VSPLIT_LIST* splits = nullptr;
+  bool withPositions = false;
+
+  int32_t numVertices = 0;
+  int32_t numWedges = 0;
+  int32_t numTriangles = 0;
+  int32_t numEdges = 0;
+  int32_t* vertexNewIndex = nullptr;
+  int32_t* mergeParent = nullptr;
+  int32_t* wedgeNewIndex = nullptr;
+  int32_t* triangleFinal = nullptr;
+  uint8_t* triangleAlive = nullptr;
+  uint8_t* edgeAlive = nullptr;
+  QVSG_PQUEUE_HANDLE* handles = nullptr;
+  float* costs = nullptr;
+  QVSG_VERTEX* positions = nullptr;
+  uint8_t* seam = nullptr;
+  int32_t* seamCount = nullptr;
+  int32_t liveTriangles = 0;
+  int32_t nextFinal = 0;
+  int32_t collapses = 0;
+  QVSG_BUCKET_PQUEUE queue;
+
+  // The fan of the collapse being tested.
+  int32_t fanCount = 0;
+  int32_t fanCapacity = 0;
+  int32_t* fanTriangles = nullptr;
+  float* fanNormals = nullptr;  // three per triangle
+};

@@ -1,0 +1,128 @@
+#include "scenegraph/pmesh_supports.h"
+
+#include "scenegraph/triangle_mesh.h"
+
+namespace {
+
+template <typename T>
+void Swap(T& x, T& y) {
+  const T keep = x;
+  x = y;
+  y = keep;
+}
+
+void GatherSide(const QVSG_TRIANGLEMESH& mesh, int32_t face, int32_t end, int32_t wing,
+                bool topologyOnly, QVSG_BUTTERFLY_SIDE* side) {
+  *side = QVSG_BUTTERFLY_SIDE();
+  if (face < 0) return;
+  side->face = face;
+  mesh.triangles.getTriangle(&side->record, face);
+  side->outer = side->record.getThirdVertex(end, wing);
+  if (topologyOnly) return;
+  side->wEnd = side->record.getWedgeAtVertex(end);
+  side->wWing = side->record.getWedgeAtVertex(wing);
+  side->wOuter = side->outer >= 0 ? side->record.getWedgeAtVertex(side->outer) : -1;
+}
+
+bool Differ(int32_t x, int32_t y) { return x == -1 || y == -1 || x != y; }
+
+}  // namespace
+
+void QVSG_QUAD_SUPPORT::gather(const QVSG_TRIANGLEMESH& mesh, int32_t edgeIndex,
+                               bool topologyOnly) {
+  *this = QVSG_QUAD_SUPPORT();
+  const QVSG_EDGE& e = *mesh.edges.at(edgeIndex);
+  edge = edgeIndex;
+  t1 = e.t1;
+  t2 = e.t2;
+  a = e.a;
+  b = e.b;
+  if (t1 >= 0) {
+    mesh.triangles.getTriangle(&tri1, t1);
+    c = tri1.getVertexOppositeEdge(edgeIndex);
+    eAC = tri1.getEdgeOppositeVertex(b);
+    eBC = tri1.getEdgeOppositeVertex(a);
+    if (!topologyOnly) {
+      wA1 = tri1.getWedgeAtVertex(a);
+      wB1 = tri1.getWedgeAtVertex(b);
+      wC1 = c >= 0 ? tri1.getWedgeAtVertex(c) : -1;
+    }
+  }
+  if (t2 >= 0) {
+    mesh.triangles.getTriangle(&tri2, t2);
+    d = tri2.getVertexOppositeEdge(edgeIndex);
+    eAD = tri2.getEdgeOppositeVertex(b);
+    eBD = tri2.getEdgeOppositeVertex(a);
+    if (!topologyOnly) {
+      wA2 = tri2.getWedgeAtVertex(a);
+      wB2 = tri2.getWedgeAtVertex(b);
+      wD2 = d >= 0 ? tri2.getWedgeAtVertex(d) : -1;
+    }
+  }
+}
+
+void QVSG_BUTTERFLY_SUPPORT::gather(const QVSG_TRIANGLEMESH& mesh, int32_t edgeIndex,
+                                    bool topologyOnly) {
+  *this = QVSG_BUTTERFLY_SUPPORT();
+  const QVSG_EDGE& e = *mesh.edges.at(edgeIndex);
+  t1 = e.t1;
+  t2 = e.t2;
+  a = e.a;
+  b = e.b;
+  if (t1 >= 0) {
+    mesh.triangles.getTriangle(&tri1, t1);
+    c = tri1.getVertexOppositeEdge(edgeIndex);
+    if (!topologyOnly) {
+      wA1 = tri1.getWedgeAtVertex(a);
+      wB1 = tri1.getWedgeAtVertex(b);
+      wC1 = c >= 0 ? tri1.getWedgeAtVertex(c) : -1;
+    }
+    GatherSide(mesh, tri1.getNeighbourAcross(a, c), a, c, topologyOnly, &ac);
+    GatherSide(mesh, tri1.getNeighbourAcross(b, c), b, c, topologyOnly, &bc);
+  }
+  if (t2 >= 0) {
+    mesh.triangles.getTriangle(&tri2, t2);
+    d = tri2.getVertexOppositeEdge(edgeIndex);
+    if (!topologyOnly) {
+      wA2 = tri2.getWedgeAtVertex(a);
+      wB2 = tri2.getWedgeAtVertex(b);
+      wD2 = d >= 0 ? tri2.getWedgeAtVertex(d) : -1;
+    }
+    GatherSide(mesh, tri2.getNeighbourAcross(a, d), a, d, topologyOnly, &ad);
+    GatherSide(mesh, tri2.getNeighbourAcross(b, d), b, d, topologyOnly, &bd);
+  }
+}
+
+uint16_t QVSG_BUTTERFLY_SUPPORT::computeCode() const {
+  uint16_t code = 0;
+  if (Differ(wC1, ac.wWing)) code |= 0x001;
+  if (Differ(wC1, bc.wWing)) code |= 0x002;
+  if (Differ(wA1, ac.wEnd)) code |= 0x004;
+  if (Differ(wA1, wA2)) code |= 0x008;
+  if (Differ(wA2, ad.wEnd)) code |= 0x010;
+  if (Differ(wD2, ad.wWing)) code |= 0x020;
+  if (Differ(wD2, bd.wWing)) code |= 0x040;
+  if (Differ(wB1, bc.wEnd)) code |= 0x080;
+  if (Differ(wB1, wB2)) code |= 0x100;
+  if (Differ(wB2, bd.wEnd)) code |= 0x200;
+  return code;
+}
+
+void QVSG_BUTTERFLY_SUPPORT::mirrorEnds() {
+  Swap(a, b);
+  Swap(ac, bc);
+  Swap(ad, bd);
+  Swap(wA1, wB1);
+  Swap(wA2, wB2);
+}
+
+void QVSG_BUTTERFLY_SUPPORT::mirrorSides() {
+  Swap(t1, t2);
+  Swap(tri1, tri2);
+  Swap(c, d);
+  Swap(ac, ad);
+  Swap(bc, bd);
+  Swap(wA1, wA2);
+  Swap(wB1, wB2);
+  Swap(wC1, wD2);
+}

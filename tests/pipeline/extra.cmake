@@ -1,0 +1,40 @@
+# Extras of the pipeline tests, included from tests/CMakeLists.txt with `dir`
+# set to this directory.
+#
+# The end-to-end tests load the shared library the way a host does and run
+# jobs on the sample data set; the controller tests run the static library
+# with recording stages and read the written head back with qvh-dump's
+# report. Both need the sample data set; without the tools the tests skip.
+
+# The parsers of qvzep-run are tested here too, and the written heads are
+# read back with qvh-dump's report.
+target_sources(test_pipeline PRIVATE
+  ${PROJECT_SOURCE_DIR}/tools/qvzep-run/options.cpp
+  ${PROJECT_SOURCE_DIR}/tools/qvzep-run/points_file.cpp
+  ${PROJECT_SOURCE_DIR}/tools/qvh-dump/head_file_report.cpp)
+target_include_directories(test_pipeline PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-run
+                           ${PROJECT_SOURCE_DIR}/tools/qvh-dump)
+target_link_libraries(test_pipeline PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(test_pipeline qvzep)
+target_compile_definitions(test_pipeline PRIVATE
+  QVZEP_SHARED_LIBRARY="$<TARGET_FILE:qvzep>")
+
+if(TARGET sample-data AND TARGET qvzep-run)
+  add_dependencies(test_pipeline sample-data)
+  target_compile_definitions(test_pipeline PRIVATE
+    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
+    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip")
+
+  # qvzep-run as a new user meets it: its help, and the README's sample run,
+  # which ends with result 21 until the analysis stages exist.
+  add_test(NAME pipeline.qvzep_run_help COMMAND qvzep-run --help)
+  set_tests_properties(pipeline.qvzep_run_help PROPERTIES LABELS pipeline
+    PASS_REGULAR_EXPRESSION
+      "Usage: qvzep-run --front PHOTO --front-points FILE.*--side PHOTO --side-points FILE.*--data PATH --out FILE.*progress bar.*Ctrl-C.*result 19.*Exit status")
+  add_test(NAME pipeline.qvzep_run_sample
+    COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
+            --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
+            --data ${CMAKE_BINARY_DIR}/sample-data --out ${CMAKE_BINARY_DIR}/grace_hopper.qvh)
+  set_tests_properties(pipeline.qvzep_run_sample PROPERTIES LABELS pipeline
+    PASS_REGULAR_EXPRESSION "^result 21 ZEP_RESULT_UNEXPECTED")
+endif()

@@ -1,0 +1,16 @@
+// The progress callback of qvzep-run: a progress bar on the terminal, a line
+// for each wait of the job for a late value, and the hand-over of those
+// values (QVZEP_LiveUpdate), asked for on the terminal when needed.
+#pragma once
+
+#include "options.h"
+
+// The preferences whose late values the display hands to the job; null for
+// none. Call before the job.
+void SetLateValues(const Preferences* prefs);
+
+// The callback given to QVZEP_Init.
+int ShowProgress(int code);
+
+// Ends the bar's line when the job ended without reporting 100.
+void EndProgressLine();

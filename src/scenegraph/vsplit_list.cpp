@@ -47,7 +47,8 @@ BaseFlags FlagsOf(const QVSG_TRIANGLEMESH* base) {
   flags.bones = base->hasBones != 0;
   flags.normals = base->hasNormals != 0;
   flags.reference = base->hasRefTexCoords != 0;
-  flags.layers = base->uvLayers < 0 ? 0 : (base->uvLayers > QVSG_WEDGE::kMaxLayers ? QVSG_WEDGE::kMaxLayers : base->uvLayers);
+  const int32_t layers = base->uvLayers;
+  flags.layers = layers < 0 ? 0 : (layers > QVSG_WEDGE::kMaxLayers ? QVSG_WEDGE::kMaxLayers : layers);
   return flags;
 }
 
@@ -57,8 +58,6 @@ uint32_t SplitWord(const QVSG_VSPLIT& split) {
   return magnitude | (offset < 0 ? 0x200u : 0u) | ((split.corner & 3u) << 10) |
          ((split.code & 0x3FFu) << 12);
 }
-
-constexpr int kMaxStoredOffset = 0x1FF;
 
 }  // namespace
 
@@ -197,8 +196,8 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
   if (base == nullptr) return kReadUnknownNode;
   if (count > static_cast<uint32_t>(kMaxMeshElements)) return kReadUnexpectedTag;
   const int32_t n = static_cast<int32_t>(count);
-  const QVSG_SCENEGRAPH* graph = owner->getSceneGraph();
-  if (graph != nullptr && !const_cast<QVSG_SCENEGRAPH*>(graph)->takeReadAllowance(n)) {
+  QVSG_SCENEGRAPH* graph = owner->getSceneGraph();
+  if (graph != nullptr && !graph->takeReadAllowance(n)) {
     stream.setFailed();
     return kReadUnexpectedTag;
   }
@@ -332,5 +331,3 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
   }
   return kReadOk;
 }
-
-static_assert(kMaxStoredOffset == 511, "offsets travel in nine bits");

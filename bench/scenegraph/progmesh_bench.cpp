@@ -1,0 +1,175 @@
+// The progressive-mesh build against Debian's meshoptimizer: both reduce the
+// head-like test mesh (about 20,000 and about 60,000 triangles) to the same
+// triangle count, and both results are measured against the original
+// surface (mean and largest distance of points sampled over the result,
+// relative to the bounding-box diagonal).
+//
+// Arguments: the head's triangle count; the share of triangles to keep, in
+// per cent (0: as far as the build goes, to its coarsest base mesh); the
+// scale of the head (100: the pipeline's model units, about 20 units tall;
+// 1: the fixture's own size, about 0.2). BM_ProgMeshBuild_Ours builds the
+// progressive mesh (maxCollapses for the share, or unlimited) and measures
+// its base mesh; BM_ProgMeshBuild_Ref runs meshopt_simplify to the triangle
+// count of the base mesh of the same arguments.
+#include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "scenegraph/progressive_mesh.h"
+#include "scenegraph/quadric_error.h"
+#include "scenegraph/quadric_point.h"
+#include "scenegraph/scene_graph.h"
+#include "scenegraph/triangle_mesh.h"
+#include "support/head_mesh_fixture.h"
+#include "surface_distance.h"
+
+namespace {
+
+using Key = std::array<int64_t, 3>;
+
+struct Head {
+  QVSG_SCENEGRAPH graph;
+  QVSG_TRIANGLEMESH* mesh = nullptr;
+  std::vector<float> positions;
+  std::vector<uint32_t> triangles;
+  std::unique_ptr<SurfaceDistance> distance;
+};
+
+Head& HeadFor(int64_t triangles, int64_t scale) {
+  static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<Head>> heads;
+  std::unique_ptr<Head>& head = heads[{triangles, scale}];
+  if (head != nullptr) return *head;
+  head = std::make_unique<Head>();
+  head->mesh = new QVSG_TRIANGLEMESH;
+  head->mesh->setSceneGraph(&head->graph);
+  head->graph.getNodePool().addNode(head->mesh);
+  head->mesh->addRef();
+  qvzep_test::MakeHeadMesh(*head->mesh, static_cast<int32_t>(triangles));
+  for (int32_t v = 0; v < head->mesh->vertices.getNumVertices(); ++v) {
+    QVSG_VERTEX& p = head->mesh->vertices.getData()[v];
+    p.x *= static_cast<float>(scale);
+    p.y *= static_cast<float>(scale);
+    p.z *= static_cast<float>(scale);
+    head->positions.insert(head->positions.end(), {p.x, p.y, p.z});
+  }
+  head->mesh->updateTriangleVertices();
+  for (int32_t t = 0; t < head->mesh->triangles.getNumTriangles(); ++t) {
+    for (int c = 0; c < 3; ++c) {
+      head->triangles.push_back(static_cast<uint32_t>(head->mesh->triangles.getData()[t].vertices[c]));
+    }
+  }
+  head->distance = std::make_unique<SurfaceDistance>(head->positions, head->triangles);
+  return *head;
+}
+
+// The triangle count our build reached, per arguments, for the reference.
+std::map<Key, int32_t>& ReachedTriangles() {
+  static std::map<Key, int32_t> reached;
+  return reached;
+}
+
+Key KeyOf(const benchmark::State& state) { return {state.range(0), state.range(1), state.range(2)}; }
+
+int MaxCollapses(const Head& head, int64_t percent) {
+  if (percent <= 0) return 1 << 30;
+  const int32_t n = head.mesh->triangles.getNumTriangles();
+  return static_cast<int>((n - n * percent / 100) / 2);
+}
+
+// Builds into a fresh graph and returns the base mesh's positions and
+// triangles.
+void BuildOnce(Head& head, int maxCollapses, std::vector<float>* positions,
+               std::vector<uint32_t>* triangles, int* collapses) {
+  QVSG_SCENEGRAPH graph;
+  QVSG_PROGMESH* mesh = new QVSG_PROGMESH;
+  mesh->setSceneGraph(&graph);
+  graph.getNodePool().addNode(mesh);
+  QVSG_QUADRIC_POINT point;
+  QVSG_QUADRIC_ERROR error;
+  error.setVertexStrategy(&point);
+  mesh->setStrategies(&point, &error);
+  *collapses = mesh->build(head.mesh, maxCollapses);
+  if (positions == nullptr) return;
+  const QVSG_TRIANGLEMESH* base = mesh->getBaseMesh();
+  positions->clear();
+  triangles->clear();
+  for (int32_t v = 0; v < base->vertices.getNumVertices(); ++v) {
+    const QVSG_VERTEX& p = base->vertices.getData()[v];
+    positions->insert(positions->end(), {p.x, p.y, p.z});
+  }
+  for (int32_t t = 0; t < base->triangles.getNumTriangles(); ++t) {
+    for (int c = 0; c < 3; ++c) {
+      triangles->push_back(static_cast<uint32_t>(base->wedges.at(base->triangles.getData()[t].wedges[c])->vertex));
+    }
+  }
+}
+
+void Report(benchmark::State& state, const Head& head, const std::vector<float>& positions,
+            const std::vector<uint32_t>& triangles) {
+  const SurfaceDistance::Result error = head.distance->measure(positions, triangles);
+  state.counters["source_tris"] = static_cast<double>(head.triangles.size() / 3);
+  state.counters["result_tris"] = static_cast<double>(triangles.size() / 3);
+  state.counters["err_mean"] = error.mean;
+  state.counters["err_max"] = error.max;
+}
+
+void BM_ProgMeshBuild_Ours(benchmark::State& state) {
+  Head& head = HeadFor(state.range(0), state.range(2));
+  const int limit = MaxCollapses(head, state.range(1));
+  std::vector<float> positions;
+  std::vector<uint32_t> triangles;
+  int collapses = 0;
+  for (auto _ : state) {
+    BuildOnce(head, limit, &positions, &triangles, &collapses);
+  }
+  ReachedTriangles()[KeyOf(state)] = static_cast<int32_t>(triangles.size() / 3);
+  state.counters["collapses"] = collapses;
+  Report(state, head, positions, triangles);
+}
+
+void BM_ProgMeshBuild_Ref(benchmark::State& state) {
+  Head& head = HeadFor(state.range(0), state.range(2));
+  auto reached = ReachedTriangles().find(KeyOf(state));
+  int32_t target = 0;
+  if (reached != ReachedTriangles().end()) {
+    target = reached->second;
+  } else {
+    std::vector<float> positions;
+    std::vector<uint32_t> triangles;
+    int collapses = 0;
+    BuildOnce(head, MaxCollapses(head, state.range(1)), &positions, &triangles, &collapses);
+    target = static_cast<int32_t>(triangles.size() / 3);
+  }
+  std::vector<uint32_t> result(head.triangles.size());
+  size_t count = 0;
+  float relativeError = 0.0f;
+  for (auto _ : state) {
+    count = meshopt_simplify(result.data(), head.triangles.data(), head.triangles.size(),
+                             head.positions.data(), head.positions.size() / 3, 3 * sizeof(float),
+                             static_cast<size_t>(target) * 3, 1e9f, 0, &relativeError);
+    benchmark::DoNotOptimize(count);
+  }
+  result.resize(count);
+  state.counters["target_tris"] = target;
+  Report(state, head, head.positions, result);
+}
+
+// {triangles, per cent kept (0: to the coarsest), scale}
+void Arguments(benchmark::internal::Benchmark* b) {
+  b->Args({20000, 10, 100});
+  b->Args({20000, 0, 100});
+  b->Args({60000, 10, 100});
+  b->Args({60000, 0, 100});
+  b->Args({20000, 10, 1});
+  b->Unit(benchmark::kMillisecond);
+  b->Iterations(1);
+}
+
+BENCHMARK(BM_ProgMeshBuild_Ours)->Apply(Arguments);
+BENCHMARK(BM_ProgMeshBuild_Ref)->Apply(Arguments);
+
+}  // namespace

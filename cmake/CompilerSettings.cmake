@@ -10,6 +10,9 @@ if(QVZEP_M32)
   add_link_options(-m32)
   # 32-bit x87 arithmetic would keep excess precision; use SSE like x86-64.
   add_compile_options(-msse2 -mfpmath=sse)
+  # File sizes, offsets and inode numbers in 64 bits: without this, readdir
+  # and stat fail with EOVERFLOW on file systems with large inode numbers.
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
 endif()
 
 if(QVZEP_SANITIZE AND QVZEP_TSAN)

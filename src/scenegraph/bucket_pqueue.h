@@ -7,9 +7,16 @@
 // are minus the error), ties going to the latest insertion; edges in the
 // side list are never returned. Every inserted edge gets a handle through
 // which it is removed without a search.
+//
+// Each bucket also keeps an index from every key it holds to the first node
+// with that key, so that an insertion finds its place in logarithmic time
+// instead of walking a bucket that may hold most of the edges; the order of
+// the lists is exactly the one a walk would give.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "foundation/small_block_pool.h"
 #include "scenegraph/bucket_list.h"
@@ -50,6 +57,13 @@ class QVSG_BUCKET_PQUEUE : public PoolObject {
   const QVSG_LIST& getSideList() const { return side; }
 
  private:
+  // Per bucket: key -> the first node (newest of its key) in list order,
+  // keys descending like the list.
+  using KeyIndex = std::map<float, QVSG_LISTNODE*, std::greater<float>>;
+
+  int32_t bucketIndex(const QVSG_LIST* list) const;
+
   QVSG_BUCKET_LIST buckets;
   QVSG_LIST side;
+  KeyIndex firstOfKey[kBucketCount];
 };

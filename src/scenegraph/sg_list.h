@@ -45,6 +45,11 @@ class QVSG_LIST : public PoolObject {
   QVSG_LISTNODE* append(void* element, int32_t value);
   QVSG_LISTNODE* prepend(void* element, int32_t value);
   QVSG_LISTNODE* insert(void* element, int32_t value);
+  // New node directly before `before`, a node of this list or its tail
+  // (the caller answers for the order of an ordered list).
+  QVSG_LISTNODE* insertBefore(void* element, int32_t value, QVSG_LISTNODE* before) {
+    return link(element, value, before);
+  }
   // Unlinks and frees the node (destroying an owned element); returns the
   // node that followed it.
   QVSG_LISTNODE* remove(QVSG_LISTNODE* node);

@@ -268,9 +268,10 @@ TEST_F(SampleDataTest, QvhDumpPrintsEveryTemplate) {
 #ifndef QVH_DUMP_PATH
   GTEST_SKIP() << "qvh-dump is not built";
 #else
-  // Scrambled templates are printed from their plain content, as the file
-  // layer delivers it.
-  SampleDataLocation data(SampleSource::Directory);
+  // The stored files are given to the tool as they are: scrambled templates
+  // are printed from their plain content, as the file layer delivers it.
+  std::map<std::string, std::string> fileOf;
+  for (const auto& pair : NameMap()) fileOf[pair.first] = pair.second;
   qvzep_test::TempDir dir;
   const struct {
     const char* code;
@@ -280,16 +281,21 @@ TEST_F(SampleDataTest, QvhDumpPrintsEveryTemplate) {
       {"HA01", "GRPT 'hgrp'"}, {"HA02", "GRPT 'hgr2'"}, {"SG01", "GRPT 'SGEO'"},
       {"UG01", "FPCO 'SFPS'"},
   };
+  bool sawScrambled = false;
   for (const auto& c : cases) {
-    dir.Write("template.qvh", data.Read(c.code));
-    const std::string command = std::string("'") + QVH_DUMP_PATH + "' '" + (dir / "template.qvh") +
-                                "' > '" + (dir / "dump.txt") + "'";
+    ASSERT_EQ(fileOf.count(c.code), 1u) << c.code;
+    const std::string path = qvzep_test::SampleDataDir() + fileOf[c.code];
+    const Bytes stored = ReadFileBytes(path);
+    sawScrambled = sawScrambled || (stored.size() > 2 && stored[0] == 'Q' && stored[1] == 'V');
+    const std::string command =
+        std::string("'") + QVH_DUMP_PATH + "' '" + path + "' > '" + (dir / "dump.txt") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << c.code;
     const Bytes dump = ReadFileBytes(dir / "dump.txt");
     const std::string text(dump.begin(), dump.end());
     EXPECT_NE(text.find(c.expected), std::string::npos) << c.code << "\n" << text;
     EXPECT_NE(text.find("TRIM"), std::string::npos) << c.code;
   }
+  EXPECT_TRUE(sawScrambled);
 #endif
 }
 

@@ -2,37 +2,37 @@
 // (class tag, name, id) and, per mesh, its vertex, wedge and triangle
 // counts. On a file it cannot read it prints one line with the reason and
 // exits with 1 (2 for a wrong command line).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
+#include "foundation/file_access.h"
 #include "head_file_report.h"
 #include "scenegraph/memory_stream.h"
 #include "scenegraph/scene_graph.h"
 
 namespace {
 
+// Reads the file through the library's file layer, which shows a scrambled
+// data file (as templates are stored) as its plain content.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, const char** reason) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *reason = std::strerror(errno);
+  const std::string whole = path;
+  const size_t slash = whole.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "./" : whole.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  QVFile file = FileOpen(directory.c_str(), name.c_str(), "rb", false);
+  if (!file.IsOpen()) {
+    *reason = "cannot open it as a file";
     return false;
   }
-  uint8_t chunk[65536];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + n);
-    if (bytes->size() > 0xFFFFFFFFu) {
-      std::fclose(file);
-      *reason = "too large for a head file";
-      return false;
-    }
+  bytes->resize(FileSize(file));
+  const size_t got = bytes->empty() ? 0 : FileRead(bytes->data(), 1, bytes->size(), file);
+  FileClose(file);
+  if (got != bytes->size()) {
+    *reason = "read error";
+    return false;
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *reason = "read error";
-  return !failed;
+  return true;
 }
 
 }  // namespace

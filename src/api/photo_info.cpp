@@ -1,5 +1,6 @@
 #include "api/photo_info.h"
 
+#include "api/each_set_point.h"
 #include "reconstruction/spline_knowledge.h"
 
 namespace {
@@ -9,6 +10,19 @@ float CameraRow(const QV_MATRIX& camera, int row, float x, float y, float z) {
   const double sum = static_cast<double>(camera(row, 0)) * x + static_cast<double>(camera(row, 1)) * y +
                      static_cast<double>(camera(row, 2)) * z + static_cast<double>(camera(row, 3));
   return static_cast<float>(sum);
+}
+
+// dst := a copy of src with x and y of every set point replaced by what
+// (photo.*convert)(x, y, ...) gives; z and w kept.
+void ConvertXY(QVSG_FPCOORDS& dst, const QVSG_FPCOORDS& src, const QV_Bitmap& photo,
+               void (QV_Bitmap::*convert)(float, float, float*, float*) const) {
+  dst.copy(src);
+  ForEachSetPoint(src, [&](int32_t i, float x, float y, float z, float w) {
+    float cx;
+    float cy;
+    (photo.*convert)(x, y, &cx, &cy);
+    dst.setPointAt(i, cx, cy, z, w);
+  });
 }
 
 // dst := src with its columns in reverse order.
@@ -41,14 +55,9 @@ void MirrorColumns(QV_AlphaBitmap& dst, const QV_AlphaBitmap& src) {
 // set point, and the curves of the view rebuilt.
 void MirrorPointSet(QVSG_FPCOORDS& set, const QVSG_FPCOORDS& source, float pivot, uint8_t view) {
   set.copyMirrored(source);
-  const int32_t count = set.getNumPoints();
-  for (int32_t i = 0; i < count; ++i) {
-    float x;
-    float y;
-    float z;
-    float w;
-    if (set.getPointAt(i, &x, &y, &z, &w)) set.setPointAt(i, pivot - x, y, z, w);
-  }
+  ForEachSetPoint(set, [&](int32_t i, float x, float y, float z, float w) {
+    set.setPointAt(i, pivot - x, y, z, w);
+  });
   ZEPSplineKnowledge splines;
   if (view == kViewFront) splines.BuildFrontSplines(set);
   if (view == kViewLeftProfile) splines.BuildLeftSplines(set);
@@ -88,49 +97,19 @@ void ZEPPhotoInfo::MirrorFrom(const ZEPPhotoInfo& source) {
 }
 
 void ZEPPhotoInfo::PixelFPsToUnit(QVSG_FPCOORDS& dst, const QVSG_FPCOORDS& src) const {
-  dst.copy(src);
-  const int32_t count = src.getNumPoints();
-  for (int32_t i = 0; i < count; ++i) {
-    float x;
-    float y;
-    float z;
-    float w;
-    if (!src.getPointAt(i, &x, &y, &z, &w)) continue;
-    float u;
-    float v;
-    photo.PixelToUnit(x, y, &u, &v);
-    dst.setPointAt(i, u, v, z, w);
-  }
+  ConvertXY(dst, src, photo, &QV_Bitmap::PixelToUnit);
 }
 
 void ZEPPhotoInfo::UnitFPsToPixel(QVSG_FPCOORDS& dst, const QVSG_FPCOORDS& src) const {
-  dst.copy(src);
-  const int32_t count = src.getNumPoints();
-  for (int32_t i = 0; i < count; ++i) {
-    float u;
-    float v;
-    float z;
-    float w;
-    if (!src.getPointAt(i, &u, &v, &z, &w)) continue;
-    float x;
-    float y;
-    photo.UnitToPixel(u, v, &x, &y);
-    dst.setPointAt(i, x, y, z, w);
-  }
+  ConvertXY(dst, src, photo, &QV_Bitmap::UnitToPixel);
 }
 
 void ZEPPhotoInfo::ProjectFPs(QVSG_FPCOORDS& dst, const QVSG_FPCOORDS& src3D) const {
   dst.copy(src3D);
-  const int32_t count = src3D.getNumPoints();
-  for (int32_t i = 0; i < count; ++i) {
-    float x;
-    float y;
-    float z;
-    float w;
-    if (!src3D.getPointAt(i, &x, &y, &z, &w)) continue;
+  ForEachSetPoint(src3D, [&](int32_t i, float x, float y, float z, float) {
     dst.setPointAt(i, CameraRow(cameraMatrix, 0, x, y, z), CameraRow(cameraMatrix, 1, x, y, z),
                    0.0f, CameraRow(cameraMatrix, 2, x, y, z));
-  }
+  });
 }
 
 void ZEPPhotoInfo::ProjectPoint(float x, float y, float z, float* u, float* v, float* w) const {

@@ -1,6 +1,7 @@
 // The texture warp of a photo record: from the positions where the
 // reconstructed head points project into the photo to the texture points,
 // in unit coordinates.
+#include "api/each_set_point.h"
 #include "api/photo_info.h"
 #include "scenegraph/tag.h"
 
@@ -9,19 +10,13 @@ namespace {
 // One row (x, y, 0) for every set point of the set, in index order, and
 // room for `extraRows` more.
 void PointRows(const QVSG_FPCOORDS& set, int extraRows, QV_MATRIX& rows) {
-  const int32_t count = set.getNumPoints();
   rows.Resize(set.countSetPoints() + extraRows, 3, true);
   int row = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    float x;
-    float y;
-    float z;
-    float w;
-    if (!set.getPointAt(i, &x, &y, &z, &w)) continue;
+  ForEachSetPoint(set, [&](int32_t, float x, float y, float, float) {
     rows(row, 0) = x;
     rows(row, 1) = y;
     ++row;
-  }
+  });
 }
 
 // The two pairs beside the ear of a profile, from the set's own ear points:
@@ -42,14 +37,21 @@ bool EarRows(const QVSG_FPCOORDS& set, bool left, QV_MATRIX& rows) {
   return true;
 }
 
+// What every warp fit starts with: the texture points in pixels refreshed,
+// and the pairs of the warp, the reconstruction's projections (source) and
+// the texture points (target) of the ids set in both.
+void WarpPairs(ZEPPhotoInfo& info, QVSG_FPCOORDS& source, QVSG_FPCOORDS& target) {
+  info.UnitFPsToPixel(info.texturePointsPixels, info.texturePoints);
+  target.intersect(info.texturePoints, info.reconProjection);
+  source.intersect(info.reconProjection, info.texturePoints);
+}
+
 }  // namespace
 
 void ZEPPhotoInfo::FitFrontWarp() {
-  UnitFPsToPixel(texturePointsPixels, texturePoints);
   QVSG_FPCOORDS target;
   QVSG_FPCOORDS source;
-  target.intersect(texturePoints, reconProjection);
-  source.intersect(reconProjection, texturePoints);
+  WarpPairs(*this, source, target);
   QV_MATRIX sourceRows;
   QV_MATRIX targetRows;
   PointRows(source, 0, sourceRows);
@@ -58,11 +60,9 @@ void ZEPPhotoInfo::FitFrontWarp() {
 }
 
 void ZEPPhotoInfo::FitSideWarp() {
-  UnitFPsToPixel(texturePointsPixels, texturePoints);
   QVSG_FPCOORDS target;
   QVSG_FPCOORDS source;
-  target.intersect(texturePoints, reconProjection);
-  source.intersect(reconProjection, texturePoints);
+  WarpPairs(*this, source, target);
   // Both sets hold the same ids, so the ear pairs exist in both or in none.
   const bool left = viewKind == kViewLeftProfile;
   QV_MATRIX sourceRows;

@@ -59,7 +59,9 @@ const uint32_t kLeftPoints[] = {
     MakeTag("ADAM"), MakeTag("ADAM"),
 };
 
-const CurveEntry kLeftCurves[kCurveCount] = {
+// The curves of both profiles: the left and the right point list run the
+// same lengths in the same order.
+const CurveEntry kProfileCurves[kCurveCount] = {
     {MakeTag("FCTR"), 0, 3},
     {MakeTag("FCT1"), 3, 4},
     {MakeTag("SCT0"), 7, 14},
@@ -152,57 +154,7 @@ const uint32_t kRightPoints[] = {
     MakeTag("FL3 "), MakeTag("FL4 "), MakeTag("FL5 "), MakeTag("S5  "), MakeTag("FR5 "),
     MakeTag("FHR "), MakeTag("S4  "),
 };
-
-const CurveEntry kRightCurves[kCurveCount] = {
-    {MakeTag("FCTR"), 0, 3},
-    {MakeTag("FCT1"), 3, 4},
-    {MakeTag("SCT0"), 7, 14},
-    {MakeTag("SCT1"), 21, 11},
-    {MakeTag("SCT2"), 32, 9},
-    {MakeTag("SCT3"), 41, 7},
-    {MakeTag("SCT4"), 48, 19},
-    {MakeTag("RUEY"), 67, 3},
-    {MakeTag("RLEY"), 70, 3},
-    {MakeTag("RERP"), 73, 2},
-    {MakeTag("RELP"), 75, 2},
-    {MakeTag("LUEY"), 77, 3},
-    {MakeTag("LLEY"), 80, 3},
-    {MakeTag("LERP"), 83, 2},
-    {MakeTag("LELP"), 85, 2},
-    {MakeTag("RORB"), 87, 7},
-    {MakeTag("LORB"), 94, 7},
-    {MakeTag("RCHK"), 101, 4},
-    {MakeTag("LCHK"), 105, 4},
-    {MakeTag("REBR"), 109, 3},
-    {MakeTag("LEBR"), 112, 3},
-    {MakeTag("RCRS"), 115, 5},
-    {MakeTag("LCRS"), 120, 5},
-    {MakeTag("NOSR"), 125, 2},
-    {MakeTag("NOSL"), 127, 2},
-    {MakeTag("NORR"), 129, 2},
-    {MakeTag("NORL"), 131, 2},
-    {MakeTag("RNST"), 133, 3},
-    {MakeTag("LNST"), 136, 3},
-    {MakeTag("REA1"), 139, 2},
-    {MakeTag("REA2"), 141, 2},
-    {MakeTag("REA3"), 143, 3},
-    {MakeTag("REA4"), 146, 3},
-    {MakeTag("REA5"), 149, 3},
-    {MakeTag("LEA1"), 152, 2},
-    {MakeTag("LEA2"), 154, 2},
-    {MakeTag("LEA3"), 156, 3},
-    {MakeTag("LEA4"), 159, 3},
-    {MakeTag("LEA5"), 162, 3},
-    {MakeTag("ULIP"), 165, 3},
-    {MakeTag("LLIP"), 168, 3},
-    {MakeTag("MOUT"), 171, 3},
-    {MakeTag("RNEK"), 174, 2},
-    {MakeTag("LNEK"), 176, 2},
-    {MakeTag("MASK"), 178, 11},
-    {MakeTag("FMSK"), 189, 1},
-    {MakeTag("SMSK"), 190, 1},
-    {MakeTag("CMSK"), 191, 1},
-};
+static_assert(sizeof kRightPoints == sizeof kLeftPoints, "both profiles go by kProfileCurves");
 
 // Front: the point lists of the 48 curves, one after the other.
 const uint32_t kFrontPoints[] = {
@@ -445,11 +397,11 @@ void BuildCurves(QVSG_FPCOORDS& set, const CurveEntry (&curves)[kCurveCount],
 ZEPSplineKnowledge::~ZEPSplineKnowledge() = default;
 
 void ZEPSplineKnowledge::BuildLeftSplines(QVSG_FPCOORDS& set) {
-  BuildCurves(set, kLeftCurves, kLeftPoints);
+  BuildCurves(set, kProfileCurves, kLeftPoints);
 }
 
 void ZEPSplineKnowledge::BuildRightSplines(QVSG_FPCOORDS& set) {
-  BuildCurves(set, kRightCurves, kRightPoints);
+  BuildCurves(set, kProfileCurves, kRightPoints);
 }
 
 void ZEPSplineKnowledge::BuildFrontSplines(QVSG_FPCOORDS& set) {

@@ -21,6 +21,7 @@
 #include "qvzep.h"
 #include "support/bmp_bytes.h"
 #include "support/kob_blob.h"
+#include "support/passing_photos.h"
 
 namespace {
 
@@ -45,17 +46,8 @@ struct HostJob {
   void* out = nullptr;
   int outLen = -1;
   HostJob() {
-    QVZEP_InitPhotos(&photos);
+    qvzep_test::FillPassingPhotos(photos, kRaw, sideJpeg);
     QVZEP_InitUserPrefs(&prefs);
-    photos.frontData = kRaw;
-    photos.frontKind = ZEP_PHOTO_RAW;
-    photos.frontWidth = 2;
-    photos.frontHeight = 2;
-    photos.frontPoints[0] = {13301, 1, 1};
-    photos.sideData = sideJpeg.data();
-    photos.sideSize = static_cast<uint32_t>(sideJpeg.size());
-    photos.sideKind = ZEP_PHOTO_JPEG;
-    photos.sidePoints[0] = {18301, 2, 2};
   }
   int Run() { return QVZEP(&photos, &prefs, &out, &outLen, "data/"); }
 };

@@ -15,6 +15,7 @@
 #include "support/bmp_bytes.h"
 #include "support/image_fixtures.h"
 #include "support/kob_blob.h"
+#include "support/passing_photos.h"
 
 namespace {
 
@@ -81,16 +82,7 @@ std::vector<PhotoCase> Cases() {
 // A job that passes its checks: raw front and JPEG side, both with points;
 // the case then replaces one photo.
 void FillPhotos(InputPhotos& photos, const PhotoCase& c) {
-  QVZEP_InitPhotos(&photos);
-  photos.frontData = kRaw;
-  photos.frontKind = ZEP_PHOTO_RAW;
-  photos.frontWidth = 2;
-  photos.frontHeight = 2;
-  photos.frontPoints[0] = {13301, 1, 1};
-  photos.sideData = kGoodJpeg.data();
-  photos.sideSize = static_cast<uint32_t>(kGoodJpeg.size());
-  photos.sideKind = ZEP_PHOTO_JPEG;
-  photos.sidePoints[0] = {18301, 2, 2};
+  qvzep_test::FillPassingPhotos(photos, kRaw, kGoodJpeg);
   if (c.front) {
     photos.frontData = c.data;
     photos.frontSize = static_cast<uint32_t>(c.size);

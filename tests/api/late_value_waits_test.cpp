@@ -71,6 +71,18 @@ class LateValueWaitTest : public ::testing::Test {
   UserPrefs prefs;
 };
 
+// The host hands over new preferences, the rest of the record as
+// QVZEP_InitUserPrefs leaves it.
+void UpdateLivePrefs(int32_t sexCode, int32_t ageCode, int32_t hairCode, int32_t specsCode) {
+  UserPrefs update;
+  QVZEP_InitUserPrefs(&update);
+  update.sexCode = sexCode;
+  update.ageCode = ageCode;
+  update.hairCode = hairCode;
+  update.specsCode = specsCode;
+  QVZEP_LiveUpdate(nullptr, &update);
+}
+
 // A record whose person data and accessories come later, as a job that was
 // started with those values unknown holds it.
 void MakeEverythingPending(KOB& record, UserPrefs& prefs) {
@@ -88,16 +100,9 @@ TEST_F(LateValueWaitTest, PersonDataFromAnotherThreadLetsTheJobGoOn) {
   MakeEverythingPending(record, prefs);
   SetLiveRecords(photos, prefs);
 
-  const int32_t code = WaitWithHost([&] { WaitForLivePersonData(record); },
-                                    [] {
-                                      UserPrefs update;
-                                      QVZEP_InitUserPrefs(&update);
-                                      update.sexCode = 0;
-                                      update.ageCode = 1;
-                                      update.hairCode = ZEP_HAIR_LATER;
-                                      update.specsCode = ZEP_SPECS_LATER;
-                                      QVZEP_LiveUpdate(nullptr, &update);
-                                    });
+  const int32_t code =
+      WaitWithHost([&] { WaitForLivePersonData(record); },
+                   [] { UpdateLivePrefs(0, 1, ZEP_HAIR_LATER, ZEP_SPECS_LATER); });
   EXPECT_EQ(code, -1);
   EXPECT_EQ(CountOf(60), 1);
   EXPECT_EQ(record.record.gender(), 2);
@@ -114,16 +119,9 @@ TEST_F(LateValueWaitTest, AccessoriesFromAnotherThreadAreApplied) {
   prefs.ageCode = 0;
   SetLiveRecords(photos, prefs);
 
-  const int32_t code = WaitWithHost([&] { WaitForLiveAccessories(record); },
-                                    [] {
-                                      UserPrefs update;
-                                      QVZEP_InitUserPrefs(&update);
-                                      update.hairCode = 100;
-                                      update.specsCode = 9100;
-                                      update.sexCode = ZEP_SEX_LATER;
-                                      update.ageCode = ZEP_AGE_LATER;
-                                      QVZEP_LiveUpdate(nullptr, &update);
-                                    });
+  const int32_t code =
+      WaitWithHost([&] { WaitForLiveAccessories(record); },
+                   [] { UpdateLivePrefs(ZEP_SEX_LATER, ZEP_AGE_LATER, 100, 9100); });
   EXPECT_EQ(code, -1);
   EXPECT_EQ(CountOf(80), 1);
   EXPECT_EQ(record.record.hairCode(), 100u);

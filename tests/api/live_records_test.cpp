@@ -55,6 +55,31 @@ struct UpdateCase {
 };
 
 TEST(LiveUpdate, TakesOnlyKnownValues) {
+  // Changes that the live copy takes as they are: each is the expected
+  // change of its case and the whole update, or a part of it.
+  const auto hairKnown = [](InputPhotos&, UserPrefs& p) {
+    p.hairCode = 2701;
+    p.hairColourChoice = 3;
+    p.hairRed = 1;
+    p.hairGreen = 2;
+    p.hairBlue = 3;
+  };
+  const auto specsKnown = [](InputPhotos&, UserPrefs& p) {
+    p.specsCode = 9201;
+    p.specsColourChoice = 0;
+  };
+  const auto sideArrives = [](InputPhotos& ph, UserPrefs&) {
+    ph.sideKind = ZEP_PHOTO_RAW;
+    ph.sideData = kLateBytes;
+    ph.sideSize = 12;
+    ph.sideWidth = 2;
+    ph.sideHeight = 2;
+  };
+  const auto sideWithdrawn = [](InputPhotos& ph, UserPrefs&) {
+    ph.sideKind = 0;
+    ph.sideData = nullptr;
+    ph.sideSize = 0;
+  };
   const UpdateCase cases[] = {
       {"sex not yet known, age 1: only the age changes",
        [](InputPhotos&, UserPrefs& p) { p.sexCode = 2; p.ageCode = 0; },
@@ -69,27 +94,11 @@ TEST(LiveUpdate, TakesOnlyKnownValues) {
          p.hairRed = p.hairGreen = p.hairBlue = 99;
        },
        [](InputPhotos&, UserPrefs&) {}},
-      {"hair known takes code, choice and colour bytes",
-       [](InputPhotos&, UserPrefs& p) {
-         p.hairCode = 2701;
-         p.hairColourChoice = 3;
-         p.hairRed = 1;
-         p.hairGreen = 2;
-         p.hairBlue = 3;
-       },
-       [](InputPhotos&, UserPrefs& p) {
-         p.hairCode = 2701;
-         p.hairColourChoice = 3;
-         p.hairRed = 1;
-         p.hairGreen = 2;
-         p.hairBlue = 3;
-       }},
+      {"hair known takes code, choice and colour bytes", hairKnown, hairKnown},
       {"specs not yet known keeps the colour choice",
        [](InputPhotos&, UserPrefs& p) { p.specsCode = 1; p.specsColourChoice = 0; },
        [](InputPhotos&, UserPrefs&) {}},
-      {"specs known takes code and choice",
-       [](InputPhotos&, UserPrefs& p) { p.specsCode = 9201; p.specsColourChoice = 0; },
-       [](InputPhotos&, UserPrefs& p) { p.specsCode = 9201; p.specsColourChoice = 0; }},
+      {"specs known takes code and choice", specsKnown, specsKnown},
       {"side kind 4 changes no photo field",
        [](InputPhotos& ph, UserPrefs&) {
          ph.sideKind = ZEP_PHOTO_LATER;
@@ -98,26 +107,14 @@ TEST(LiveUpdate, TakesOnlyKnownValues) {
        },
        [](InputPhotos&, UserPrefs&) {}},
       {"side photo arrives: kind, data, size, width, height, nothing else",
-       [](InputPhotos& ph, UserPrefs&) {
-         ph.sideKind = ZEP_PHOTO_RAW;
-         ph.sideData = kLateBytes;
-         ph.sideSize = 12;
-         ph.sideWidth = 2;
-         ph.sideHeight = 2;
+       [=](InputPhotos& ph, UserPrefs& p) {
+         sideArrives(ph, p);
          ph.sidePoints[0].x = 99;
          ph.frontData = kLateBytes;
          ph.frontWidth = 77;
        },
-       [](InputPhotos& ph, UserPrefs&) {
-         ph.sideKind = ZEP_PHOTO_RAW;
-         ph.sideData = kLateBytes;
-         ph.sideSize = 12;
-         ph.sideWidth = 2;
-         ph.sideHeight = 2;
-       }},
-      {"side photo withdrawn with kind 0",
-       [](InputPhotos& ph, UserPrefs&) { ph.sideKind = 0; ph.sideData = nullptr; ph.sideSize = 0; },
-       [](InputPhotos& ph, UserPrefs&) { ph.sideKind = 0; ph.sideData = nullptr; ph.sideSize = 0; }},
+       sideArrives},
+      {"side photo withdrawn with kind 0", sideWithdrawn, sideWithdrawn},
   };
   for (const UpdateCase& c : cases) {
     const StartRecords start;

@@ -304,28 +304,24 @@ TEST_P(BrokenTemplatesTest, TemplatesThatCannotBeLoadedFailWith12) {
         << c.name;
     EXPECT_EQ(output.getRoot(), nullptr) << c.name;  // nothing half-grafted
   }
-  // An empty hair file, and a hair identifier the maps do not name.
-  for (const char* qvid : {"HA01", "HA99"}) {
-    JobResources resources;
-    std::strcpy(resources.hairQVID, qvid);
+  // The code with which the accessories of these resources fail to load.
+  const auto accessoriesCode = [&](JobResources& resources) {
     QVSG_SCENEGRAPH output;
     output.init();
     ZEPPhotoSet photos;
     QV_Bitmap skin, hair, mouth;
-    EXPECT_EQ(CaughtCode([&] { loader.LoadAccessories(output, resources, skin, hair, mouth, photos,
-                                                      maps); }),
-              ZEP_ERR_TEMPLATE_FILE)
-        << qvid;
+    return CaughtCode(
+        [&] { loader.LoadAccessories(output, resources, skin, hair, mouth, photos, maps); });
+  };
+  // An empty hair file, and a hair identifier the maps do not name.
+  for (const char* qvid : {"HA01", "HA99"}) {
+    JobResources resources;
+    std::strcpy(resources.hairQVID, qvid);
+    EXPECT_EQ(accessoriesCode(resources), ZEP_ERR_TEMPLATE_FILE) << qvid;
   }
   // The skin sample is missing from these maps: the BMP reader's code.
   JobResources resources;
-  QVSG_SCENEGRAPH output;
-  output.init();
-  ZEPPhotoSet photos;
-  QV_Bitmap skin, hair, mouth;
-  EXPECT_EQ(CaughtCode([&] { loader.LoadAccessories(output, resources, skin, hair, mouth, photos,
-                                                    maps); }),
-            ZEP_ERR_BMP_READ);
+  EXPECT_EQ(accessoriesCode(resources), ZEP_ERR_BMP_READ);
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectoryAndPackage, BrokenTemplatesTest,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,56 +74,25 @@ const CurveRow kLeftTable[48] = {
     {"CMSK", "ADAM"},
 };
 
-const CurveRow kRightTable[48] = {
-    {"FCTR", "FT EAR6 EAR1"},
-    {"FCT1", "EAR1 RJMI FR1 FB"},
-    {"SCT0", "S1 S2 S3 S4 FT S5 S6 DN1 DN2 DN3 DN4 S6.5 S7 DN5"},
-    {"SCT1", "DN5 DN6 DN7 DN8 DN9 DN10 DN11 DN12 DN13 DN14 DN15"},
-    {"SCT2", "DN15 DN16 DN17 DN18 DN19 DN20 DN21 DN22 DN23"},
-    {"SCT3", "DN23 DN24 DN25 DN26 DN27 DN28 DN29"},
-    {"SCT4", "DN29 DN30 DN31 DN32 DN33 DN34 DN35 DN36 DN37 DN38 DN39 DN40 DN41 DN42 DN43 DN44 DN45 DN46 DN47"},
-    {"RUEY", "EYR3 EYR1 EYR4"},
-    {"RLEY", "EYR3 EYR2 EYR4"},
-    {"RERP", "ER3 ER11"},
-    {"RELP", "ER5 ER9"},
-    {"LUEY", "EYL3 EYL1 EYL4"},
-    {"LLEY", "EYL3 EYL2 EYL4"},
-    {"LERP", "EL3 EL11"},
-    {"LELP", "EL5 EL9"},
-    {"RORB", "ROR5 ROR4 ROR3 ROR2 ROR1 ROR0 ROR6"},
-    {"LORB", "LOR5 LOR4 LOR3 LOR2 LOR1 LOR0 LOR6"},
-    {"RCHK", "RCHB RCHN RCHM RCHC"},
-    {"LCHK", "LCHB LCHN LCHM LCHC"},
-    {"REBR", "BR RBC S7"},
-    {"LEBR", "BL LBC S7"},
-    {"RCRS", "NR4 RCR0 RCR1 RCR2 FR1"},
-    {"LCRS", "NL4 LCR0 LCR1 LCR2 FL1"},
-    {"NOSR", "NR3 NR4"},
-    {"NOSL", "NL4 NL3"},
-    {"NORR", "NR1 NR2"},
-    {"NORL", "NL2 NL1"},
-    {"RNST", "N15 N165 N18"},
-    {"LNST", "N11 N125 N14"},
-    {"REA1", "EAR1 EAR2"},
-    {"REA2", "EAR2 EAR3"},
-    {"REA3", "EAR3 EAR7 EAR4"},
-    {"REA4", "EAR4 EAR8 EAR5"},
-    {"REA5", "EAR5 EAR9 EAR6"},
-    {"LEA1", "EAL1 EAL2"},
-    {"LEA2", "EAL2 EAL3"},
-    {"LEA3", "EAL3 EAL7 EAL4"},
-    {"LEA4", "EAL4 EAL8 EAL5"},
-    {"LEA5", "EAL5 EAL9 EAL6"},
-    {"ULIP", "MR S11 ML"},
-    {"LLIP", "MR S13 ML"},
-    {"MOUT", "MR S12 ML"},
-    {"RNEK", "NER1 NER2"},
-    {"LNEK", "NEL1 NEL2"},
-    {"MASK", "S5 FR5 FR4 FR3 RJMI ADAM LJMI FL3 FL4 FL5 S5"},
-    {"FMSK", "FR5"},
-    {"SMSK", "FHR"},
-    {"CMSK", "S4"},
+// The right profile: the left profile's table but for these rows.
+const struct {
+  int index;
+  CurveRow row;
+} kRightProfileRows[] = {
+    {0, {"FCTR", "FT EAR6 EAR1"}},
+    {1, {"FCT1", "EAR1 RJMI FR1 FB"}},
+    {45, {"FMSK", "FR5"}},
+    {46, {"SMSK", "FHR"}},
+    {47, {"CMSK", "S4"}},
 };
+
+std::array<CurveRow, 48> RightTable() {
+  std::array<CurveRow, 48> table;
+  std::copy(std::begin(kLeftTable), std::end(kLeftTable), table.begin());
+  for (const auto& r : kRightProfileRows) table[r.index] = r.row;
+  return table;
+}
+const std::array<CurveRow, 48> kRightTable = RightTable();
 
 const CurveRow kFrontTable[48] = {
     {"FCTR", "JW18 FL4 FL5 FT FR5 FR4 JW4"},
@@ -272,7 +244,8 @@ std::vector<uint32_t> CurvePoints(const QVSG_FPCOORDS& set, int32_t curve) {
 
 void BuildHead(ZEPSplineKnowledge& k, QVSG_FPCOORDS& set) { k.BuildHeadSplines(set, 2); }
 
-void CheckTable(const char* view, const CurveRow (&table)[48],
+// table: the 48 rows of the view.
+void CheckTable(const char* view, const CurveRow* table,
                 void (*build)(ZEPSplineKnowledge&, QVSG_FPCOORDS&)) {
   QVSG_FPCOORDS set;
   SetEveryPoint(set);
@@ -294,7 +267,7 @@ void CheckTable(const char* view, const CurveRow (&table)[48],
 
 TEST(SplineKnowledge, CurveTablesOfEachView) {
   CheckTable("left", kLeftTable, [](ZEPSplineKnowledge& k, QVSG_FPCOORDS& s) { k.BuildLeftSplines(s); });
-  CheckTable("right", kRightTable,
+  CheckTable("right", kRightTable.data(),
              [](ZEPSplineKnowledge& k, QVSG_FPCOORDS& s) { k.BuildRightSplines(s); });
   CheckTable("front", kFrontTable,
              [](ZEPSplineKnowledge& k, QVSG_FPCOORDS& s) { k.BuildFrontSplines(s); });

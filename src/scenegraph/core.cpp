@@ -22,3 +22,15 @@ int QVSG_CORE::read(QVSG_STREAM& stream) {
   stream.endReadBlock(0);
   return kReadOk;
 }
+
+void QVSG_CORE::writeCorePart(QVSG_STREAM& stream) {
+  stream.writeUInt(MakeTag("CORE"));
+  QVSG_CORE::write(stream);
+}
+
+int QVSG_CORE::readCorePart(QVSG_STREAM& stream) {
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
+  return QVSG_CORE::read(stream);
+}

@@ -48,6 +48,12 @@ class QVSG_CORE : public PoolObject {
   QVSG_CORE(const QVSG_CORE&) = default;
   QVSG_CORE& operator=(const QVSG_CORE&) = default;
 
+  // The core part that opens the record of a node, the id manager, the node
+  // pool, the scene graph or a pose set: "CORE", then the core record (read:
+  // 3 on another tag, else as read).
+  void writeCorePart(QVSG_STREAM& stream);
+  int readCorePart(QVSG_STREAM& stream);
+
   int32_t refCount = 0;
   uint32_t uniqueId = 0;  // 0 = none yet
 };

@@ -38,8 +38,7 @@ int SkipUnknownRecord(QVSG_STREAM& stream) {
 
 int QVSG_NODEPOOL::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.writeUInt(MakeTag("NNOD"));
   int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) used += entries[i] != nullptr ? 1 : 0;
@@ -63,8 +62,7 @@ int QVSG_NODEPOOL::write(QVSG_STREAM& stream) {
 
 int QVSG_NODEPOOL::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
-  int code = QVSG_CORE::read(stream);
+  int code = readCorePart(stream);
   if (code != kReadOk) return code;
   if (!ReadTag(stream, MakeTag("NNOD"))) return kReadUnexpectedTag;
   int32_t n = 0;

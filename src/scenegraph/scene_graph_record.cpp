@@ -16,8 +16,7 @@ bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
 
 int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.writeUInt(MakeTag("IDMR"));
   idManager.write(stream);
   stream.writeUInt(MakeTag("POOL"));
@@ -35,8 +34,7 @@ int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
 
 int QVSG_SCENEGRAPH::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
-  int code = QVSG_CORE::read(stream);
+  int code = readCorePart(stream);
   if (code != kReadOk) return code;
   if (!ReadTag(stream, MakeTag("IDMR"))) return kReadUnexpectedTag;
   code = idManager.read(stream);

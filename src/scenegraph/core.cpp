@@ -29,8 +29,6 @@ void QVSG_CORE::writeCorePart(QVSG_STREAM& stream) {
 }
 
 int QVSG_CORE::readCorePart(QVSG_STREAM& stream) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
   return QVSG_CORE::read(stream);
 }

@@ -22,6 +22,13 @@ constexpr int kReadUnknownNode = 4;    // a stored id names no node of the pool
 constexpr int kReadStepBackFailed = 6;
 constexpr int kReadNoMemory = 8;
 
+// Reads a tag and compares it; false on any other value.
+inline bool ReadExpectedTag(QVSG_STREAM& stream, uint32_t expected) {
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  return tag == expected;
+}
+
 class QVSG_CORE : public PoolObject {
  public:
   QVSG_CORE() = default;

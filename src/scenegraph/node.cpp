@@ -50,8 +50,6 @@ void QVSG_NODE::writeNodeHeader(QVSG_STREAM& stream) {
 }
 
 int QVSG_NODE::readNodeHeader(QVSG_STREAM& stream) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("NODE")) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
   return QVSG_NODE::read(stream);
 }

@@ -11,16 +11,10 @@ namespace {
 // "NODE" and a class tag: the least a node record occupies.
 constexpr uint32_t kNodeRecordMinimum = 8;
 
-bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  return tag == expected;
-}
-
 // The record of a class that the factory does not make: "SIZE", L, L bytes.
 int SkipUnknownRecord(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("SIZE"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("SIZE"))) return kReadUnexpectedTag;
   uint32_t length = 0;
   stream.readUInt(&length);
   if (!stream.checkCount(length, 1)) return kReadUnexpectedTag;
@@ -64,7 +58,7 @@ int QVSG_NODEPOOL::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
   int code = readCorePart(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("NNOD"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("NNOD"))) return kReadUnexpectedTag;
   int32_t n = 0;
   stream.readInt(&n);
   if (!stream.checkCount(n, kNodeRecordMinimum)) return kReadUnexpectedTag;
@@ -78,7 +72,7 @@ int QVSG_NODEPOOL::read(QVSG_STREAM& stream) {
   }
   count = n;
   for (int32_t i = 0; i < n;) {
-    if (!ReadTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
+    if (!ReadExpectedTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
     uint32_t typeTag = 0;
     stream.readUInt(&typeTag);
     if (stream.hasFailed()) return kReadUnexpectedTag;

@@ -49,14 +49,8 @@ int QVSG_APPEARANCE::read(QVSG_STREAM& stream) {
   } fields[] = {{MakeTag("MAT "), &IsMaterialNode, &QVSG_APPEARANCE::setMaterial},
                 {MakeTag("TEX "), &IsTextureNode, &QVSG_APPEARANCE::setTexture}};
   for (const auto& field : fields) {
-    uint32_t tag = 0;
-    stream.readUInt(&tag);
-    if (tag != field.tag) return kReadUnexpectedTag;
-    int32_t id = 0;
-    stream.readInt(&id);
-    if (stream.hasFailed()) return kReadUnexpectedTag;
     QVSG_NODE* node = nullptr;
-    code = ResolveNodeId(*this, static_cast<uint32_t>(id), field.filter, &node);
+    code = ReadTaggedNodeId(*this, stream, field.tag, field.filter, &node);
     if (code != kReadOk) return code;
     (this->*field.set)(node);
   }

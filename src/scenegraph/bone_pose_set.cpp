@@ -202,8 +202,7 @@ void QVSG_BONEPOSE_SET::copy(const QVSG_BONEPOSE_SET& other) {
 int QVSG_BONEPOSE_SET::write(QVSG_STREAM& stream) {
   updateDeltas();
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.newLine(0);
   stream.writeUInt(MakeTag("NUMP"));
   stream.writeInt(numPoses);
@@ -270,11 +269,9 @@ int QVSG_BONEPOSE_SET::read(QVSG_STREAM& stream) {
   clear();
   numPoses = numTargets = 0;
   stream.beginReadBlock(0);
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
-  int code = QVSG_CORE::read(stream);
+  int code = readCorePart(stream);
   if (code != kReadOk) return code;
+  uint32_t tag = 0;
   stream.readUInt(&tag);
   if (tag != MakeTag("NUMP")) return kReadUnexpectedTag;
   int32_t poseCount = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scenegraph/packed_array_block.h"
+#include "scenegraph/vertex_weight_lists.h"
 
 // --- One bone ---------------------------------------------------------------
 
@@ -19,12 +20,7 @@ void QVSG_BONEWEIGHT::clear() {
 bool QVSG_BONEWEIGHT::allocate(int32_t n) {
   clear();
   if (n <= 0) return true;
-  weights = PoolNewArray<float>(static_cast<size_t>(n));
-  vertices = PoolNewArray<int32_t>(static_cast<size_t>(n));
-  if (weights == nullptr || vertices == nullptr) {
-    clear();
-    return false;
-  }
+  if (!NewWeightArrays(n, &weights, &vertices)) return false;
   capacity = count = n;
   return true;
 }
@@ -41,13 +37,9 @@ void QVSG_BONEWEIGHT::addWeight(int32_t vertex, float weight) {
   if (count == capacity) {
     if (capacity > INT32_MAX / 2) return;
     const int32_t grown = capacity == 0 ? 10 : capacity * 2;
-    float* newWeights = PoolNewArray<float>(static_cast<size_t>(grown));
-    int32_t* newVertices = PoolNewArray<int32_t>(static_cast<size_t>(grown));
-    if (newWeights == nullptr || newVertices == nullptr) {
-      PoolDeleteArray(newWeights);
-      PoolDeleteArray(newVertices);
-      return;
-    }
+    float* newWeights = nullptr;
+    int32_t* newVertices = nullptr;
+    if (!NewWeightArrays(grown, &newWeights, &newVertices)) return;
     if (count > 0) {
       std::memcpy(newWeights, weights, sizeof(float) * static_cast<size_t>(count));
       std::memcpy(newVertices, vertices, sizeof(int32_t) * static_cast<size_t>(count));
@@ -68,12 +60,7 @@ void QVSG_BONEWEIGHT::assign(const QVSG_BONEWEIGHT& other) {
   clear();
   name = other.name;
   if (other.count <= 0 || other.capacity <= 0) return;
-  weights = PoolNewArray<float>(static_cast<size_t>(other.capacity));
-  vertices = PoolNewArray<int32_t>(static_cast<size_t>(other.capacity));
-  if (weights == nullptr || vertices == nullptr) {
-    clear();
-    return;
-  }
+  if (!NewWeightArrays(other.capacity, &weights, &vertices)) return;
   capacity = other.capacity;
   count = other.count;
   std::memcpy(weights, other.weights, sizeof(float) * static_cast<size_t>(count));
@@ -162,21 +149,7 @@ int QVSG_BONEWEIGHTARRAY::writeCompact(QVSG_STREAM& stream) {
 void QVSG_BONEWEIGHTARRAY::writeVerbose(QVSG_STREAM& stream) {
   for (int32_t i = 0; i < numBones; ++i) {
     const QVSG_BONEWEIGHT& bone = bones[i];
-    stream.newLine(0);
-    stream.writeUInt(MakeTag("BONE"));
-    stream.writeUInt(bone.name);
-    stream.newLine(0);
-    stream.writeInt(bone.count);
-    stream.newLine(0);
-    int onLine = 0;
-    for (int32_t k = 0; k < bone.count; ++k) {
-      stream.writeInt(bone.vertices[k]);
-      stream.writeFloat(bone.weights[k]);
-      if (++onLine == 11) {
-        stream.newLine(0);
-        onLine = 0;
-      }
-    }
+    WriteWeightList(stream, MakeTag("BONE"), bone.name, bone.count, bone.vertices, bone.weights);
   }
 }
 
@@ -202,20 +175,8 @@ int QVSG_BONEWEIGHTARRAY::read(QVSG_STREAM& stream) {
 
 int QVSG_BONEWEIGHTARRAY::readVerbose(QVSG_STREAM& stream) {
   for (int32_t i = 0; i < numBones; ++i) {
-    QVSG_BONEWEIGHT& bone = bones[i];
-    uint32_t tag = 0;
-    stream.readUInt(&tag);
-    if (tag != MakeTag("BONE")) return kReadUnexpectedTag;
-    stream.readUInt(&bone.name);
-    int32_t count = 0;
-    stream.readInt(&count);
-    if (!stream.checkCount(count, 8)) return kReadUnexpectedTag;
-    if (!bone.allocate(count)) return kReadNoMemory;
-    for (int32_t k = 0; k < count; ++k) {
-      stream.readInt(&bone.vertices[k]);
-      stream.readFloat(&bone.weights[k]);
-    }
-    if (stream.hasFailed()) return kReadUnexpectedTag;
+    const int code = ReadWeightList(stream, MakeTag("BONE"), bones[i]);
+    if (code != kReadOk) return code;
   }
   return kReadOk;
 }

@@ -22,3 +22,13 @@ int QVSG_CORE::read(QVSG_STREAM& stream) {
   stream.endReadBlock(0);
   return kReadOk;
 }
+
+void QVSG_CORE::writeCorePart(QVSG_STREAM& stream) {
+  stream.writeUInt(MakeTag("CORE"));
+  QVSG_CORE::write(stream);
+}
+
+int QVSG_CORE::readCorePart(QVSG_STREAM& stream) {
+  if (!ReadExpectedTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
+  return QVSG_CORE::read(stream);
+}

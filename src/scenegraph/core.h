@@ -22,6 +22,13 @@ constexpr int kReadUnknownNode = 4;    // a stored id names no node of the pool
 constexpr int kReadStepBackFailed = 6;
 constexpr int kReadNoMemory = 8;
 
+// Reads a tag and compares it; false on any other value.
+inline bool ReadExpectedTag(QVSG_STREAM& stream, uint32_t expected) {
+  uint32_t tag = 0;
+  stream.readUInt(&tag);
+  return tag == expected;
+}
+
 class QVSG_CORE : public PoolObject {
  public:
   QVSG_CORE() = default;
@@ -47,6 +54,12 @@ class QVSG_CORE : public PoolObject {
   // classes with identity delete their copy operations.
   QVSG_CORE(const QVSG_CORE&) = default;
   QVSG_CORE& operator=(const QVSG_CORE&) = default;
+
+  // The core part that opens the record of a node, the id manager, the node
+  // pool, the scene graph or a pose set: "CORE", then the core record (read:
+  // 3 on another tag, else as read).
+  void writeCorePart(QVSG_STREAM& stream);
+  int readCorePart(QVSG_STREAM& stream);
 
   int32_t refCount = 0;
   uint32_t uniqueId = 0;  // 0 = none yet

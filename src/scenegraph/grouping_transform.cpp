@@ -193,12 +193,10 @@ int QVSG_GROUPINGTRANSFORM::read(QVSG_STREAM& stream) {
     childCapacity = n;
   }
   for (int32_t i = 0; i < n; ++i) {
-    int32_t id = 0;
-    stream.readInt(&id);
-    if (stream.hasFailed()) return kReadUnexpectedTag;
     QVSG_NODE* node = nullptr;
-    code = ResolveNodeId(*this, static_cast<uint32_t>(id), &IsGroupNode, &node);
-    if (code != kReadOk || node == nullptr) return kReadUnknownNode;
+    code = ReadNodeId(*this, stream, &IsGroupNode, &node);
+    if (code != kReadOk) return code;
+    if (node == nullptr) return kReadUnknownNode;
     QVSG_GROUPINGTRANSFORM* child = static_cast<QVSG_GROUPINGTRANSFORM*>(node);
     if (!acceptsChild(*child)) return kReadUnknownNode;
     child->addRef();
@@ -217,12 +215,10 @@ int QVSG_GROUPINGTRANSFORM::read(QVSG_STREAM& stream) {
     leafCapacity = m;
   }
   for (int32_t i = 0; i < m; ++i) {
-    int32_t id = 0;
-    stream.readInt(&id);
-    if (stream.hasFailed()) return kReadUnexpectedTag;
     QVSG_NODE* leaf = nullptr;
-    code = ResolveNodeId(*this, static_cast<uint32_t>(id), &IsNotGroupNode, &leaf);
-    if (code != kReadOk || leaf == nullptr) return kReadUnknownNode;
+    code = ReadNodeId(*this, stream, &IsNotGroupNode, &leaf);
+    if (code != kReadOk) return code;
+    if (leaf == nullptr) return kReadUnknownNode;
     leaf->addRef();
     leaves[numLeaves++] = leaf;
   }

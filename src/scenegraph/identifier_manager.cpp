@@ -46,8 +46,7 @@ void QVSG_IDENTIFIERMANAGER::releaseId(uint32_t id) {
 
 int QVSG_IDENTIFIERMANAGER::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.newLine(0);
   stream.writeUInt(MakeTag("NNUM"));
   int32_t used = 0;
@@ -64,11 +63,9 @@ int QVSG_IDENTIFIERMANAGER::write(QVSG_STREAM& stream) {
 
 int QVSG_IDENTIFIERMANAGER::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
-  const int code = QVSG_CORE::read(stream);
+  const int code = readCorePart(stream);
   if (code != kReadOk) return code;
+  uint32_t tag = 0;
   stream.readUInt(&tag);
   if (tag != MakeTag("NNUM")) return kReadUnexpectedTag;
   int32_t n = 0;

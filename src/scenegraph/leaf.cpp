@@ -21,8 +21,6 @@ void QVSG_LEAF::writeLeafHeader(QVSG_STREAM& stream) {
 }
 
 int QVSG_LEAF::readLeafHeader(QVSG_STREAM& stream) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("LEAF")) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("LEAF"))) return kReadUnexpectedTag;
   return QVSG_LEAF::read(stream);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scenegraph/vertex_weight_lists.h"
+
 QVSG_GROUPWEIGHTS::~QVSG_GROUPWEIGHTS() { clear(); }
 
 void QVSG_GROUPWEIGHTS::clear() {
@@ -15,12 +17,7 @@ void QVSG_GROUPWEIGHTS::clear() {
 bool QVSG_GROUPWEIGHTS::allocate(int32_t n) {
   clear();
   if (n <= 0) return true;
-  weights = PoolNewArray<float>(static_cast<size_t>(n));
-  vertices = PoolNewArray<int32_t>(static_cast<size_t>(n));
-  if (weights == nullptr || vertices == nullptr) {
-    clear();
-    return false;
-  }
+  if (!NewWeightArrays(n, &weights, &vertices)) return false;
   count = n;
   return true;
 }
@@ -57,21 +54,8 @@ int QVSG_MEMBERSHIPWEIGHTARRAY::write(QVSG_STREAM& stream) {
   stream.writeInt(numGroups);
   for (int32_t g = 0; g < numGroups; ++g) {
     const QVSG_GROUPWEIGHTS& group = groups[g];
-    stream.newLine(0);
-    stream.writeUInt(MakeTag("SET "));
-    stream.writeUInt(group.name);
-    stream.newLine(0);
-    stream.writeInt(group.count);
-    stream.newLine(0);
-    int onLine = 0;
-    for (int32_t k = 0; k < group.count; ++k) {
-      stream.writeInt(group.vertices[k]);
-      stream.writeFloat(group.weights[k]);
-      if (++onLine == 11) {
-        stream.newLine(0);
-        onLine = 0;
-      }
-    }
+    WriteWeightList(stream, MakeTag("SET "), group.name, group.count, group.vertices,
+                    group.weights);
   }
   stream.endBlock(0);
   return kReadOk;
@@ -91,19 +75,8 @@ int QVSG_MEMBERSHIPWEIGHTARRAY::read(QVSG_STREAM& stream) {
   setNumGroups(n);
   if (n > 0 && groups == nullptr) return kReadNoMemory;
   for (int32_t g = 0; g < numGroups; ++g) {
-    QVSG_GROUPWEIGHTS& group = groups[g];
-    stream.readUInt(&tag);
-    if (tag != MakeTag("SET ")) return kReadUnexpectedTag;
-    stream.readUInt(&group.name);
-    int32_t count = 0;
-    stream.readInt(&count);
-    if (!stream.checkCount(count, 8)) return kReadUnexpectedTag;
-    if (!group.allocate(count)) return kReadNoMemory;
-    for (int32_t k = 0; k < count; ++k) {
-      stream.readInt(&group.vertices[k]);
-      stream.readFloat(&group.weights[k]);
-    }
-    if (stream.hasFailed()) return kReadUnexpectedTag;
+    const int code = ReadWeightList(stream, MakeTag("SET "), groups[g]);
+    if (code != kReadOk) return code;
   }
   stream.endReadBlock(0);
   return stream.hasFailed() ? kReadUnexpectedTag : kReadOk;

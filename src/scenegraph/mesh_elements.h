@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -118,4 +119,23 @@ T* NewMeshElements(int32_t count) {
 template <typename T>
 void DeleteMeshElements(T* elements) {
   PoolRelease(elements);
+}
+
+// Sets an element array's count to n, first moving it into storage of n
+// elements when n exceeds capacity (the old elements copied, the new ones in
+// their constructed state). False, array unchanged, for a negative n or when
+// memory is short.
+template <typename T>
+bool ResizeMeshElements(T*& data, int32_t& capacity, int32_t& count, int32_t n) {
+  if (n < 0) return false;
+  if (n > capacity) {
+    T* storage = NewMeshElements<T>(n);
+    if (storage == nullptr) return false;
+    if (capacity > 0) std::memcpy(storage, data, sizeof(T) * static_cast<size_t>(capacity));
+    DeleteMeshElements(data);
+    data = storage;
+    capacity = n;
+  }
+  count = n;
+  return true;
 }

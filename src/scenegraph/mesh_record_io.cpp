@@ -68,23 +68,39 @@ int SkipReservedBlock(QVSG_STREAM& stream) {
 
 namespace {
 
-// count x width values of 4 bytes in a contiguous buffer; null (and *total
-// 0) for nothing to hold, *failed when it cannot be allocated.
+// count x width values of 4 bytes in a contiguous pool buffer, freed when it
+// goes out of scope. failed() when the size is out of range or the buffer
+// cannot be allocated; with nothing to hold (total() 0) get() points at one
+// spare value.
 template <typename T>
-T* NewGatherBuffer(int32_t count, int32_t width, int32_t* total, bool* failed) {
-  *failed = false;
-  const int64_t n = static_cast<int64_t>(count) * width;
-  *total = 0;
-  if (count < 0 || width < 0 || n > INT32_MAX) {
-    *failed = true;
-    return nullptr;
+class GatherBuffer {
+ public:
+  GatherBuffer(int32_t count, int32_t width) {
+    const int64_t n = static_cast<int64_t>(count) * width;
+    if (count < 0 || width < 0 || n > INT32_MAX) {
+      failed_ = true;
+      return;
+    }
+    total_ = static_cast<int32_t>(n);
+    if (n == 0) return;
+    data_ = PoolNewArray<T>(static_cast<size_t>(n));
+    failed_ = data_ == nullptr;
   }
-  *total = static_cast<int32_t>(n);
-  if (n == 0) return nullptr;
-  T* buffer = PoolNewArray<T>(static_cast<size_t>(n));
-  *failed = buffer == nullptr;
-  return buffer;
-}
+  ~GatherBuffer() { PoolDeleteArray(data_); }
+  GatherBuffer(const GatherBuffer&) = delete;
+  GatherBuffer& operator=(const GatherBuffer&) = delete;
+
+  bool failed() const { return failed_; }
+  int32_t total() const { return total_; }
+  bool holdsValues() const { return data_ != nullptr; }
+  T* get() { return data_ != nullptr ? data_ : &none_; }
+
+ private:
+  T* data_ = nullptr;
+  T none_{};
+  int32_t total_ = 0;
+  bool failed_ = false;
+};
 
 template <typename T>
 void Gather(T* out, const void* base, int32_t count, int32_t width, int32_t stride) {
@@ -107,34 +123,25 @@ void Scatter(void* base, const T* in, int32_t count, int32_t width, int32_t stri
 template <typename T, typename WriteBlock>
 int WriteGathered(QVSG_STREAM& stream, const void* base, int32_t count, int32_t width,
                   int32_t stride, WriteBlock writeBlock) {
-  int32_t total = 0;
-  bool failed = false;
-  T* buffer = NewGatherBuffer<T>(count, width, &total, &failed);
-  if (failed) {
+  GatherBuffer<T> buffer(count, width);
+  if (buffer.failed()) {
     stream.setFailed();
     return kReadNoMemory;
   }
-  T none{};
-  if (buffer != nullptr) Gather(buffer, base, count, width, stride);
-  const int code = writeBlock(buffer != nullptr ? buffer : &none, total);
-  PoolDeleteArray(buffer);
-  return code;
+  if (buffer.holdsValues()) Gather(buffer.get(), base, count, width, stride);
+  return writeBlock(buffer.get(), buffer.total());
 }
 
 template <typename T, typename ReadBlock>
 int ReadScattered(QVSG_STREAM& stream, void* base, int32_t count, int32_t width, int32_t stride,
                   ReadBlock readBlock) {
-  int32_t total = 0;
-  bool failed = false;
-  T* buffer = NewGatherBuffer<T>(count, width, &total, &failed);
-  if (failed) {
+  GatherBuffer<T> buffer(count, width);
+  if (buffer.failed()) {
     stream.setFailed();
     return kReadNoMemory;
   }
-  T none{};
-  const int code = readBlock(buffer != nullptr ? buffer : &none, total);
-  if (code == kReadOk && buffer != nullptr) Scatter(base, buffer, count, width, stride);
-  PoolDeleteArray(buffer);
+  const int code = readBlock(buffer.get(), buffer.total());
+  if (code == kReadOk && buffer.holdsValues()) Scatter(base, buffer.get(), count, width, stride);
   return code;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scenegraph/core.h"
 #include "scenegraph/stream.h"
 
 class QVSG_TRIANGLEMESH;
@@ -19,13 +20,6 @@ constexpr int32_t kMaxMeshElements = 1 << 22;
 // stream is failed and the result is false.
 bool AdmitMeshElements(QVSG_STREAM& stream, const QVSG_TRIANGLEMESH* owner, int64_t n,
                        uint32_t verboseBytesEach);
-
-// Reads a tag and compares it; false on any other value.
-inline bool ReadExpectedTag(QVSG_STREAM& stream, uint32_t expected) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  return tag == expected;
-}
 
 // The bytes of a packed integer block (32-bit values) whose tag and length
 // have been read: count values to base, base + stride, ... 0, 3 (length

@@ -8,8 +8,7 @@ QVSG_NODE::~QVSG_NODE() { delete userData; }
 
 int QVSG_NODE::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.newLine(0);
   stream.writeUInt(MakeTag("TYPE"));
   stream.writeUInt(type);
@@ -22,11 +21,9 @@ int QVSG_NODE::write(QVSG_STREAM& stream) {
 
 int QVSG_NODE::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("CORE")) return kReadUnexpectedTag;
-  const int code = QVSG_CORE::read(stream);
+  const int code = readCorePart(stream);
   if (code != kReadOk) return code;
+  uint32_t tag = 0;
   stream.readUInt(&tag);
   if (tag != MakeTag("TYPE")) return kReadUnexpectedTag;
   stream.readUInt(&type);
@@ -53,8 +50,6 @@ void QVSG_NODE::writeNodeHeader(QVSG_STREAM& stream) {
 }
 
 int QVSG_NODE::readNodeHeader(QVSG_STREAM& stream) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("NODE")) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
   return QVSG_NODE::read(stream);
 }

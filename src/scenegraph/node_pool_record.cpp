@@ -11,16 +11,10 @@ namespace {
 // "NODE" and a class tag: the least a node record occupies.
 constexpr uint32_t kNodeRecordMinimum = 8;
 
-bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  return tag == expected;
-}
-
 // The record of a class that the factory does not make: "SIZE", L, L bytes.
 int SkipUnknownRecord(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("SIZE"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("SIZE"))) return kReadUnexpectedTag;
   uint32_t length = 0;
   stream.readUInt(&length);
   if (!stream.checkCount(length, 1)) return kReadUnexpectedTag;
@@ -38,8 +32,7 @@ int SkipUnknownRecord(QVSG_STREAM& stream) {
 
 int QVSG_NODEPOOL::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.writeUInt(MakeTag("NNOD"));
   int32_t used = 0;
   for (int32_t i = 0; i < count; ++i) used += entries[i] != nullptr ? 1 : 0;
@@ -63,10 +56,9 @@ int QVSG_NODEPOOL::write(QVSG_STREAM& stream) {
 
 int QVSG_NODEPOOL::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
-  int code = QVSG_CORE::read(stream);
+  int code = readCorePart(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("NNOD"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("NNOD"))) return kReadUnexpectedTag;
   int32_t n = 0;
   stream.readInt(&n);
   if (!stream.checkCount(n, kNodeRecordMinimum)) return kReadUnexpectedTag;
@@ -80,7 +72,7 @@ int QVSG_NODEPOOL::read(QVSG_STREAM& stream) {
   }
   count = n;
   for (int32_t i = 0; i < n;) {
-    if (!ReadTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
+    if (!ReadExpectedTag(stream, MakeTag("NODE"))) return kReadUnexpectedTag;
     uint32_t typeTag = 0;
     stream.readUInt(&typeTag);
     if (stream.hasFailed()) return kReadUnexpectedTag;

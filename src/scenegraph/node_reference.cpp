@@ -15,6 +15,24 @@ int ResolveNodeId(const QVSG_NODE& holder, uint32_t id, QVSG_NODEFILTER filter,
   return kReadOk;
 }
 
+int ReadNodeId(const QVSG_NODE& holder, QVSG_STREAM& stream, QVSG_NODEFILTER filter,
+               QVSG_NODE** out) {
+  *out = nullptr;
+  int32_t id = 0;
+  stream.readInt(&id);
+  if (stream.hasFailed()) return kReadUnexpectedTag;
+  return ResolveNodeId(holder, static_cast<uint32_t>(id), filter, out);
+}
+
+int ReadTaggedNodeId(const QVSG_NODE& holder, QVSG_STREAM& stream, uint32_t tag,
+                     QVSG_NODEFILTER filter, QVSG_NODE** out) {
+  *out = nullptr;
+  uint32_t stored = 0;
+  stream.readUInt(&stored);
+  if (stored != tag) return kReadUnexpectedTag;
+  return ReadNodeId(holder, stream, filter, out);
+}
+
 QVSG_NODE* CloneIntoGraph(const QVSG_NODE& holder, const QVSG_NODE& source, uint32_t typeTag) {
   QVSG_SCENEGRAPH* graph = holder.getSceneGraph();
   if (graph == nullptr) return nullptr;

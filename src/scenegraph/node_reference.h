@@ -22,6 +22,16 @@ using QVSG_NODEFILTER = bool (*)(const QVSG_NODE& node);
 int ResolveNodeId(const QVSG_NODE& holder, uint32_t id, QVSG_NODEFILTER filter,
                   QVSG_NODE** out);
 
+// Reads a stored id (int32) and resolves it as ResolveNodeId does: 3 when
+// the stream has failed, else ResolveNodeId's code and node.
+int ReadNodeId(const QVSG_NODE& holder, QVSG_STREAM& stream, QVSG_NODEFILTER filter,
+               QVSG_NODE** out);
+
+// A reference field stored as its tag and the id: 3 on another tag, else as
+// ReadNodeId.
+int ReadTaggedNodeId(const QVSG_NODE& holder, QVSG_STREAM& stream, uint32_t tag,
+                     QVSG_NODEFILTER filter, QVSG_NODE** out);
+
 // The id to store for a reference field: the node's id, 0 for null.
 inline int32_t NodeIdOf(const QVSG_NODE* node) {
   return node != nullptr ? static_cast<int32_t>(node->getId()) : 0;

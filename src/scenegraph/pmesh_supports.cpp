@@ -24,6 +24,20 @@ void GatherSide(const QVSG_TRIANGLEMESH& mesh, int32_t face, int32_t end, int32_
   side->wOuter = side->outer >= 0 ? side->record.getWedgeAtVertex(side->outer) : -1;
 }
 
+// One of the edge's two triangles: its record, its vertex opposite the edge
+// and, unless topologyOnly, its wedges at the edge's ends and at that vertex
+// (the outputs keep their values otherwise).
+void GatherTriangle(const QVSG_TRIANGLEMESH& mesh, int32_t face, int32_t edgeIndex, int32_t a,
+                    int32_t b, bool topologyOnly, QVSG_TRIANGLE* tri, int32_t* opposite,
+                    int32_t* wA, int32_t* wB, int32_t* wOpposite) {
+  mesh.triangles.getTriangle(tri, face);
+  *opposite = tri->getVertexOppositeEdge(edgeIndex);
+  if (topologyOnly) return;
+  *wA = tri->getWedgeAtVertex(a);
+  *wB = tri->getWedgeAtVertex(b);
+  *wOpposite = *opposite >= 0 ? tri->getWedgeAtVertex(*opposite) : -1;
+}
+
 bool Differ(int32_t x, int32_t y) { return x == -1 || y == -1 || x != y; }
 
 }  // namespace
@@ -38,26 +52,14 @@ void QVSG_QUAD_SUPPORT::gather(const QVSG_TRIANGLEMESH& mesh, int32_t edgeIndex,
   a = e.a;
   b = e.b;
   if (t1 >= 0) {
-    mesh.triangles.getTriangle(&tri1, t1);
-    c = tri1.getVertexOppositeEdge(edgeIndex);
+    GatherTriangle(mesh, t1, edgeIndex, a, b, topologyOnly, &tri1, &c, &wA1, &wB1, &wC1);
     eAC = tri1.getEdgeOppositeVertex(b);
     eBC = tri1.getEdgeOppositeVertex(a);
-    if (!topologyOnly) {
-      wA1 = tri1.getWedgeAtVertex(a);
-      wB1 = tri1.getWedgeAtVertex(b);
-      wC1 = c >= 0 ? tri1.getWedgeAtVertex(c) : -1;
-    }
   }
   if (t2 >= 0) {
-    mesh.triangles.getTriangle(&tri2, t2);
-    d = tri2.getVertexOppositeEdge(edgeIndex);
+    GatherTriangle(mesh, t2, edgeIndex, a, b, topologyOnly, &tri2, &d, &wA2, &wB2, &wD2);
     eAD = tri2.getEdgeOppositeVertex(b);
     eBD = tri2.getEdgeOppositeVertex(a);
-    if (!topologyOnly) {
-      wA2 = tri2.getWedgeAtVertex(a);
-      wB2 = tri2.getWedgeAtVertex(b);
-      wD2 = d >= 0 ? tri2.getWedgeAtVertex(d) : -1;
-    }
   }
 }
 
@@ -70,24 +72,12 @@ void QVSG_BUTTERFLY_SUPPORT::gather(const QVSG_TRIANGLEMESH& mesh, int32_t edgeI
   a = e.a;
   b = e.b;
   if (t1 >= 0) {
-    mesh.triangles.getTriangle(&tri1, t1);
-    c = tri1.getVertexOppositeEdge(edgeIndex);
-    if (!topologyOnly) {
-      wA1 = tri1.getWedgeAtVertex(a);
-      wB1 = tri1.getWedgeAtVertex(b);
-      wC1 = c >= 0 ? tri1.getWedgeAtVertex(c) : -1;
-    }
+    GatherTriangle(mesh, t1, edgeIndex, a, b, topologyOnly, &tri1, &c, &wA1, &wB1, &wC1);
     GatherSide(mesh, tri1.getNeighbourAcross(a, c), a, c, topologyOnly, &ac);
     GatherSide(mesh, tri1.getNeighbourAcross(b, c), b, c, topologyOnly, &bc);
   }
   if (t2 >= 0) {
-    mesh.triangles.getTriangle(&tri2, t2);
-    d = tri2.getVertexOppositeEdge(edgeIndex);
-    if (!topologyOnly) {
-      wA2 = tri2.getWedgeAtVertex(a);
-      wB2 = tri2.getWedgeAtVertex(b);
-      wD2 = d >= 0 ? tri2.getWedgeAtVertex(d) : -1;
-    }
+    GatherTriangle(mesh, t2, edgeIndex, a, b, topologyOnly, &tri2, &d, &wA2, &wB2, &wD2);
     GatherSide(mesh, tri2.getNeighbourAcross(a, d), a, d, topologyOnly, &ad);
     GatherSide(mesh, tri2.getNeighbourAcross(b, d), b, d, topologyOnly, &bd);
   }

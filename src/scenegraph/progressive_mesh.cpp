@@ -62,11 +62,8 @@ int QVSG_PROGMESH::read(QVSG_STREAM& stream) {
   uint32_t tag = 0;
   stream.readUInt(&tag);
   if (tag == MakeTag("TRIM")) {
-    int32_t id = 0;
-    stream.readInt(&id);
-    if (stream.hasFailed()) return kReadUnexpectedTag;
     QVSG_NODE* node = nullptr;
-    code = ResolveNodeId(*this, static_cast<uint32_t>(id), &IsTriangleMesh, &node);
+    code = ReadNodeId(*this, stream, &IsTriangleMesh, &node);
     if (code != kReadOk) return code;
     setBaseMesh(static_cast<QVSG_TRIANGLEMESH*>(node));
   }

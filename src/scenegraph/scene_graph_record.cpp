@@ -4,20 +4,9 @@
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/tag.h"
 
-namespace {
-
-bool ReadTag(QVSG_STREAM& stream, uint32_t expected) {
-  uint32_t tag = 0;
-  stream.readUInt(&tag);
-  return tag == expected;
-}
-
-}  // namespace
-
 int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);
-  stream.writeUInt(MakeTag("CORE"));
-  QVSG_CORE::write(stream);
+  writeCorePart(stream);
   stream.writeUInt(MakeTag("IDMR"));
   idManager.write(stream);
   stream.writeUInt(MakeTag("POOL"));
@@ -35,19 +24,18 @@ int QVSG_SCENEGRAPH::write(QVSG_STREAM& stream) {
 
 int QVSG_SCENEGRAPH::read(QVSG_STREAM& stream) {
   stream.beginReadBlock(0);
-  if (!ReadTag(stream, MakeTag("CORE"))) return kReadUnexpectedTag;
-  int code = QVSG_CORE::read(stream);
+  int code = readCorePart(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("IDMR"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("IDMR"))) return kReadUnexpectedTag;
   code = idManager.read(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("POOL"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("POOL"))) return kReadUnexpectedTag;
   code = nodePool.read(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("PSET"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("PSET"))) return kReadUnexpectedTag;
   code = poseSet.read(stream);
   if (code != kReadOk) return code;
-  if (!ReadTag(stream, MakeTag("ROOT"))) return kReadUnexpectedTag;
+  if (!ReadExpectedTag(stream, MakeTag("ROOT"))) return kReadUnexpectedTag;
   int32_t rootId = 0;
   stream.readInt(&rootId);
   if (stream.hasFailed()) return kReadUnexpectedTag;

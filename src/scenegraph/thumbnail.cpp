@@ -37,13 +37,8 @@ int QVSG_THUMBNAIL::read(QVSG_STREAM& stream) {
   uint32_t tag = 0;
   stream.readUInt(&tag);
   if (tag != MakeTag("THMB")) return kReadUnexpectedTag;
-  stream.readUInt(&tag);
-  if (tag != MakeTag("TEX ")) return kReadUnexpectedTag;
-  int32_t id = 0;
-  stream.readInt(&id);
-  if (stream.hasFailed()) return kReadUnexpectedTag;
   QVSG_NODE* node = nullptr;
-  code = ResolveNodeId(*this, static_cast<uint32_t>(id), &IsPixelTexture, &node);
+  code = ReadTaggedNodeId(*this, stream, MakeTag("TEX "), &IsPixelTexture, &node);
   if (code != kReadOk) return code;
   setTexture(node);
   stream.endReadBlock(0);

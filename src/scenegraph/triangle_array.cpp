@@ -1,7 +1,5 @@
 #include "scenegraph/triangle_array.h"
 
-#include <cstring>
-
 #include "scenegraph/core.h"
 #include "scenegraph/mesh_record_io.h"
 #include "scenegraph/tag.h"
@@ -19,21 +17,7 @@ int32_t ReservedTriangleKind(const QVSG_TRIANGLEMESH* owner) {
 
 QVSG_TRIANGLE_ARRAY::~QVSG_TRIANGLE_ARRAY() { DeleteMeshElements(data); }
 
-bool QVSG_TRIANGLE_ARRAY::resize(int32_t n) {
-  if (n < 0) return false;
-  if (n > capacity) {
-    QVSG_TRIANGLE* storage = NewMeshElements<QVSG_TRIANGLE>(n);
-    if (storage == nullptr) return false;
-    if (capacity > 0) {
-      std::memcpy(storage, data, sizeof(QVSG_TRIANGLE) * static_cast<size_t>(capacity));
-    }
-    DeleteMeshElements(data);
-    data = storage;
-    capacity = n;
-  }
-  count = n;
-  return true;
-}
+bool QVSG_TRIANGLE_ARRAY::resize(int32_t n) { return ResizeMeshElements(data, capacity, count, n); }
 
 int QVSG_TRIANGLE_ARRAY::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);

@@ -143,6 +143,40 @@ int SelectHeaviest(Candidate* listed, int32_t n, int32_t numItems, int maxSlots,
   return filled;
 }
 
+// The per-vertex lists of a weight node's n lists (bones or groups).
+template <typename ListAt>
+bool BuildFromLists(VertexCandidates& lists, int32_t n, int32_t numVertices, ListAt listAt) {
+  return lists.build(n, numVertices, [&](int32_t i, int32_t* count, const int32_t** indices,
+                                          const float** weights) {
+    const auto* list = listAt(i);
+    *count = list->count;
+    *indices = list->vertices;
+    *weights = list->weights;
+  });
+}
+
+// Names the n lists of a weight node and gives each room for counts[i]
+// entries, emptied for AppendEntry. False when any room cannot be allocated
+// (the other lists are still sized).
+template <typename ListAt>
+bool SizeLists(int32_t n, const uint32_t* names, const int32_t* counts, ListAt listAt) {
+  bool ok = true;
+  for (int32_t i = 0; i < n; ++i) {
+    auto* list = listAt(i);
+    list->name = names[i];
+    ok = list->allocate(counts[i]) && ok;
+    list->count = 0;
+  }
+  return ok;
+}
+
+template <typename List>
+void AppendEntry(List* list, int32_t vertex, float weight) {
+  list->vertices[list->count] = vertex;
+  list->weights[list->count] = weight;
+  ++list->count;
+}
+
 constexpr float kSmallestNormalisedSum = 1.1920929e-7f;  // 2^-23
 
 }  // namespace
@@ -168,22 +202,13 @@ QVSG_BONEWEIGHTARRAY* QVSG_TRIANGLEMESH::makeBoneWeightArray() const {
       if (v[i].weights[slot] != 0.0f && bone < n) ++counts[bone];
     }
   }
-  bool ok = true;
-  for (int32_t b = 0; b < n; ++b) {
-    QVSG_BONEWEIGHT* bone = array->getBone(b);
-    bone->name = boneIds.names[b];
-    ok = bone->allocate(counts[b]) && ok;
-    bone->count = 0;
-  }
+  const bool ok = SizeLists(n, boneIds.names, counts, [&](int32_t b) { return array->getBone(b); });
   if (ok) {
     for (int32_t i = 0; i < numVertices; ++i) {
       for (int slot = 0; slot < 4; ++slot) {
         const int b = v[i].getBone(slot);
         if (v[i].weights[slot] == 0.0f || b >= n) continue;
-        QVSG_BONEWEIGHT* bone = array->getBone(b);
-        bone->vertices[bone->count] = i;
-        bone->weights[bone->count] = v[i].weights[slot];
-        ++bone->count;
+        AppendEntry(array->getBone(b), i, v[i].weights[slot]);
       }
     }
   }
@@ -201,15 +226,8 @@ bool QVSG_TRIANGLEMESH::takeBoneWeights(const QVSG_BONEWEIGHTARRAY& array, bool 
   if (numBones > kMaxBones) return false;
   const int32_t numVertices = vertices.getNumVertices();
   VertexCandidates lists;
-  const bool built = lists.build(numBones, numVertices,
-                                 [&](int32_t b, int32_t* count, const int32_t** indices,
-                                     const float** weights) {
-                                   const QVSG_BONEWEIGHT* bone = array.getBone(b);
-                                   *count = bone->getNumWeights();
-                                   *indices = bone->vertices;
-                                   *weights = bone->weights;
-                                 });
-  if (!built) return false;
+  const auto listAt = [&](int32_t b) { return array.getBone(b); };
+  if (!BuildFromLists(lists, numBones, numVertices, listAt)) return false;
   QVSG_VERTEX* v = vertices.getData();
   for (int32_t i = 0; i < numVertices; ++i) {
     Candidate chosen[4] = {{0, 0.0f}, {0, 0.0f}, {0, 0.0f}, {0, 0.0f}};
@@ -253,22 +271,14 @@ QVSG_MEMBERSHIPWEIGHTARRAY* QVSG_TRIANGLEMESH::makeMembershipArray() const {
       if (entry.weights[k] != 0.0f && entry.groups[k] < n) ++counts[entry.groups[k]];
     }
   }
-  bool ok = true;
-  for (int32_t g = 0; g < n; ++g) {
-    QVSG_GROUPWEIGHTS* group = array->getGroup(g);
-    group->name = clusterIds.names[g];
-    ok = group->allocate(counts[g]) && ok;
-    group->count = 0;
-  }
+  const bool ok =
+      SizeLists(n, clusterIds.names, counts, [&](int32_t g) { return array->getGroup(g); });
   if (ok) {
     for (int32_t i = 0; i < entries; ++i) {
       const QVSG_CLUSTERWEIGHTENTRY& entry = clusterWeights.getEntry(i);
       for (int32_t k = 0; k < slots; ++k) {
         if (entry.weights[k] == 0.0f || entry.groups[k] >= n) continue;
-        QVSG_GROUPWEIGHTS* group = array->getGroup(entry.groups[k]);
-        group->vertices[group->count] = i;
-        group->weights[group->count] = entry.weights[k];
-        ++group->count;
+        AppendEntry(array->getGroup(entry.groups[k]), i, entry.weights[k]);
       }
     }
   }
@@ -286,15 +296,8 @@ bool QVSG_TRIANGLEMESH::takeMembershipWeights(const QVSG_MEMBERSHIPWEIGHTARRAY& 
   if (numGroups > kMaxGroups) return false;
   const int32_t numVertices = vertices.getNumVertices();
   VertexCandidates lists;
-  const bool built = lists.build(numGroups, numVertices,
-                                 [&](int32_t g, int32_t* count, const int32_t** indices,
-                                     const float** weights) {
-                                   const QVSG_GROUPWEIGHTS* group = array.getGroup(g);
-                                   *count = group->count;
-                                   *indices = group->vertices;
-                                   *weights = group->weights;
-                                 });
-  if (!built) return false;
+  const auto listAt = [&](int32_t g) { return array.getGroup(g); };
+  if (!BuildFromLists(lists, numGroups, numVertices, listAt)) return false;
   int32_t slots = 0;
   for (int32_t i = 0; i < numVertices; ++i) {
     if (lists.count(i) > slots) slots = lists.count(i);

@@ -1,7 +1,5 @@
 #include "scenegraph/vertex_array.h"
 
-#include <cstring>
-
 #include "scenegraph/core.h"
 #include "scenegraph/mesh_record_io.h"
 #include "scenegraph/reserved_data.h"
@@ -17,19 +15,7 @@ constexpr uint32_t kCoordinateTags[3] = {MakeTag("PXSZ"), MakeTag("PYSZ"), MakeT
 
 QVSG_VERTEX_ARRAY::~QVSG_VERTEX_ARRAY() { DeleteMeshElements(data); }
 
-bool QVSG_VERTEX_ARRAY::resize(int32_t n) {
-  if (n < 0) return false;
-  if (n > capacity) {
-    QVSG_VERTEX* storage = NewMeshElements<QVSG_VERTEX>(n);
-    if (storage == nullptr) return false;
-    if (capacity > 0) std::memcpy(storage, data, sizeof(QVSG_VERTEX) * static_cast<size_t>(capacity));
-    DeleteMeshElements(data);
-    data = storage;
-    capacity = n;
-  }
-  count = n;
-  return true;
-}
+bool QVSG_VERTEX_ARRAY::resize(int32_t n) { return ResizeMeshElements(data, capacity, count, n); }
 
 int QVSG_VERTEX_ARRAY::write(QVSG_STREAM& stream) {
   stream.beginBlock(0);

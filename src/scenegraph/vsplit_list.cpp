@@ -52,6 +52,33 @@ BaseFlags FlagsOf(const QVSG_TRIANGLEMESH* base) {
   return flags;
 }
 
+// The packed delta values of n splits with w wedge deltas in all, in stream
+// order; the optional blocks are empty unless the base mesh carries them.
+struct DeltaBlocks {
+  DeltaBlocks(int32_t n, int64_t w, const BaseFlags& flags)
+      : px(2 * int64_t{n}),
+        py(2 * int64_t{n}),
+        pz(2 * int64_t{n}),
+        boneBytes(flags.bones ? 8 * int64_t{n} : 0),
+        boneWeights(flags.bones ? 8 * int64_t{n} : 0),
+        normals(flags.normals ? 3 * w : 0),
+        uvs(2 * int64_t{flags.layers} * w),
+        reference(flags.reference ? 2 * w : 0) {}
+  bool ok() const {
+    return px.ok() && py.ok() && pz.ok() && boneBytes.ok() && boneWeights.ok() && normals.ok() &&
+           uvs.ok() && reference.ok();
+  }
+
+  Buffer<float> px;
+  Buffer<float> py;
+  Buffer<float> pz;
+  Buffer<int8_t> boneBytes;
+  Buffer<float> boneWeights;
+  Buffer<float> normals;
+  Buffer<float> uvs;
+  Buffer<float> reference;
+};
+
 uint32_t SplitWord(const QVSG_VSPLIT& split) {
   const int32_t offset = split.offset;
   const uint32_t magnitude = static_cast<uint32_t>(offset < 0 ? -offset : offset) & 0x1FFu;
@@ -101,16 +128,8 @@ int QVSG_VSPLIT_LIST::write(QVSG_STREAM& stream) {
   const int64_t w = numDeltas;
   Buffer<int32_t> faces(n);
   Buffer<int32_t> words(n);
-  Buffer<float> px(2 * int64_t{n});
-  Buffer<float> py(2 * int64_t{n});
-  Buffer<float> pz(2 * int64_t{n});
-  Buffer<int8_t> boneBytes(flags.bones ? 8 * int64_t{n} : 0);
-  Buffer<float> boneWeights(flags.bones ? 8 * int64_t{n} : 0);
-  Buffer<float> normals(flags.normals ? 3 * w : 0);
-  Buffer<float> uvs(2 * int64_t{flags.layers} * w);
-  Buffer<float> reference(flags.reference ? 2 * w : 0);
-  if (!faces.ok() || !words.ok() || !px.ok() || !py.ok() || !pz.ok() || !boneBytes.ok() ||
-      !boneWeights.ok() || !normals.ok() || !uvs.ok() || !reference.ok()) {
+  DeltaBlocks blocks(n, w, flags);
+  if (!faces.ok() || !words.ok() || !blocks.ok()) {
     stream.setFailed();
     return kReadNoMemory;
   }
@@ -122,30 +141,30 @@ int QVSG_VSPLIT_LIST::write(QVSG_STREAM& stream) {
     words[i] = static_cast<int32_t>(SplitWord(split));
     for (int d = 0; d < 2; ++d) {
       const QVSG_SVERTEX_DELTA& delta = split.getVertexDelta(d);
-      px[2 * i + d] = delta.dx;
-      py[2 * i + d] = delta.dy;
-      pz[2 * i + d] = delta.dz;
+      blocks.px[2 * i + d] = delta.dx;
+      blocks.py[2 * i + d] = delta.dy;
+      blocks.pz[2 * i + d] = delta.dz;
       if (flags.bones) {
         for (int j = 0; j < 4; ++j) {
-          boneBytes[8 * i + 4 * d + j] = delta.bones[j];
-          boneWeights[8 * i + 4 * d + j] = delta.weights[j];
+          blocks.boneBytes[8 * i + 4 * d + j] = delta.bones[j];
+          blocks.boneWeights[8 * i + 4 * d + j] = delta.weights[j];
         }
       }
     }
     for (int m = 0; m < split.getNumAllocatedWedgeDeltas(); ++m, ++k) {
       const QVSG_SWEDGE_DELTA& delta = split.getWedgeDelta(m);
       if (flags.normals) {
-        normals[3 * k] = delta.nx;
-        normals[3 * k + 1] = delta.ny;
-        normals[3 * k + 2] = delta.nz;
+        blocks.normals[3 * k] = delta.nx;
+        blocks.normals[3 * k + 1] = delta.ny;
+        blocks.normals[3 * k + 2] = delta.nz;
       }
       if (flags.layers > 0) {
-        uvs[2 * flags.layers * k] = delta.u;
-        uvs[2 * flags.layers * k + 1] = delta.v;
+        blocks.uvs[2 * flags.layers * k] = delta.u;
+        blocks.uvs[2 * flags.layers * k + 1] = delta.v;
       }
       if (flags.reference) {
-        reference[2 * k] = delta.refU;
-        reference[2 * k + 1] = delta.refV;
+        blocks.reference[2 * k] = delta.refU;
+        blocks.reference[2 * k + 1] = delta.refV;
       }
     }
   }
@@ -162,19 +181,19 @@ int QVSG_VSPLIT_LIST::write(QVSG_STREAM& stream) {
   };
   ints("FCSZ", faces, n);
   ints("SISZ", words, n);
-  floats("PXSZ", px, 2 * int64_t{n}, true);
-  floats("PYSZ", py, 2 * int64_t{n}, true);
-  floats("PZSZ", pz, 2 * int64_t{n}, true);
+  floats("PXSZ", blocks.px, 2 * int64_t{n}, true);
+  floats("PYSZ", blocks.py, 2 * int64_t{n}, true);
+  floats("PZSZ", blocks.pz, 2 * int64_t{n}, true);
   if (flags.bones && code == kReadOk) {
     stream.newLine(0);
     stream.writeUInt(MakeTag("BISZ")).writeUInt(static_cast<uint32_t>(8 * n));
     stream.newLine(0);
-    stream.writeBytes(boneBytes.get(), static_cast<uint32_t>(8 * n));
-    floats("BWSZ", boneWeights, 8 * int64_t{n}, true);
+    stream.writeBytes(blocks.boneBytes.get(), static_cast<uint32_t>(8 * n));
+    floats("BWSZ", blocks.boneWeights, 8 * int64_t{n}, true);
   }
-  if (flags.normals) floats("NMSZ", normals, 3 * w, false);
-  if (flags.layers > 0) floats("UVSZ", uvs, 2 * int64_t{flags.layers} * w, false);
-  if (flags.reference) floats("RMSZ", reference, 2 * w, false);
+  if (flags.normals) floats("NMSZ", blocks.normals, 3 * w, false);
+  if (flags.layers > 0) floats("UVSZ", blocks.uvs, 2 * int64_t{flags.layers} * w, false);
+  if (flags.reference) floats("RMSZ", blocks.reference, 2 * w, false);
   stream.endBlock(0);
   return code;
 }
@@ -236,21 +255,11 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
     return kReadUnexpectedTag;
   }
   const int64_t w = deltas;
-  Buffer<float> px(2 * int64_t{n});
-  Buffer<float> py(2 * int64_t{n});
-  Buffer<float> pz(2 * int64_t{n});
-  Buffer<int8_t> boneBytes(flags.bones ? 8 * int64_t{n} : 0);
-  Buffer<float> boneWeights(flags.bones ? 8 * int64_t{n} : 0);
-  Buffer<float> normals(flags.normals ? 3 * w : 0);
-  Buffer<float> uvs(2 * int64_t{flags.layers} * w);
-  Buffer<float> reference(flags.reference ? 2 * w : 0);
-  if (!px.ok() || !py.ok() || !pz.ok() || !boneBytes.ok() || !boneWeights.ok() || !normals.ok() ||
-      !uvs.ok() || !reference.ok()) {
-    return kReadNoMemory;
-  }
-  code = ReadPackedFloats(stream, MakeTag("PXSZ"), px.get(), 2 * n);
-  if (code == kReadOk) code = ReadPackedFloats(stream, MakeTag("PYSZ"), py.get(), 2 * n);
-  if (code == kReadOk) code = ReadPackedFloats(stream, MakeTag("PZSZ"), pz.get(), 2 * n);
+  DeltaBlocks blocks(n, w, flags);
+  if (!blocks.ok()) return kReadNoMemory;
+  code = ReadPackedFloats(stream, MakeTag("PXSZ"), blocks.px.get(), 2 * n);
+  if (code == kReadOk) code = ReadPackedFloats(stream, MakeTag("PYSZ"), blocks.py.get(), 2 * n);
+  if (code == kReadOk) code = ReadPackedFloats(stream, MakeTag("PZSZ"), blocks.pz.get(), 2 * n);
   if (code == kReadOk && flags.bones) {
     uint32_t length = 0;
     if (!ReadExpectedTag(stream, MakeTag("BISZ"))) return kReadUnexpectedTag;
@@ -259,18 +268,20 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
       stream.setFailed();
       return kReadUnexpectedTag;
     }
-    stream.readBytes(boneBytes.get(), length);
-    code = ReadPackedFloats(stream, MakeTag("BWSZ"), boneWeights.get(), 8 * n);
+    stream.readBytes(blocks.boneBytes.get(), length);
+    code = ReadPackedFloats(stream, MakeTag("BWSZ"), blocks.boneWeights.get(), 8 * n);
   }
   if (code == kReadOk && flags.normals) {
-    code = ReadPackedFloats(stream, MakeTag("NMSZ"), normals.get(), static_cast<int32_t>(3 * w));
+    code = ReadPackedFloats(stream, MakeTag("NMSZ"), blocks.normals.get(),
+                            static_cast<int32_t>(3 * w));
   }
   if (code == kReadOk && flags.layers > 0) {
-    code = ReadPackedFloats(stream, MakeTag("UVSZ"), uvs.get(),
+    code = ReadPackedFloats(stream, MakeTag("UVSZ"), blocks.uvs.get(),
                             static_cast<int32_t>(2 * flags.layers * w));
   }
   if (code == kReadOk && flags.reference) {
-    code = ReadPackedFloats(stream, MakeTag("RMSZ"), reference.get(), static_cast<int32_t>(2 * w));
+    code = ReadPackedFloats(stream, MakeTag("RMSZ"), blocks.reference.get(),
+                            static_cast<int32_t>(2 * w));
   }
   if (code == kReadOk && owner->reservedSplitKind != 0) code = SkipReservedBlock(stream);
   if (code != kReadOk) return code;
@@ -291,13 +302,13 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
     split->code = static_cast<uint16_t>((word >> 12) & 0x3FFu);
     for (int d = 0; d < 2; ++d) {
       QVSG_SVERTEX_DELTA& delta = split->getVertexDelta(d);
-      delta.dx = px[2 * int64_t{i} + d];
-      delta.dy = py[2 * int64_t{i} + d];
-      delta.dz = pz[2 * int64_t{i} + d];
+      delta.dx = blocks.px[2 * int64_t{i} + d];
+      delta.dy = blocks.py[2 * int64_t{i} + d];
+      delta.dz = blocks.pz[2 * int64_t{i} + d];
       if (flags.bones) {
         for (int j = 0; j < 4; ++j) {
-          delta.bones[j] = boneBytes[8 * int64_t{i} + 4 * d + j];
-          delta.weights[j] = boneWeights[8 * int64_t{i} + 4 * d + j];
+          delta.bones[j] = blocks.boneBytes[8 * int64_t{i} + 4 * d + j];
+          delta.weights[j] = blocks.boneWeights[8 * int64_t{i} + 4 * d + j];
         }
       }
     }
@@ -310,17 +321,17 @@ int QVSG_VSPLIT_LIST::read(QVSG_STREAM& stream) {
     for (int m = 0; m < numDeltas; ++m, ++k) {
       QVSG_SWEDGE_DELTA& delta = split->getWedgeDelta(m);
       if (flags.normals) {
-        delta.nx = normals[3 * k];
-        delta.ny = normals[3 * k + 1];
-        delta.nz = normals[3 * k + 2];
+        delta.nx = blocks.normals[3 * k];
+        delta.ny = blocks.normals[3 * k + 1];
+        delta.nz = blocks.normals[3 * k + 2];
       }
       if (flags.layers > 0) {
-        delta.u = uvs[2 * flags.layers * k];
-        delta.v = uvs[2 * flags.layers * k + 1];
+        delta.u = blocks.uvs[2 * flags.layers * k];
+        delta.v = blocks.uvs[2 * flags.layers * k + 1];
       }
       if (flags.reference) {
-        delta.refU = reference[2 * k];
-        delta.refV = reference[2 * k + 1];
+        delta.refU = blocks.reference[2 * k];
+        delta.refV = blocks.reference[2 * k + 1];
       }
     }
   }

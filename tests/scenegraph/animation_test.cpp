@@ -6,17 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/record_bytes.h"
-#include "support/scene_nodes.h"
-#include "support/stream_buffer.h"
+#include "support/node_record_kit.h"
 
 namespace {
 
-using qvzep_test::AddNode;
-using qvzep_test::Name;
-using qvzep_test::ReadNode;
-using qvzep_test::RecordBytes;
-using qvzep_test::StreamBuffer;
+using namespace qvzep_test;
 
 QVSG_SCALARANIMATIONKEY* Key(float time, float value) {
   auto* key = new QVSG_SCALARANIMATIONKEY;

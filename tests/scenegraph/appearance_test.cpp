@@ -8,17 +8,11 @@
 #include "scenegraph/material.h"
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/shape.h"
-#include "support/record_bytes.h"
-#include "support/scene_nodes.h"
-#include "support/stream_buffer.h"
+#include "support/node_record_kit.h"
 
 namespace {
 
-using qvzep_test::AddNode;
-using qvzep_test::Name;
-using qvzep_test::ReadNode;
-using qvzep_test::RecordBytes;
-using qvzep_test::StreamBuffer;
+using namespace qvzep_test;
 using Bytes = std::vector<uint8_t>;
 
 TEST(MaterialTest, NewMaterialRoundTripsIn125Bytes) {

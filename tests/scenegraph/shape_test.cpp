@@ -3,17 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "scenegraph/grouping_transform.h"
-#include "support/record_bytes.h"
-#include "support/scene_nodes.h"
-#include "support/stream_buffer.h"
+#include "support/node_record_kit.h"
 
 namespace {
 
-using qvzep_test::AddNode;
-using qvzep_test::Name;
-using qvzep_test::ReadNode;
-using qvzep_test::RecordBytes;
-using qvzep_test::StreamBuffer;
+using namespace qvzep_test;
 
 TEST(ShapeTest, NewShapeHasItsClassTagAndNoLinks) {
   QVSG_SHAPE shape;

@@ -39,8 +39,4 @@ class QV_AlphaBitmap : public PoolObject {
   int32_t width;
   int32_t height;
   uint8_t* data;
-
- private:
-  void Allocate(int32_t w, int32_t h);
-  void ReleaseBlock();
 };

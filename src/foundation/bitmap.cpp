@@ -26,33 +26,15 @@ uint8_t BlendChannel(int p00, int p10, int p01, int p11, float fx, float fy) {
 }  // namespace
 
 QV_Bitmap::QV_Bitmap(int32_t w, int32_t h) : width(0), height(0), data(nullptr) {
-  Allocate(w, h);
+  AllocatePixelBlock(w, h, 3, &width, &height, &data);
 }
 
 QV_Bitmap::QV_Bitmap(const QV_Bitmap& other) : width(0), height(0), data(nullptr) {
-  Allocate(other.width, other.height);
+  AllocatePixelBlock(other.width, other.height, 3, &width, &height, &data);
   if (data != nullptr) std::memcpy(data, other.data, ByteCount());
 }
 
-QV_Bitmap::~QV_Bitmap() { ReleaseBlock(); }
-
-void QV_Bitmap::Allocate(int32_t w, int32_t h) {
-  size_t bytes = 0;
-  if (!PixelBlockBytes(w, h, 3, &bytes)) {
-    width = height = 0;
-    data = nullptr;
-    return;
-  }
-  width = w;
-  height = h;
-  data = NewPixelBlock(bytes);
-  if (data == nullptr && bytes != 0) width = height = 0;
-}
-
-void QV_Bitmap::ReleaseBlock() {
-  DeletePixelBlock(data);
-  data = nullptr;
-}
+QV_Bitmap::~QV_Bitmap() { DeletePixelBlock(data); }
 
 void QV_Bitmap::Swap(QV_Bitmap& other) {
   std::swap(width, other.width);
@@ -61,16 +43,7 @@ void QV_Bitmap::Swap(QV_Bitmap& other) {
 }
 
 void QV_Bitmap::Resize(int32_t w, int32_t h) {
-  size_t oldBytes = 0;
-  size_t newBytes = 0;
-  if (PixelBlockBytes(w, h, 3, &newBytes) && PixelBlockBytes(width, height, 3, &oldBytes) &&
-      newBytes == oldBytes) {
-    width = w;
-    height = h;
-    return;
-  }
-  ReleaseBlock();
-  Allocate(w, h);
+  ResizePixelBlock(w, h, 3, &width, &height, &data);
 }
 
 void QV_Bitmap::CopyFrom(const QV_Bitmap& other) {

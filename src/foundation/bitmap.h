@@ -93,9 +93,4 @@ class QV_Bitmap : public PoolObject {
   int32_t width;
   int32_t height;
   uint8_t* data;
-
- private:
-  // Allocates the block for width x height, or leaves the bitmap 0 x 0.
-  void Allocate(int32_t w, int32_t h);
-  void ReleaseBlock();
 };

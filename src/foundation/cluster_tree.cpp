@@ -29,24 +29,22 @@ void QVClusterTreeNode::DropChildren() {
   right = nullptr;
 }
 
-QVClusterTreeNode* QVClusterTreeNode::CreateLeft(int32_t childDepth) {
-  delete left;
-  left = new QVClusterTreeNode;
-  if (left != nullptr) {
-    left->depth = childDepth;
-    left->params = params;
+QVClusterTreeNode* QVClusterTreeNode::CreateChild(QVClusterTreeNode*& child, int32_t childDepth) {
+  delete child;
+  child = new QVClusterTreeNode;
+  if (child != nullptr) {
+    child->depth = childDepth;
+    child->params = params;
   }
-  return left;
+  return child;
+}
+
+QVClusterTreeNode* QVClusterTreeNode::CreateLeft(int32_t childDepth) {
+  return CreateChild(left, childDepth);
 }
 
 QVClusterTreeNode* QVClusterTreeNode::CreateRight(int32_t childDepth) {
-  delete right;
-  right = new QVClusterTreeNode;
-  if (right != nullptr) {
-    right->depth = childDepth;
-    right->params = params;
-  }
-  return right;
+  return CreateChild(right, childDepth);
 }
 
 bool QVClusterTreeNode::ReserveItems(int32_t total) {

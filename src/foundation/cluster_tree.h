@@ -58,6 +58,9 @@ class QVClusterTreeNode : public PoolObject {
   QVClusterTreeParams* params = nullptr;
 
  private:
+  // Replaces the child in that slot by a new node of the given depth that
+  // shares this node's parameters; null when it cannot be had.
+  QVClusterTreeNode* CreateChild(QVClusterTreeNode*& child, int32_t childDepth);
   bool ReserveItems(int32_t total);
   void DropChildren();
   // Ends a split that does not happen: no children, no listed items.

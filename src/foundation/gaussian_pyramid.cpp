@@ -2,35 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/error_model.h"
 #include "foundation/pyramid_filter.h"
 
-namespace {
-
-[[noreturn]] void RaiseInvalidState() {
-  ThrowCoreException(ZEP_ERR_INVALID_STATE, ErrorText::Empty);
-}
-
-bool HasOddSide(const QV_Bitmap& b) { return ((b.width | b.height) & 1) != 0; }
-
-// True when a bitmap that should hold pixels got its block.
-bool Allocated(const QV_Bitmap& b, int32_t w, int32_t h) {
-  return b.width == w && b.height == h && (b.data != nullptr || w == 0 || h == 0);
-}
-
-}  // namespace
-
 QV_GaussianPyramid::QV_GaussianPyramid()
-    : levels(nullptr),
-      levelOwned(nullptr),
-      levelCount(0),
-      padOdd(false),
-      hasSource(false),
-      ownsSource(false),
-      source(nullptr),
-      kernel(nullptr),
-      kernelTaps(0),
-      averageSubsampling(false),
+    : averageSubsampling(false),
       greyCache(nullptr),
       scaleRatioMode(false),
       scaleRatio(0.0f),
@@ -40,12 +15,7 @@ QV_GaussianPyramid::~QV_GaussianPyramid() { Release(); }
 
 void QV_GaussianPyramid::Release() {
   DropLevels();
-  DropSource();
-  if (kernel != nullptr) PoolDeleteArray(kernel);
-  kernel = nullptr;
-  kernelTaps = 0;
-  levelCount = 0;
-  padOdd = false;
+  ReleaseStore();
   averageSubsampling = false;
   scaleRatioMode = false;
   scaleRatio = 0.0f;
@@ -53,34 +23,16 @@ void QV_GaussianPyramid::Release() {
 }
 
 void QV_GaussianPyramid::DropLevels() {
-  if (levels != nullptr) {
-    for (int32_t i = 1; i < levelCount; ++i) {
-      if (levels[i] != nullptr && levelOwned[i]) delete levels[i];
-    }
-    PoolDeleteArray(levels);
-    levels = nullptr;
-  }
-  if (levelOwned != nullptr) PoolDeleteArray(levelOwned);
-  levelOwned = nullptr;
+  DropLevelTable();
   delete[] greyCache;
   greyCache = nullptr;
-}
-
-void QV_GaussianPyramid::DropSource() {
-  if (source != nullptr && ownsSource) delete source;
-  source = nullptr;
-  hasSource = false;
-  ownsSource = false;
 }
 
 void QV_GaussianPyramid::SetAverageSubsampling(bool average) { averageSubsampling = average; }
 
 void QV_GaussianPyramid::SetSource(QV_Bitmap* bitmap, bool borrowed) {
   DropLevels();
-  if (bitmap != source) DropSource();
-  source = bitmap;
-  hasSource = bitmap != nullptr;
-  ownsSource = hasSource && !borrowed;
+  ReplaceSource(bitmap, borrowed);
 }
 
 void QV_GaussianPyramid::SetSourceCopy(const QV_Bitmap& bitmap) {
@@ -91,25 +43,12 @@ void QV_GaussianPyramid::SetSourceCopy(const QV_Bitmap& bitmap) {
     RaiseInvalidState();
   }
   DropLevels();
-  DropSource();
-  source = copy;
-  hasSource = true;
-  ownsSource = true;
+  ReplaceSource(copy, false);
 }
 
-int32_t QV_GaussianPyramid::NaturalCount() const {
-  const int32_t minSide = source->width < source->height ? source->width : source->height;
-  return NaturalLevelCount(minSide, scaleRatioMode ? inverseScaleRatio : 2.0f);
-}
+float QV_GaussianPyramid::Reduction() const { return scaleRatioMode ? inverseScaleRatio : 2.0f; }
 
-void QV_GaussianPyramid::SetMaxLevels(int32_t n) {
-  if (levelCount != 0 || n < 1) return;
-  levelCount = n;
-  if (hasSource) {
-    const int32_t natural = NaturalCount();
-    if (natural < levelCount) levelCount = natural;
-  }
-}
+void QV_GaussianPyramid::SetMaxLevels(int32_t n) { LimitLevelCount(n, Reduction()); }
 
 void QV_GaussianPyramid::SetScaleRatio(float ratio, int32_t maxLevels) {
   scaleRatioMode = true;
@@ -119,70 +58,31 @@ void QV_GaussianPyramid::SetScaleRatio(float ratio, int32_t maxLevels) {
 }
 
 void QV_GaussianPyramid::SetGaussianKernel(float offset, float sigma, int32_t taps) {
-  float* taken = taps > 0 ? PoolNewArray<float>(static_cast<size_t>(taps)) : nullptr;
-  if (taps > 0 && taken == nullptr) RaiseInvalidState();
-  if (taken != nullptr) MakeGaussianKernel(offset, sigma, taps, taken);
-  if (kernel != nullptr) PoolDeleteArray(kernel);
-  kernel = taken;
-  kernelTaps = taps > 0 ? taps : 0;
+  StoreGaussianKernel(offset, sigma, taps);
 }
 
 void QV_GaussianPyramid::SetKernel(const float* taps, int32_t count) {
-  float* taken = count > 0 ? PoolNewArray<float>(static_cast<size_t>(count)) : nullptr;
-  if (count > 0 && taken == nullptr) RaiseInvalidState();
+  float* taken = NewKernel(count);
   if (taken != nullptr) std::memcpy(taken, taps, static_cast<size_t>(count) * sizeof(float));
-  if (kernel != nullptr) PoolDeleteArray(kernel);
+  DeleteKernel(kernel);
   kernel = taken;
   kernelTaps = count > 0 ? count : 0;
 }
 
 void QV_GaussianPyramid::BuildLevels(bool pad) {
-  if (!hasSource) RaiseInvalidState();
-  padOdd = pad;
-  if (levelCount == 0) levelCount = NaturalCount();
+  BeginBuild(pad, Reduction());
   DropLevels();
-  const size_t n = static_cast<size_t>(levelCount);
-  levels = PoolNewArray<QV_Bitmap*>(n);
-  levelOwned = PoolNewArray<bool>(n);
-  greyCache = new QVGreyBitmapFloat[n];
-  if (levels == nullptr || levelOwned == nullptr || greyCache == nullptr) {
+  const bool tableMade = NewLevelTable();
+  greyCache = new QVGreyBitmapFloat[static_cast<size_t>(levelCount)];
+  if (!tableMade || greyCache == nullptr) {
     DropLevels();
     RaiseInvalidState();
-  }
-  levels[0] = source;
-  levelOwned[0] = ownsSource;
-  for (size_t i = 1; i < n; ++i) {
-    levels[i] = nullptr;
-    levelOwned[i] = true;
   }
   if (padOdd) PadLevelToEven(0);
 }
 
-void QV_GaussianPyramid::CheckLevel(int32_t level) const {
-  if (levels == nullptr || level < 0 || level >= levelCount) RaiseInvalidState();
-}
-
 void QV_GaussianPyramid::PadLevelToEven(int32_t level) {
-  CheckLevel(level);
-  QV_Bitmap* old = levels[level];
-  if (!HasOddSide(*old)) return;
-  const int32_t w = old->width + (old->width & 1);
-  const int32_t h = old->height + (old->height & 1);
-  auto* padded = new QV_Bitmap(w, h);
-  if (padded == nullptr) RaiseInvalidState();
-  if (!Allocated(*padded, w, h)) {
-    delete padded;
-    RaiseInvalidState();
-  }
-  PadToEven(old->data, old->width, old->height, 3, padded->data);
-  if (levelOwned[level]) delete old;
-  levels[level] = padded;
-  levelOwned[level] = true;
-  if (level == 0) {
-    source = padded;
-    ownsSource = true;
-  }
-  greyCache[level].Free();
+  if (PadLevelSides(level)) greyCache[level].Free();
 }
 
 void QV_GaussianPyramid::BuildNextLevel(int32_t level) {

@@ -17,8 +17,9 @@
 #include <cstdint>
 
 #include "foundation/pyramid.h"
+#include "foundation/pyramid_level_store.h"
 
-class QV_GaussianPyramid : public QVPyramid {
+class QV_GaussianPyramid : public QVPyramid, public PyramidLevelStore<QV_Bitmap, 3> {
  public:
   QV_GaussianPyramid();
   ~QV_GaussianPyramid() override;
@@ -64,15 +65,6 @@ class QV_GaussianPyramid : public QVPyramid {
   // Builds the level, and every missing level above it, when missing.
   void EnsureLevel(int32_t level);
 
-  QV_Bitmap** levels;
-  bool* levelOwned;
-  int32_t levelCount;
-  bool padOdd;
-  bool hasSource;
-  bool ownsSource;
-  QV_Bitmap* source;
-  float* kernel;
-  int32_t kernelTaps;
   bool averageSubsampling;
   QVGreyBitmapFloat* greyCache;
   bool scaleRatioMode;
@@ -80,10 +72,9 @@ class QV_GaussianPyramid : public QVPyramid {
   float inverseScaleRatio;
 
  private:
-  int32_t NaturalCount() const;
+  // How much each level shrinks from the one above.
+  float Reduction() const;
   // Deletes the level table, the owned levels past 0 and the grey cache.
   void DropLevels();
-  void DropSource();
-  void CheckLevel(int32_t level) const;
   QVGreyBitmapFloat* CachedGrey(int32_t level, bool luminance);
 };

@@ -60,14 +60,14 @@ void ConvertEach(Image& image, const QV_Bitmap& bitmap, Convert convert) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-QVGreyBitmapFloat::~QVGreyBitmapFloat() { Free(); }
-
-void QVGreyBitmapFloat::Allocate(int32_t w, int32_t h) {
+template <typename T>
+void QVGreyImage<T>::Allocate(int32_t w, int32_t h) {
   Free();
-  data = NewElements<float>(w, h, &width, &height);
+  data = NewElements<T>(w, h, &width, &height);
 }
 
-void QVGreyBitmapFloat::Free() {
+template <typename T>
+void QVGreyImage<T>::Free() {
   if (data == nullptr) return;
   PoolDeleteArray(data);
   data = nullptr;
@@ -75,10 +75,15 @@ void QVGreyBitmapFloat::Free() {
   height = 0;
 }
 
-void QVGreyBitmapFloat::ZeroFirstPixel() {
-  if (data != nullptr) data[0] = 0.0f;
+template <typename T>
+void QVGreyImage<T>::ZeroFirstPixel() {
+  if (data != nullptr) data[0] = T(0);
 }
 
+template class QVGreyImage<float>;
+template class QVGreyImage<uint8_t>;
+
+// ---------------------------------------------------------------------------
 void QVGreyBitmapFloat::SetFromLuminance(const QV_Bitmap& bitmap) {
   ConvertEach(*this, bitmap, [](const uint8_t* p) { return static_cast<float>(Luminance(p)); });
 }
@@ -106,25 +111,6 @@ void QVGreyBitmapFloat::CopyBlock(int32_t dstX, int32_t dstY, const QVGreyBitmap
 }
 
 // ---------------------------------------------------------------------------
-QVGreyBitmapByte::~QVGreyBitmapByte() { Free(); }
-
-void QVGreyBitmapByte::Allocate(int32_t w, int32_t h) {
-  Free();
-  data = NewElements<uint8_t>(w, h, &width, &height);
-}
-
-void QVGreyBitmapByte::Free() {
-  if (data == nullptr) return;
-  PoolDeleteArray(data);
-  data = nullptr;
-  width = 0;
-  height = 0;
-}
-
-void QVGreyBitmapByte::ZeroFirstPixel() {
-  if (data != nullptr) data[0] = 0;
-}
-
 void QVGreyBitmapByte::SetFromLuminance(const QV_Bitmap& bitmap) {
   ConvertEach(*this, bitmap, [](const uint8_t* p) { return static_cast<uint8_t>(Luminance(p)); });
 }

@@ -19,12 +19,14 @@
 #include "foundation/bitmap.h"
 #include "foundation/small_block_pool.h"
 
-class QVGreyBitmapFloat : public PoolObject {
+// What both grey images share: the element block and its size.
+template <typename T>
+class QVGreyImage : public PoolObject {
  public:
-  QVGreyBitmapFloat() : width(0), height(0), data(nullptr) {}
-  QVGreyBitmapFloat(const QVGreyBitmapFloat&) = delete;
-  QVGreyBitmapFloat& operator=(const QVGreyBitmapFloat&) = delete;
-  virtual ~QVGreyBitmapFloat();
+  QVGreyImage() : width(0), height(0), data(nullptr) {}
+  QVGreyImage(const QVGreyImage&) = delete;
+  QVGreyImage& operator=(const QVGreyImage&) = delete;
+  virtual ~QVGreyImage() { Free(); }
 
   // Free, then width * height elements (not cleared).
   virtual void Allocate(int32_t width, int32_t height);
@@ -33,6 +35,17 @@ class QVGreyBitmapFloat : public PoolObject {
   virtual void ZeroFirstPixel();
   virtual int32_t GetWidth() const { return width; }
   virtual int32_t GetHeight() const { return height; }
+
+  int32_t width;
+  int32_t height;
+  T* data;
+};
+
+extern template class QVGreyImage<float>;
+extern template class QVGreyImage<uint8_t>;
+
+class QVGreyBitmapFloat : public QVGreyImage<float> {
+ public:
   // 0.2988 R + 0.587 G + 0.114 B.
   virtual void SetFromLuminance(const QV_Bitmap& bitmap);
   // (B + G + R) * 0.33333334.
@@ -44,31 +57,13 @@ class QVGreyBitmapFloat : public PoolObject {
   // at (dstX, dstY). No clipping: both areas must lie inside their images.
   virtual void CopyBlock(int32_t dstX, int32_t dstY, const QVGreyBitmapFloat& src, int32_t srcX,
                          int32_t srcY, int32_t width, int32_t height);
-
-  int32_t width;
-  int32_t height;
-  float* data;
 };
 
-class QVGreyBitmapByte : public PoolObject {
+class QVGreyBitmapByte : public QVGreyImage<uint8_t> {
  public:
-  QVGreyBitmapByte() : width(0), height(0), data(nullptr) {}
-  QVGreyBitmapByte(const QVGreyBitmapByte&) = delete;
-  QVGreyBitmapByte& operator=(const QVGreyBitmapByte&) = delete;
-  virtual ~QVGreyBitmapByte();
-
-  virtual void Allocate(int32_t width, int32_t height);
-  virtual void Free();
-  virtual void ZeroFirstPixel();
-  virtual int32_t GetWidth() const { return width; }
-  virtual int32_t GetHeight() const { return height; }
   // 0.2988 R + 0.587 G + 0.114 B, truncated.
   virtual void SetFromLuminance(const QV_Bitmap& bitmap);
   virtual void SetFromRed(const QV_Bitmap& bitmap);
   virtual void CopyBlock(int32_t dstX, int32_t dstY, const QVGreyBitmapByte& src, int32_t srcX,
                          int32_t srcY, int32_t width, int32_t height);
-
-  int32_t width;
-  int32_t height;
-  uint8_t* data;
 };

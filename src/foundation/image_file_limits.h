@@ -1,5 +1,5 @@
-// Limits on the images that the BMP and TGA readers take on, checked before
-// any pixel storage is allocated; the same as the JPEG decoder's.
+// Limits on the images that the BMP and TGA readers and the JPEG decoder take
+// on, checked before any pixel storage is allocated.
 #pragma once
 
 #include <cstddef>

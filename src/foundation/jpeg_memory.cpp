@@ -32,6 +32,21 @@ bool WithinDecodeLimits(JDIMENSION width, JDIMENSION height) {
   return static_cast<size_t>(width) * static_cast<size_t>(height) <= kJpegMaxPixels;
 }
 
+// Creates the decompressor over the buffer and reads the stream header. A
+// library error jumps to the caller's target; nothing here needs unwinding.
+void OpenDecompressor(jpeg_decompress_struct* cinfo, char* message, const uint8_t* data,
+                      size_t size) {
+  jpeg_create_decompress(cinfo);
+  cinfo->client_data = message;
+  SetJpegMemorySource(cinfo, data, size);
+  jpeg_read_header(cinfo, TRUE);
+}
+
+void CloseDecompressor(jpeg_decompress_struct* cinfo, char* message) {
+  jpeg_destroy_decompress(cinfo);
+  PoolDeleteArray(message);
+}
+
 // Step after the work: a counted warning fails the call.
 bool NoWarnings(const jpeg_error_mgr& err) { return err.num_warnings == 0; }
 
@@ -46,21 +61,16 @@ bool ProbeJPEGBuffer(const uint8_t* data, size_t size, int32_t* width, int32_t* 
   if (message == nullptr) return false;
   cinfo.client_data = message;
   if (setjmp(errorManager.jumpTarget)) {
-    jpeg_destroy_decompress(&cinfo);
-    PoolDeleteArray(message);
+    CloseDecompressor(&cinfo, message);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  cinfo.client_data = message;
-  SetJpegMemorySource(&cinfo, data, size);
-  jpeg_read_header(&cinfo, TRUE);
+  OpenDecompressor(&cinfo, message, data, size);
   jpeg_calc_output_dimensions(&cinfo);
   *width = static_cast<int32_t>(cinfo.output_width);
   *height = static_cast<int32_t>(cinfo.output_height);
   const bool ok = NoWarnings(errorManager.pub) &&
                   WithinDecodeLimits(cinfo.output_width, cinfo.output_height);
-  jpeg_destroy_decompress(&cinfo);
-  PoolDeleteArray(message);
+  CloseDecompressor(&cinfo, message);
   return ok;
 }
 
@@ -74,14 +84,10 @@ bool DecodeJPEGBuffer(QV_Bitmap* bitmap, const uint8_t* data, size_t size) {
   if (message == nullptr) return false;
   cinfo.client_data = message;
   if (setjmp(errorManager.jumpTarget)) {
-    jpeg_destroy_decompress(&cinfo);
-    PoolDeleteArray(message);
+    CloseDecompressor(&cinfo, message);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  cinfo.client_data = message;
-  SetJpegMemorySource(&cinfo, data, size);
-  jpeg_read_header(&cinfo, TRUE);
+  OpenDecompressor(&cinfo, message, data, size);
 
   // Three-component colour data is converted straight into blue-green-red
   // rows; grey-scale and four-component data keep their own output.
@@ -111,8 +117,7 @@ bool DecodeJPEGBuffer(QV_Bitmap* bitmap, const uint8_t* data, size_t size) {
     jpeg_finish_decompress(&cinfo);
     ok = NoWarnings(errorManager.pub);
   }
-  jpeg_destroy_decompress(&cinfo);
-  PoolDeleteArray(message);
+  CloseDecompressor(&cinfo, message);
   return ok;
 }
 

@@ -13,13 +13,15 @@
 #include <cstdint>
 
 #include "foundation/bitmap.h"
+#include "foundation/image_file_limits.h"
 
-// Limits on the images the decoder takes on, checked before any pixel
-// storage is allocated: each side at most kJpegMaxSide pixels and the whole
-// image at most kJpegMaxPixels. A multi-scan (progressive) stream of more
-// than kJpegMaxScans scans is refused while it is read.
-constexpr int32_t kJpegMaxSide = 16384;
-constexpr size_t kJpegMaxPixels = 100000000;
+// Limits on the images the decoder takes on (the image file limits), checked
+// before any pixel storage is allocated: each side at most kJpegMaxSide
+// pixels and the whole image at most kJpegMaxPixels. A multi-scan
+// (progressive) stream of more than kJpegMaxScans scans is refused while it
+// is read.
+constexpr int32_t kJpegMaxSide = kImageFileMaxSide;
+constexpr size_t kJpegMaxPixels = kImageFileMaxPixels;
 constexpr int kJpegMaxScans = 500;
 
 // Reads the header. width and height receive the full-size output dimensions

@@ -2,87 +2,23 @@
 
 #include <cstring>
 
-#include "foundation/error_model.h"
 #include "foundation/pool_buffer.h"
 #include "foundation/pyramid_filter.h"
 
-namespace {
-
-[[noreturn]] void RaiseInvalidState() {
-  ThrowCoreException(ZEP_ERR_INVALID_STATE, ErrorText::Empty);
-}
-
-bool HasOddSide(const QV_AlphaBitmap& b) { return ((b.width | b.height) & 1) != 0; }
-
-bool Allocated(const QV_AlphaBitmap& b, int32_t w, int32_t h) {
-  return b.width == w && b.height == h && (b.data != nullptr || w == 0 || h == 0);
-}
-
-// A new owned kernel of count taps, or null for none.
-float* NewKernel(int32_t count) {
-  if (count <= 0) return nullptr;
-  float* k = PoolNewArray<float>(static_cast<size_t>(count));
-  if (k == nullptr) RaiseInvalidState();
-  return k;
-}
-
-void DeleteKernel(float* k) {
-  if (k != nullptr) PoolDeleteArray(k);
-}
-
-}  // namespace
-
-QV_MonoPyramid::QV_MonoPyramid()
-    : levels(nullptr),
-      levelOwned(nullptr),
-      levelCount(0),
-      padOdd(false),
-      hasSource(false),
-      ownsSource(false),
-      source(nullptr),
-      kernel(nullptr),
-      kernelTaps(0),
-      smoothKernel(nullptr),
-      smoothTaps(0) {}
+QV_MonoPyramid::QV_MonoPyramid() : smoothKernel(nullptr), smoothTaps(0) {}
 
 QV_MonoPyramid::~QV_MonoPyramid() { Release(); }
 
 void QV_MonoPyramid::Release() {
-  DropLevels();
-  DropSource();
-  DeleteKernel(kernel);
+  ReleaseStore();
   DeleteKernel(smoothKernel);
-  kernel = smoothKernel = nullptr;
-  kernelTaps = smoothTaps = 0;
-  levelCount = 0;
-  padOdd = false;
-}
-
-void QV_MonoPyramid::DropLevels() {
-  if (levels != nullptr) {
-    for (int32_t i = 1; i < levelCount; ++i) {
-      if (levels[i] != nullptr && levelOwned[i]) delete levels[i];
-    }
-    PoolDeleteArray(levels);
-    levels = nullptr;
-  }
-  if (levelOwned != nullptr) PoolDeleteArray(levelOwned);
-  levelOwned = nullptr;
-}
-
-void QV_MonoPyramid::DropSource() {
-  if (source != nullptr && ownsSource) delete source;
-  source = nullptr;
-  hasSource = false;
-  ownsSource = false;
+  smoothKernel = nullptr;
+  smoothTaps = 0;
 }
 
 void QV_MonoPyramid::SetSource(QV_AlphaBitmap* alpha, bool borrowed) {
-  DropLevels();
-  if (alpha != source) DropSource();
-  source = alpha;
-  hasSource = alpha != nullptr;
-  ownsSource = hasSource && !borrowed;
+  DropLevelTable();
+  ReplaceSource(alpha, borrowed);
 }
 
 void QV_MonoPyramid::SetSourceCopy(const QV_AlphaBitmap& alpha) {
@@ -93,29 +29,14 @@ void QV_MonoPyramid::SetSourceCopy(const QV_AlphaBitmap& alpha) {
     delete copy;
     RaiseInvalidState();
   }
-  DropLevels();
-  DropSource();
-  source = copy;
-  hasSource = true;
-  ownsSource = true;
+  DropLevelTable();
+  ReplaceSource(copy, false);
 }
 
-void QV_MonoPyramid::SetMaxLevels(int32_t n) {
-  if (levelCount != 0 || n < 1) return;
-  levelCount = n;
-  if (hasSource) {
-    const int32_t minSide = source->width < source->height ? source->width : source->height;
-    const int32_t natural = NaturalLevelCount(minSide, 2.0f);
-    if (natural < levelCount) levelCount = natural;
-  }
-}
+void QV_MonoPyramid::SetMaxLevels(int32_t n) { LimitLevelCount(n, 2.0f); }
 
 void QV_MonoPyramid::SetGaussianKernel(float offset, float sigma, int32_t taps) {
-  float* taken = NewKernel(taps);
-  if (taken != nullptr) MakeGaussianKernel(offset, sigma, taps, taken);
-  DeleteKernel(kernel);
-  kernel = taken;
-  kernelTaps = taps > 0 ? taps : 0;
+  StoreGaussianKernel(offset, sigma, taps);
 }
 
 void QV_MonoPyramid::SetBoxKernel(int32_t n) {
@@ -134,35 +55,17 @@ void QV_MonoPyramid::SetBoxKernel(int32_t n) {
   smoothTaps = k;
 }
 
-void QV_MonoPyramid::CheckLevel(int32_t level) const {
-  if (levels == nullptr || level < 0 || level >= levelCount) RaiseInvalidState();
-}
-
 void QV_MonoPyramid::BuildLevels(bool pad) {
-  if (!hasSource) RaiseInvalidState();
-  padOdd = pad;
-  if (levelCount == 0) {
-    const int32_t minSide = source->width < source->height ? source->width : source->height;
-    levelCount = NaturalLevelCount(minSide, 2.0f);
-  }
-  DropLevels();
-  const size_t n = static_cast<size_t>(levelCount);
-  levels = PoolNewArray<QV_AlphaBitmap*>(n);
-  levelOwned = PoolNewArray<bool>(n);
-  if (levels == nullptr || levelOwned == nullptr) {
-    DropLevels();
+  BeginBuild(pad, 2.0f);
+  DropLevelTable();
+  if (!NewLevelTable()) {
+    DropLevelTable();
     RaiseInvalidState();
   }
-  levels[0] = source;
-  levelOwned[0] = ownsSource;
-  for (size_t i = 1; i < n; ++i) {
-    levels[i] = nullptr;
-    levelOwned[i] = true;
-  }
-  for (size_t i = 1; i < n; ++i) {
+  for (int32_t i = 1; i < levelCount; ++i) {
     levels[i] = new QV_AlphaBitmap();
     if (levels[i] == nullptr) {
-      DropLevels();
+      DropLevelTable();
       RaiseInvalidState();
     }
   }
@@ -170,27 +73,7 @@ void QV_MonoPyramid::BuildLevels(bool pad) {
   for (int32_t i = 0; i + 1 < levelCount; ++i) BuildNextLevel(i);
 }
 
-void QV_MonoPyramid::PadLevelToEven(int32_t level) {
-  CheckLevel(level);
-  QV_AlphaBitmap* old = levels[level];
-  if (!HasOddSide(*old)) return;
-  const int32_t w = old->width + (old->width & 1);
-  const int32_t h = old->height + (old->height & 1);
-  auto* padded = new QV_AlphaBitmap(w, h);
-  if (padded == nullptr) RaiseInvalidState();
-  if (!Allocated(*padded, w, h)) {
-    delete padded;
-    RaiseInvalidState();
-  }
-  PadToEven(old->data, old->width, old->height, 1, padded->data);
-  if (levelOwned[level]) delete old;
-  levels[level] = padded;
-  levelOwned[level] = true;
-  if (level == 0) {
-    source = padded;
-    ownsSource = true;
-  }
-}
+void QV_MonoPyramid::PadLevelToEven(int32_t level) { PadLevelSides(level); }
 
 void QV_MonoPyramid::BuildNextLevel(int32_t level) {
   CheckLevel(level);

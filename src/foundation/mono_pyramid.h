@@ -13,9 +13,10 @@
 #include <cstdint>
 
 #include "foundation/alpha_bitmap.h"
+#include "foundation/pyramid_level_store.h"
 #include "foundation/small_block_pool.h"
 
-class QV_MonoPyramid : public PoolObject {
+class QV_MonoPyramid : public PoolObject, public PyramidLevelStore<QV_AlphaBitmap, 1> {
  public:
   QV_MonoPyramid();
   ~QV_MonoPyramid();
@@ -46,20 +47,6 @@ class QV_MonoPyramid : public PoolObject {
   void BuildNextLevel(int32_t level);
   static bool IsEven(int32_t n) { return (n & 1) == 0; }
 
-  QV_AlphaBitmap** levels;
-  bool* levelOwned;
-  int32_t levelCount;
-  bool padOdd;
-  bool hasSource;
-  bool ownsSource;
-  QV_AlphaBitmap* source;
-  float* kernel;
-  int32_t kernelTaps;
   float* smoothKernel;
   int32_t smoothTaps;
-
- private:
-  void DropLevels();
-  void DropSource();
-  void CheckLevel(int32_t level) const;
 };

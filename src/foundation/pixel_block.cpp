@@ -21,3 +21,32 @@ uint8_t* NewPixelBlock(size_t bytes) {
 void DeletePixelBlock(uint8_t* block) {
   if (block != nullptr) PoolDeleteArray(block);
 }
+
+void AllocatePixelBlock(int32_t w, int32_t h, size_t bytesPerPixel, int32_t* width,
+                        int32_t* height, uint8_t** data) {
+  size_t bytes = 0;
+  if (!PixelBlockBytes(w, h, bytesPerPixel, &bytes)) {
+    *width = *height = 0;
+    *data = nullptr;
+    return;
+  }
+  *width = w;
+  *height = h;
+  *data = NewPixelBlock(bytes);
+  if (*data == nullptr && bytes != 0) *width = *height = 0;
+}
+
+void ResizePixelBlock(int32_t w, int32_t h, size_t bytesPerPixel, int32_t* width,
+                      int32_t* height, uint8_t** data) {
+  size_t oldBytes = 0;
+  size_t newBytes = 0;
+  if (PixelBlockBytes(w, h, bytesPerPixel, &newBytes) &&
+      PixelBlockBytes(*width, *height, bytesPerPixel, &oldBytes) && newBytes == oldBytes) {
+    *width = w;
+    *height = h;
+    return;
+  }
+  DeletePixelBlock(*data);
+  *data = nullptr;
+  AllocatePixelBlock(w, h, bytesPerPixel, width, height, data);
+}

@@ -14,13 +14,6 @@ using namespace qvzep_test;
 
 namespace {
 
-_mwArray MakeCell(std::initializer_list<_mwArray> elements) {
-  _mwArray c(1, static_cast<int>(elements.size()), 2);
-  int k = 0;
-  for (const _mwArray& e : elements) c.SetCellElement(k++, e);
-  return c;
-}
-
 // A(subscripts) = value on numeric arrays.
 TEST(Assignment, WriteBackIntoNumericArrays) {
   struct Case {
@@ -129,7 +122,7 @@ TEST(Assignment, Deletion) {
 }
 
 TEST(Assignment, CellDeletionOnlyWhenAListedElementHoldsSomething) {
-  _mwArray c = MakeCell({_mwArray(1.0f), _mwArray("x"), _mwArray()});
+  _mwArray c = CellRow({_mwArray(1.0f), _mwArray("x"), _mwArray()});
   c.Subscript(3) = MakeEmptyArray();
   EXPECT_EQ(c.cols, 3);
   c.Subscript(2) = MakeEmptyArray();
@@ -151,7 +144,7 @@ TEST(Assignment, CellAssignmentRules) {
   const _mwArray d = c.ExtractContents(2);
   EXPECT_EQ(CharRows(d), std::vector<std::string>{"abc"});
 
-  const _mwArray wrapped = MakeCell({Row({4, 5})});
+  const _mwArray wrapped = CellRow({Row({4, 5})});
   c.Subscript(1) = wrapped;  // C(1) = D stores D's element
   EXPECT_TRUE(IsNumeric(c.CellAt(0), 1, 2, {4, 5}));
   c.CellSubscript(1) = wrapped;  // C{1} = D stores D itself
@@ -165,7 +158,7 @@ TEST(Assignment, CellAssignmentRules) {
 
 TEST(Assignment, CellValueIntoSeveralPositionsStoresEachElement) {
   _mwArray c(1, 3, 2);
-  c.Subscript(Row({1, 3})) = MakeCell({_mwArray("a"), _mwArray(2.0f)});
+  c.Subscript(Row({1, 3})) = CellRow({_mwArray("a"), _mwArray(2.0f)});
   EXPECT_EQ(CharRows(c.CellAt(0)), std::vector<std::string>{"a"});
   EXPECT_EQ(c.CellAt(1).type, mwTypeEmpty);
   EXPECT_TRUE(IsNumeric(c.CellAt(2), 1, 1, {2}));
@@ -173,7 +166,7 @@ TEST(Assignment, CellValueIntoSeveralPositionsStoresEachElement) {
 
 TEST(Assignment, NumericOwnerBecomesCellForCellValue) {
   _mwArray a = Row({1, 2, 3});
-  a.Subscript(2) = MakeCell({_mwArray("v")});
+  a.Subscript(2) = CellRow({_mwArray("v")});
   ASSERT_EQ(a.type, mwTypeCell);
   EXPECT_EQ(a.cols, 3);
   EXPECT_EQ(a.CellAt(0).type, mwTypeEmpty);

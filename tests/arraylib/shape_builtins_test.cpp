@@ -12,13 +12,6 @@ using namespace qvzep_test;
 
 namespace {
 
-_mwArray CellOf(std::initializer_list<_mwArray> elements) {
-  _mwArray c(1, static_cast<int>(elements.size()), 2);
-  int k = 0;
-  for (const _mwArray& e : elements) c.SetCellElement(k++, e);
-  return c;
-}
-
 TEST(ShapeBuiltins, SizedArrays) {
   CheckCases({
       {"zeros(0)", [] { return zeros(0); }, EmptyTag()},
@@ -180,11 +173,11 @@ TEST(ShapeBuiltins, Concatenation) {
   });
   EXPECT_EQ(CharRows(vertcat(_mwArray("ab"), _mwArray("cd"))),
             (std::vector<std::string>{"ab", "cd"}));
-  const _mwArray cells = horzcat(CellOf({_mwArray(1)}), CellOf({_mwArray("z")}));
+  const _mwArray cells = horzcat(CellRow({_mwArray(1)}), CellRow({_mwArray("z")}));
   ASSERT_EQ(cells.type, mwTypeCell);
   EXPECT_EQ(cells.cols, 2);
   EXPECT_EQ(CharRows(cells.CellAt(1)), std::vector<std::string>{"z"});
-  EXPECT_TRUE(RaisesArrayError([] { horzcat(CellOf({_mwArray(1)}), Row({1})); }));
+  EXPECT_TRUE(RaisesArrayError([] { horzcat(CellRow({_mwArray(1)}), Row({1})); }));
 }
 
 TEST(ShapeBuiltins, MakeCellRow) {
@@ -195,7 +188,7 @@ TEST(ShapeBuiltins, MakeCellRow) {
   EXPECT_TRUE(IsNumeric(r.CellAt(0), 1, 2, {1, 2}));
   EXPECT_EQ(CharRows(r.CellAt(1)), std::vector<std::string>{"b"});
 
-  const _mwArray four = MakeCellRow(1, 2, 3, CellOf({_mwArray(4)}));
+  const _mwArray four = MakeCellRow(1, 2, 3, CellRow({_mwArray(4)}));
   EXPECT_EQ(four.cols, 4);
   ASSERT_EQ(four.CellAt(3).type, mwTypeCell);
   EXPECT_TRUE(IsNumeric(four.CellAt(3).CellAt(0), 1, 1, {4}));
@@ -212,7 +205,7 @@ TEST(ShapeBuiltins, CharacterMatrices) {
       {"chararray([72 105])", chararray(Row({72, 105})), {"Hi"}},
       {"chararray([328])", chararray(Row({328})), {"H"}},
       {"chararray('')", chararray(_mwArray("")), {" "}},
-      {"chararray({'ab', 'c'})", chararray(CellOf({_mwArray("ab"), _mwArray("c")})), {"ab", "c "}},
+      {"chararray({'ab', 'c'})", chararray(CellRow({_mwArray("ab"), _mwArray("c")})), {"ab", "c "}},
       {"chararray('x', not supplied, 'yz')", chararray(_mwArray("x"), mwNotSupplied, _mwArray("yz")),
        {"x ", "yz"}},
       {"chararray('ab', [67 68 69])", chararray(_mwArray("ab"), Row({67, 68, 69})), {"ab ", "CDE"}},

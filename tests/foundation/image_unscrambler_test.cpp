@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <vector>
 
 #include "image_file_test_util.h"
+#include "reference_twister.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -17,15 +17,7 @@ using qvzep_test::Pixels;
 
 // Keystream bytes of an image of `pixels` pixels, from the format alone.
 std::vector<uint8_t> ExpectedKeystream(size_t pixels) {
-  std::stringstream state;
-  uint32_t x = kImageSeed;
-  for (int i = 0; i < 624; ++i) {
-    x = x * 69069u - 1u;
-    state << x << ' ';
-  }
-  state << 624;
-  std::mt19937 generator;
-  state >> generator;
+  std::mt19937 generator = qvzep_test::ReferenceTwister(kImageSeed);
   std::vector<uint8_t> bytes(pixels * 3, 0);
   for (size_t j = 0; j + 4 <= bytes.size(); j += 4) {
     const uint32_t word = static_cast<uint32_t>(generator());

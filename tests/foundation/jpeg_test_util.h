@@ -22,16 +22,34 @@ struct RawJpegOptions {
   std::vector<jpeg_scan_info> scans;  // custom scan script when not empty
 };
 
+// A compressor with the standard error handler writing into libjpeg's own
+// memory destination; the stream and the compressor go with it.
+struct MemoryCompressor {
+  MemoryCompressor() {
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+  }
+  MemoryCompressor(const MemoryCompressor&) = delete;
+  MemoryCompressor& operator=(const MemoryCompressor&) = delete;
+  ~MemoryCompressor() {
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+  }
+  // The stream written so far.
+  std::vector<uint8_t> Stream() const { return std::vector<uint8_t>(out, out + outSize); }
+
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+};
+
 // Encodes interleaved samples (RGB order for 3 components) with libjpeg's
 // own memory destination.
 inline std::vector<uint8_t> EncodeRawJpeg(const RawJpegOptions& o, const uint8_t* samples) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
+  MemoryCompressor compressor;
+  jpeg_compress_struct& cinfo = compressor.cinfo;
   cinfo.image_width = static_cast<JDIMENSION>(o.width);
   cinfo.image_height = static_cast<JDIMENSION>(o.height);
   cinfo.input_components = o.components;
@@ -50,10 +68,7 @@ inline std::vector<uint8_t> EncodeRawJpeg(const RawJpegOptions& o, const uint8_t
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(out, out + outSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
+  return compressor.Stream();
 }
 
 // Samples where every channel is a ramp, different per channel.
@@ -72,23 +87,15 @@ inline std::vector<uint8_t> RampSamples(int width, int height, int components) {
 
 // Only the table segments: SOI, DQT/DHT, EOI.
 inline std::vector<uint8_t> TablesOnlyJpeg() {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
+  MemoryCompressor compressor;
+  jpeg_compress_struct& cinfo = compressor.cinfo;
   cinfo.image_width = 8;
   cinfo.image_height = 8;
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_write_tables(&cinfo);
-  std::vector<uint8_t> bytes(out, out + outSize);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
+  return compressor.Stream();
 }
 
 // A valid progressive script of 1 + 3 x 63 x 3 = 568 scans: one DC scan,

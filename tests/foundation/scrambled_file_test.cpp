@@ -5,13 +5,13 @@
 
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "foundation/active_package.h"
 #include "foundation/file_access.h"
 #include "foundation/scramble_settings.h"
 #include "file_test_util.h"
+#include "reference_twister.h"
 #include "qvscramble/data_file_writer.h"
 #include "qvscramble/package_writer.h"
 
@@ -29,15 +29,7 @@ void PutLe32(Bytes& out, uint32_t value) {
 // The stored form written from the format's description alone: a standard
 // twister engine loaded with the seeded state stands in for the generator.
 Bytes ScrambleIndependently(const Bytes& content, int32_t seed) {
-  std::stringstream state;
-  uint32_t x = static_cast<uint32_t>(seed);
-  for (int i = 0; i < 624; ++i) {
-    x = x * 69069u - 1u;
-    state << x << ' ';
-  }
-  state << 624;
-  std::mt19937 generator;
-  state >> generator;
+  std::mt19937 generator = qvzep_test::ReferenceTwister(static_cast<uint32_t>(seed));
   if (seed > 0) generator.discard(static_cast<unsigned long long>(seed));
 
   Bytes out = {'Q', 'V', 1, 0, 'T', 'U', 'N', 's'};

@@ -39,6 +39,14 @@ inline _mwArray Col(std::initializer_list<float> values) {
   return _mwArray(static_cast<int>(v.size()), 1, v.data());
 }
 
+// 1 x n cell array of the given elements: CellRow({Row({1}), _mwArray("x")}).
+inline _mwArray CellRow(std::initializer_list<_mwArray> elements) {
+  _mwArray c(1, static_cast<int>(elements.size()), 2);
+  int k = 0;
+  for (const _mwArray& e : elements) c.SetCellElement(k++, e);
+  return c;
+}
+
 // Elements read row by row (characters as their signed codes).
 inline std::vector<float> RowMajor(const _mwArray& a) {
   std::vector<float> out;

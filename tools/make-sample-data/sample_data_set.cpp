@@ -79,3 +79,17 @@ bool BuildSampleDataSet(SampleDataSet& set, std::string& error) {
   // The maps come last: the name map lists every file added before it.
   return AddSampleIdentifierMaps(set, error);
 }
+
+bool AddSampleFile(SampleDataSet& set, const char* key, const char* fileName,
+                   std::vector<uint8_t> content, SampleStorage storage, bool scrambledRecord,
+                   std::string& error) {
+  SampleDataFile file;
+  file.key = key;
+  file.fileName = fileName;
+  file.content = std::move(content);
+  file.storage = storage;
+  file.scrambledPackageRecord = scrambledRecord;
+  if (set.Add(std::move(file))) return true;
+  error = std::string("cannot add ") + fileName;
+  return false;
+}

@@ -43,6 +43,12 @@ class SampleDataSet {
   std::vector<SampleDataFile> files_;
 };
 
+// Adds one file as SampleDataSet::Add does; false with "cannot add <name>"
+// when it is refused.
+bool AddSampleFile(SampleDataSet& set, const char* key, const char* fileName,
+                   std::vector<uint8_t> content, SampleStorage storage, bool scrambledRecord,
+                   std::string& error);
+
 // "key,fileName" lines of every mapped file, in the order they were added,
 // under a comment header.
 std::string NameMapText(const SampleDataSet& set);

@@ -136,15 +136,8 @@ SampleImage FrameTexture(Rgb colour, bool mottled, uint32_t seed) {
 
 bool AddImage(SampleDataSet& set, const char* key, const char* fileName, const SampleImage& image,
               SampleStorage storage, std::string& error, bool scrambledRecord = false) {
-  SampleDataFile file;
-  file.key = key;
-  file.fileName = fileName;
-  file.content = image.hasAlpha ? EncodeTga(image) : EncodeBmp(image);
-  file.storage = storage;
-  file.scrambledPackageRecord = scrambledRecord;
-  if (set.Add(std::move(file))) return true;
-  error = std::string("cannot add ") + fileName;
-  return false;
+  return AddSampleFile(set, key, fileName, image.hasAlpha ? EncodeTga(image) : EncodeBmp(image),
+                       storage, scrambledRecord, error);
 }
 
 }  // namespace

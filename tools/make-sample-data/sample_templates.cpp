@@ -284,20 +284,6 @@ bool GlassesModel(double lensHalfWidth, double lensHalfHeight, std::vector<uint8
   return false;
 }
 
-bool AddTemplate(SampleDataSet& set, const char* key, const char* fileName,
-                 std::vector<uint8_t> bytes, SampleStorage storage, bool scrambledRecord,
-                 std::string& error) {
-  SampleDataFile file;
-  file.key = key;
-  file.fileName = fileName;
-  file.content = std::move(bytes);
-  file.storage = storage;
-  file.scrambledPackageRecord = scrambledRecord;
-  if (set.Add(std::move(file))) return true;
-  error = std::string("cannot add ") + fileName;
-  return false;
-}
-
 }  // namespace
 
 bool AddSampleTemplates(SampleDataSet& set, std::string& error) {
@@ -315,22 +301,22 @@ bool AddSampleTemplates(SampleDataSet& set, std::string& error) {
   };
   for (const auto& h : heads) {
     if (!HeadTemplate(*h.shape, bytes, error)) return false;
-    if (!AddTemplate(set, h.key, h.file, bytes, h.storage, h.scrambledRecord, error)) return false;
+    if (!AddSampleFile(set, h.key, h.file, bytes, h.storage, h.scrambledRecord, error)) return false;
   }
   if (!HairModel(&ShortHairLine, &ShortBackLayer, bytes, error) ||
-      !AddTemplate(set, "HA01", "ha01.qvh", bytes, SampleStorage::Plain, false, error)) {
+      !AddSampleFile(set, "HA01", "ha01.qvh", bytes, SampleStorage::Plain, false, error)) {
     return false;
   }
   if (!HairModel(&LongHairLine, &LongBackLayer, bytes, error) ||
-      !AddTemplate(set, "HA02", "ha02.qvh", bytes, SampleStorage::ScrambledData, false, error)) {
+      !AddSampleFile(set, "HA02", "ha02.qvh", bytes, SampleStorage::ScrambledData, false, error)) {
     return false;
   }
   if (!GlassesModel(2.4, 1.7, bytes, error) ||
-      !AddTemplate(set, "SG01", "sg01.qvh", bytes, SampleStorage::Plain, false, error)) {
+      !AddSampleFile(set, "SG01", "sg01.qvh", bytes, SampleStorage::Plain, false, error)) {
     return false;
   }
   if (!GlassesModel(2.2, 1.5, bytes, error) ||
-      !AddTemplate(set, "UG01", "ug01.qvh", bytes, SampleStorage::Plain, true, error)) {
+      !AddSampleFile(set, "UG01", "ug01.qvh", bytes, SampleStorage::Plain, true, error)) {
     return false;
   }
   return true;

@@ -162,29 +162,27 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       value = arg.substr(equals + 1);
       hasValue = true;
     }
+    // The value of "--name value": the next argument.
+    auto takeValue = [&]() {
+      if (hasValue) return true;
+      if (i + 1 >= argc) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
     bool known = false;
     for (const PathOption& p : paths) {
       if (name != p.name) continue;
       known = true;
-      if (!hasValue) {
-        if (i + 1 >= argc) {
-          error = name + " needs a value";
-          return false;
-        }
-        value = argv[++i];
-      }
+      if (!takeValue()) return false;
       options.*(p.field) = value;
     }
     for (const PreferenceOption& p : kPreferenceOptions) {
       if (name != p.name) continue;
       known = true;
-      if (!hasValue) {
-        if (i + 1 >= argc) {
-          error = name + " needs a value";
-          return false;
-        }
-        value = argv[++i];
-      }
+      if (!takeValue()) return false;
       if (!ParsePreference(p.kind, value, options.prefs)) {
         error = name + ": value \"" + value + "\" is not accepted (see --help)";
         return false;

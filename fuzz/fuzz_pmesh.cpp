@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_output_buffer.h"
 #include "scenegraph/memory_stream.h"
 #include "scenegraph/mesh_iterator.h"
 #include "scenegraph/pmesh_reserved.h"
@@ -76,11 +77,6 @@ void Exercise(QVSG_PROGMESH* mesh) {
   Check(Walk(mesh) == level);
 }
 
-std::vector<uint8_t>& OutputBuffer() {
-  static std::vector<uint8_t>* buffer = new std::vector<uint8_t>(64u << 20);
-  return *buffer;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   graph.getNodePool().sortForWriting(graph.getRoot());
-  std::vector<uint8_t>& output = OutputBuffer();
+  std::vector<uint8_t>& output = FuzzOutputBuffer();
   QVSG_MEMORYSTREAM out;
   out.setWriteBuffer(output.data(), static_cast<uint32_t>(output.size()));
   Check(graph.writeFile(out) == 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_output_buffer.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/memory_stream.h"
 #include "scenegraph/scene_graph.h"
@@ -42,20 +43,13 @@ int32_t CountNodes(const QVSG_SCENEGRAPH& graph) {
   return n;
 }
 
-// Large enough for anything a read graph writes; its pages are touched only
-// as far as a write reaches.
-std::vector<uint8_t>& OutputBuffer() {
-  static std::vector<uint8_t>* buffer = new std::vector<uint8_t>(64u << 20);
-  return *buffer;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   // The bytes get a buffer of their own so that ASan sees reads past the end.
   const std::vector<uint8_t> input(data, data + size);
-  std::vector<uint8_t>& output = OutputBuffer();
+  std::vector<uint8_t>& output = FuzzOutputBuffer();
   uint32_t written = 0;
   int32_t nodes = 0;
   uint32_t rootId = 0;

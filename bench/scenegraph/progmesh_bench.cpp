@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "scenegraph/progressive_mesh.h"
-#include "scenegraph/quadric_error.h"
-#include "scenegraph/quadric_point.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/triangle_mesh.h"
 #include "support/head_mesh_fixture.h"
+#include "support/pmesh_checks.h"
 #include "surface_distance.h"
 
 namespace {
@@ -85,14 +84,7 @@ int MaxCollapses(const Head& head, int64_t percent) {
 void BuildOnce(Head& head, int maxCollapses, std::vector<float>* positions,
                std::vector<uint32_t>* triangles, int* collapses) {
   QVSG_SCENEGRAPH graph;
-  QVSG_PROGMESH* mesh = new QVSG_PROGMESH;
-  mesh->setSceneGraph(&graph);
-  graph.getNodePool().addNode(mesh);
-  QVSG_QUADRIC_POINT point;
-  QVSG_QUADRIC_ERROR error;
-  error.setVertexStrategy(&point);
-  mesh->setStrategies(&point, &error);
-  *collapses = mesh->build(head.mesh, maxCollapses);
+  QVSG_PROGMESH* mesh = qvzep_test::BuildProgressiveMesh(graph, *head.mesh, maxCollapses, collapses);
   if (positions == nullptr) return;
   const QVSG_TRIANGLEMESH* base = mesh->getBaseMesh();
   positions->clear();

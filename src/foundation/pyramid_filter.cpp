@@ -40,8 +40,9 @@ namespace {
 // The filter's inner step over a line: acc[j] = acc[j] + k * line[j], the
 // product and sum formed in double precision and rounded to float. Built
 // for wider vector units too; the arithmetic, and so the result, is the
-// same in every variant.
-#if defined(__x86_64__) && defined(__GNUC__)
+// same in every variant. Not under ThreadSanitizer: the variant is chosen by
+// a resolver that the loader runs before the sanitizer's runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define QV_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QV_FILTER_CLONES

@@ -11,7 +11,8 @@
 // Each bucket also keeps an index from every key it holds to the first node
 // with that key, so that an insertion finds its place in logarithmic time
 // instead of walking a bucket that may hold most of the edges; the order of
-// the lists is exactly the one a walk would give.
+// the lists is exactly the one a walk would give. Keys must therefore be
+// numbers, never NaN (the build queues a cost that is no number as -FLT_MAX).
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/job_state.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "api/job_state.h"
+#include "file_test_util.h"
 #include "foundation/active_package.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 #include "foundation/zip_reader.h"
-#include "file_test_util.h"
 #include "qvscramble/data_file_writer.h"
 #include "qvscramble/package_writer.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "api/job_entry.h"
-#include "api/kob.h"
 #include "foundation/error_model.h"
 #include "head_file_report.h"
+#include "job/kob.h"
 #include "qvzep.h"
 #include "recording_stages.h"
 #include "sample_job.h"

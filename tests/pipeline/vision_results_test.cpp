@@ -16,7 +16,6 @@
 #include "recording_stages.h"
 #include "sample_job.h"
 #include "support/job_reset.h"
-#include "support/kob_blob.h"
 
 namespace {
 
@@ -118,11 +117,7 @@ TEST_F(VisionResults, QuietFailuresStopTheJobWithTheStagesResult) {
     SampleJob job(&QVZEP_InitPhotos, &QVZEP_InitUserPrefs, true);
     KOB record;
     if (c.automatic) {
-      qvzep_test::KobBlob blob;
-      blob.Record().setFlags(blob.Record().flags() | KOBRecord::kFlagAutomaticLocation);
-      blob.Attach(KOB::kFrontAttachment, job.front);
-      blob.Attach(KOB::kSideAttachment, job.side);
-      const std::vector<uint8_t> bytes = blob.Bytes();
+      const std::vector<uint8_t> bytes = job.AutomaticRecord();
       record.LoadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
     } else {
       FillJobRecord(record, job.photos, job.prefs);
@@ -209,11 +204,7 @@ TEST_F(VisionResults, FrontAnalysesSeeTheRightProfile) {
     SCOPED_TRACE("automatic");
     qvzep_test::ResetJobState();
     SampleJob job(&QVZEP_InitPhotos, &QVZEP_InitUserPrefs, true);
-    qvzep_test::KobBlob blob;
-    blob.Record().setFlags(blob.Record().flags() | KOBRecord::kFlagAutomaticLocation);
-    blob.Attach(KOB::kFrontAttachment, job.front);
-    blob.Attach(KOB::kSideAttachment, job.side);
-    const std::vector<uint8_t> bytes = blob.Bytes();
+    const std::vector<uint8_t> bytes = job.AutomaticRecord();
     OtherPhotoStages stages;
     void* out = nullptr;
     int outLen = 0;

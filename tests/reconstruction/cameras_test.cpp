@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "arraylib/mw_operators.h"
+#include "foundation/job_state.h"
 #include "recon_checks.h"
 #include "support/array_builders.h"
 
@@ -97,6 +98,21 @@ TEST(ScaledOrthographicCamera, WritesThroughTheArrayNeedUpdateDerived) {
   camera.Assign(Mat({{1, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 1}}));
   EXPECT_TRUE(RaisesMismatch([&] { camera.UpdateDerived(); }));
   EXPECT_TRUE(Near(camera.GetScaleMatrix(), 3, 3, {-2, 0, 0, 0, -2, 0, 0, 0, 1}));
+}
+
+TEST(ScaledOrthographicCamera, InterruptTakesEffectBeforeAnyChange) {
+  QV3D_SoCam camera;
+  qvzep_test::ResetJobState();
+  InterruptFlag.store(1);
+  try {
+    camera.SetMatrix(Mat({{2, 0, 0, 5}, {0, 2, 0, 7}, {0, 0, 0, 1}}));
+    ADD_FAILURE() << "nothing raised";
+  } catch (CoreException e) {
+    EXPECT_EQ(e, ZEP_ERR_INTERRUPTED);
+  }
+  qvzep_test::ResetJobState();
+  EXPECT_TRUE(Near(camera, 3, 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
+  EXPECT_TRUE(Near(camera.GetScaleMatrix(), 3, 3, {-1, 0, 0, 0, -1, 0, 0, 0, 1}));
 }
 
 TEST(ScaledOrthographicCamera, AccessorsReturnCopies) {

@@ -53,18 +53,15 @@ void QVSetWorldSpaceMatrixCallback::postTraverse(QVSG_GROUPINGTRANSFORM*) {
 
 bool QVSetWorldSpaceLocationCallback::preTraverse(QVSG_GROUPINGTRANSFORM* group) {
   if (group == target) {
-    if (matrixStack.top() == nullptr) {
-      group->getTransformation()->setTranslation(location.x, location.y, location.z);
-      return true;
-    }
-    QVSG_MATRIX4X4 moved;
-    ComputeGroupWorldMatrix(matrixStack, *group, moved);
-    moved.e[3] = location.x;
-    moved.e[7] = location.y;
-    moved.e[11] = location.z;
-    QVSG_MATRIX4X4 local;
-    local.multiply(InverseOfTop(matrixStack), moved);
-    group->getTransformation()->setFromMatrix(local);
+    // inverse (top) * W, W being the group's world matrix with its
+    // translation replaced, keeps the local rotation and scale and gives
+    // the local translation inverse (top) * location: set only that part,
+    // so that rotation and scale stay exactly as they are. At the root the
+    // location itself becomes the translation.
+    const float world[4] = {location.x, location.y, location.z, 1.0f};
+    float local[4];
+    InverseOfTop(matrixStack).transform(world, local);
+    group->getTransformation()->setTranslation(local[0], local[1], local[2]);
     return true;
   }
   QVSG_MATRIX4X4 groupWorld;

@@ -45,7 +45,8 @@ class QVSetWorldSpaceMatrixCallback : public QVSG_TRAVERSECALLBACK, public PoolO
 };
 
 // Moves the target's world origin to `location`, keeping its world rotation
-// and scale; at the root only the local translation is replaced.
+// and scale: only the local translation is replaced (at the root by the
+// location itself).
 class QVSetWorldSpaceLocationCallback : public QVSG_TRAVERSECALLBACK, public PoolObject {
  public:
   QVSetWorldSpaceLocationCallback(const QVSG_GROUPINGTRANSFORM* target,

@@ -98,7 +98,9 @@ void FitSpecsSide(QVSG_SCENEGRAPH& graph, const SpecsSide& side, const SpecsHead
   GetWorldSpaceOffset(graph, armPoint, arm, armOffset);
   const QVSG_VECTOR3 armToHinge = Minus(specs.s[side.hinge], armPoint);
 
-  for (int i = 0; i < 4; ++i) SetWorldSpaceLocationOffset(graph, front[i], headPad, frontOffsets[i]);
+  for (int i = 0; i < 4; ++i) {
+    SetWorldSpaceLocationOffset(graph, front[i], headPad, frontOffsets[i]);
+  }
   SetWorldSpaceLocationOffset(graph, arm, ear, armOffset);
 
   const QVSG_VECTOR3 newHinge = Plus(headPad, padToHinge);
@@ -169,7 +171,8 @@ bool FitSpecsToHead(QVSG_SCENEGRAPH& graph) {
   const double factor = static_cast<double>(0.95f) * headWidth / hingeWidth;
   QVSG_TRANSFORMATION* transformation = FindGroup(graph, kModel)->getTransformation();
   const QVSG_VECTOR3 scale = *transformation->getScale();
-  transformation->setScale(static_cast<float>(scale.x * factor), static_cast<float>(scale.y * factor),
+  transformation->setScale(static_cast<float>(scale.x * factor),
+                           static_cast<float>(scale.y * factor),
                            static_cast<float>(scale.z * factor));
 
   GetSpecsFittingPoints(graph, head, specs);

@@ -164,13 +164,14 @@ TEST(SpecsFittingTest, AnUnusableModelIsLeftAlone) {
        }},
       {"a group missing",
        [](SpecsScene& s) {
-         s.graph.getNodePool()
-             .findNode(QVSG_GROUPINGTRANSFORM::kTag, Name("RIMR"))
-             ->name = Name("RIMX");
+         s.graph.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag, Name("RIMR"))->name =
+             Name("RIMX");
        }},
       {"a group unreachable", [](SpecsScene& s) { s.model->removeChild(s.bridge); }},
-      {"hinges at one x", [](SpecsScene& s) { s.specsPoints->setPointAt(6, 5.0f, 1.0f, 0.0f, 1.0f); }},
-      {"ears at one x", [](SpecsScene& s) { s.headPoints->setPointAt(0, 10.0f, 0.0f, 0.0f, 1.0f); }},
+      {"hinges at one x",
+       [](SpecsScene& s) { s.specsPoints->setPointAt(6, 5.0f, 1.0f, 0.0f, 1.0f); }},
+      {"ears at one x",
+       [](SpecsScene& s) { s.headPoints->setPointAt(0, 10.0f, 0.0f, 0.0f, 1.0f); }},
       {"bridge ends at one x",
        [](SpecsScene& s) { s.specsPoints->setPointAt(2, 1.0f, 1.0f, 0.0f, 1.0f); }},
   };

@@ -114,6 +114,7 @@ TEST_F(WorldSpaceTest, SetWorldMatrixRoundTripsUnderRotatedScaledParents) {
 }
 
 TEST_F(WorldSpaceTest, SetWorldLocationMovesTheOriginAndKeepsRotationAndScale) {
+  parent->getTransformation()->setScale(0.5f, 2.0f, 1.25f);  // a skewing parent too
   const QVSG_VECTOR3 location(5.0f, -3.0f, 2.5f);
   for (QVSG_GROUPINGTRANSFORM* group : {child, parent}) {
     const QVSG_MATRIX4X4 before = ExpectedWorld(group);
@@ -138,6 +139,7 @@ TEST_F(WorldSpaceTest, SetWorldLocationMovesTheOriginAndKeepsRotationAndScale) {
 }
 
 TEST_F(WorldSpaceTest, FeaturePointsRoundTripThroughWorldSpace) {
+  parent->getTransformation()->setScale(0.5f, 2.0f, 1.25f);
   const QVSG_VECTOR3 original = WorldOfPoint("SP01");
   EXPECT_LT(Distance(original, Apply(ExpectedWorld(child), {0.5f, -1.0f, 2.0f})), 1e-5f);
 

@@ -21,7 +21,10 @@ float WrapPhase(float d) {
 
 }  // namespace
 
-ZEPGaborFilterBank::ZEPGaborFilterBank() : sigma(2.0f * kPi) { Build(); }
+ZEPGaborFilterBank::ZEPGaborFilterBank(int32_t levels, int32_t override)
+    : levelCount(levels), sigma(2.0f * kPi), kernelLevelOverride(override) {
+  Build();
+}
 
 ZEPGaborFilterBank::~ZEPGaborFilterBank() { FreeStorage(); }
 

@@ -31,8 +31,9 @@ constexpr int32_t kJetWindowHalf = 12;  // level-0 kernels are 25 x 25
 
 class ZEPGaborFilterBank : public PoolObject {
  public:
-  // 8 orientations, 5 levels, sigma 2 pi, no override; built at once.
-  ZEPGaborFilterBank();
+  // 8 orientations, sigma 2 pi, the given level count and kernel-level
+  // override (5 levels, all kernels by default); built at once.
+  explicit ZEPGaborFilterBank(int32_t levels = 5, int32_t override = 0);
   ~ZEPGaborFilterBank();
   ZEPGaborFilterBank(const ZEPGaborFilterBank&) = delete;
   ZEPGaborFilterBank& operator=(const ZEPGaborFilterBank&) = delete;

@@ -35,7 +35,10 @@ MainHeader ReadMainHeader(ModelFileReader& reader, bool guided) {
 void SkipModelPart(ModelFileReader& reader) {
   const int32_t kind = reader.Integer();
   reader.Require(kind >= 0 && kind <= 2);
-  if (kind > 0) SkipContourSection(reader, true);
+  if (kind > 0) {
+    int32_t r, s;
+    SkipContourSection(reader, true, &r, &s);
+  }
   SkipShapeSection(reader);
   if (kind == 1) reader.Skip(4);
   if (kind == 2) reader.Skip(3);

@@ -34,69 +34,78 @@ void SideBlock(ModelFileReader& reader, int32_t number, ZEPShapeModelSearch* eng
     }
     return;
   }
-  ZEPShapeModelSearch scratch;
-  ZEPShapeModelSearch& into = engine != nullptr ? *engine : scratch;
-  // Passed-over blocks still get their counts checked; their tables are
-  // skipped without being read.
+  // Passed-over blocks get their counts checked; their tables are skipped
+  // without being read.
   const bool keep = engine != nullptr;
-  ReadContourSection(reader, into, false);
+  int32_t r = 0, s = 0;
+  int32_t skippedExtents[3] = {0, 0, 0};
+  int32_t* z = keep ? engine->sideExtents : skippedExtents;
   if (keep) {
-    ReadShapeSection(reader, into);
-    CheckContourPoints(reader, into, into.coordCount / 2);
+    ReadContourSection(reader, *engine, false);
+    ReadShapeSection(reader, *engine);
+    CheckContourPoints(reader, *engine, engine->coordCount / 2);
+    r = engine->contourCount;
+    s = engine->contourCapacity;
   } else {
+    SkipContourSection(reader, false, &r, &s);
     SkipShapeSection(reader);
   }
-  const int32_t r = into.contourCount;
-  const int32_t s = into.contourCapacity;
+  QVFloatArray6D unused;
+  auto into = [&](QVFloatArray6D ZEPShapeModelSearch::*member) -> QVFloatArray6D& {
+    return keep ? engine->*member : unused;
+  };
   auto table = [&](QVFloatArray6D& t, int32_t e0, int32_t e1, int32_t e2, int32_t e3, int32_t e4,
                    int32_t e5) {
     if (keep) reader.ReadTable(t, e0, e1, e2, e3, e4, e5);
     else reader.SkipTable(e0, e1, e2, e3, e4, e5);
   };
+  // The level count and profile length the engine keeps: those read last.
+  auto extents = [&](int32_t levels, int32_t length) {
+    if (!keep) return;
+    engine->profileLevelCount = levels;
+    engine->profileLength = length;
+  };
   int32_t first = 0, last = 0;
   if (kind <= 3) {
     if (number == 2) {
       ReadExtentPair(reader, &first, &last);
-      table(into.profileExamplesB, first, r, s, last, 1, 1);
-      into.profileLevelCount = first;
-      into.profileLength = last;
+      table(into(&ZEPShapeModelSearch::profileExamplesB), first, r, s, last, 1, 1);
+      extents(first, last);
     }
     int32_t y1 = 0, y4 = 0;
     ReadExtentPair(reader, &y1, &y4);
-    into.profileLevelCount = y1;
-    into.profileLength = y4;
+    extents(y1, y4);
     if (number < 2) {
-      for (int32_t& e : into.sideExtents) e = reader.Count();
+      for (int32_t i = 0; i < 3; ++i) z[i] = reader.Count();
     }
-    if (number < 3) table(into.profileTableA, y1, r, s, y4, 1, 1);
+    if (number < 3) table(into(&ZEPShapeModelSearch::profileTableA), y1, r, s, y4, 1, 1);
     if (number < 2) {
-      const int32_t* z = into.sideExtents;
-      table(into.sideTableB, y1, r, s, z[0], z[1], z[2]);
-      table(into.sideTableC, y1, r, s, z[0], z[1], 1);
+      table(into(&ZEPShapeModelSearch::sideTableB), y1, r, s, z[0], z[1], z[2]);
+      table(into(&ZEPShapeModelSearch::sideTableC), y1, r, s, z[0], z[1], 1);
     }
     if (number == 2) {
       ReadExtentPair(reader, &first, &last);
-      table(into.profileExamples, first, r, s, last, 1, 1);
-      into.profileLevelCount = first;
-      into.profileLength = last;
+      table(into(&ZEPShapeModelSearch::profileExamples), first, r, s, last, 1, 1);
+      extents(first, last);
       ReadExtentPair(reader, &first, &last);
-      table(into.sideTableE, first, r, s, last, 1, 1);
-      into.profileLevelCount = first;
-      into.profileLength = last;
+      table(into(&ZEPShapeModelSearch::sideTableE), first, r, s, last, 1, 1);
+      extents(first, last);
     }
   }
   if (number == 2 || kind == 5) {
     const int32_t t1 = reader.Count();
     const int32_t t2 = reader.Count();
     const int32_t t3 = reader.Count();
-    table(into.jetTableA, t1, t2, r, s, t3, 1);
-    table(into.jetTableB, t1, t2, r, s, t3, 1);
-    into.exampleJetCount = t2;
-    into.jetLength = t3;
-    into.hasJets = 1;
-    into.profileLevelCount = t1;
-  } else {
-    into.hasJets = 0;
+    table(into(&ZEPShapeModelSearch::jetTableA), t1, t2, r, s, t3, 1);
+    table(into(&ZEPShapeModelSearch::jetTableB), t1, t2, r, s, t3, 1);
+    if (keep) {
+      engine->exampleJetCount = t2;
+      engine->jetLength = t3;
+      engine->hasJets = 1;
+      engine->profileLevelCount = t1;
+    }
+  } else if (keep) {
+    engine->hasJets = 0;
   }
 }
 

@@ -79,13 +79,13 @@ void ReadContourSection(ModelFileReader& reader, ZEPShapeModelSearch& engine, bo
   if (withFlags) reader.ReadTable(engine.contourPointActive, r, s);
 }
 
-void SkipContourSection(ModelFileReader& reader, bool withFlags) {
-  const int32_t r = reader.Count();
-  const int32_t s = reader.Count();
-  reader.SkipTable(r, s);
-  reader.SkipTable(r);
-  reader.SkipTable(r);
-  if (withFlags) reader.SkipTable(r, s);
+void SkipContourSection(ModelFileReader& reader, bool withFlags, int32_t* r, int32_t* s) {
+  *r = reader.Count();
+  *s = reader.Count();
+  reader.SkipTable(*r, *s);
+  reader.SkipTable(*r);
+  reader.SkipTable(*r);
+  if (withFlags) reader.SkipTable(*r, *s);
 }
 
 void CheckContourPoints(ModelFileReader& reader, const ZEPShapeModelSearch& engine,

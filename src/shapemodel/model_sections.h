@@ -24,7 +24,8 @@ int32_t SkipShapeSection(ModelFileReader& reader);
 // Reads a contour section (with the point-flag table when withFlags) into
 // the engine's contour members. Point counts must lie in 2..s.
 void ReadContourSection(ModelFileReader& reader, ZEPShapeModelSearch& engine, bool withFlags);
-void SkipContourSection(ModelFileReader& reader, bool withFlags);
+// Passes over a contour section; its contour count and width.
+void SkipContourSection(ModelFileReader& reader, bool withFlags, int32_t* r, int32_t* s);
 // Every used slot of the engine's contour table must name a point 1..N.
 void CheckContourPoints(ModelFileReader& reader, const ZEPShapeModelSearch& engine,
                         int32_t pointCount);

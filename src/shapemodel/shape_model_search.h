@@ -189,7 +189,8 @@ class ZEPShapeModelSearch : public PoolObject {
   QVFloatVector profile[3];
 
   // --- Pyramids and filter bank ---
-  ZEPGaborFilterBank gaborBank;
+  // Built with the search's settings: 5 levels, kernels of the finest only.
+  ZEPGaborFilterBank gaborBank{5, 1};
   QV_GaussianPyramid ownPyramid;
   QVPyramid* activePyramid = nullptr;
 

@@ -244,8 +244,9 @@ inline ModelStream AppearanceModelBytes(float engines, int32_t blocks) {
   return out;
 }
 
-// A side model file: block 0 of kind 1 over the square, block 1 of kind 4.
-inline ModelStream SideModelBytes(float format = 1000.0f) {
+// A side model file: block 0 of kind 1 over the square, then (withPrior)
+// block 1 of kind 4.
+inline ModelStream SideModelBytes(float format = 1000.0f, bool withPrior = true) {
   ModelStream out;
   out.Put(format);
   out.Put(1.0f);
@@ -257,6 +258,7 @@ inline ModelStream SideModelBytes(float format = 1000.0f) {
   out.Put(Distinct(2 * 4 * 3, 1.0f));
   out.Put(Distinct(2 * 4 * 1 * 2 * 1, 2.0f));
   out.Put(Distinct(2 * 4 * 1 * 2, 3.0f));
+  if (!withPrior) return out;
   out.Put(4.0f);
   out.Put(Distinct(9 * 160 * 120, 0.0f));
   out.Put(Distinct(18, 5.0f));

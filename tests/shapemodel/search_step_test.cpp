@@ -48,6 +48,9 @@ TEST_F(EllipseSearch, ProfileSearchFromFivePixelsOff) {
   engine_.startLevel = 1;
   engine_.iterationsPerLevel = 6;
   engine_.searchHalfWidth = 3.0f;
+  // Every level runs all its iterations: a level cut short after one step
+  // leaves the whole-sample offsets of that step in the result.
+  engine_.convergenceFraction = 2.0f;
   engine_.fit.pose.tx = kCentre + 4.0f;
   engine_.fit.pose.ty = kCentre - 3.0f;
   engine_.InitSearch();
@@ -60,7 +63,7 @@ TEST_F(EllipseSearch, ProfileSearchFromFivePixelsOff) {
   engine_.score = 0.0f;
   EXPECT_GT(RunSearch(), 0);
   const double after = qvzep_test::RmsError(engine_, truth_);
-  EXPECT_LT(after, 1.0) << "from " << before;
+  EXPECT_LT(after, 0.5) << "from " << before;
   EXPECT_TRUE(std::isfinite(engine_.score));
   EXPECT_EQ(engine_.level, -1);
 }

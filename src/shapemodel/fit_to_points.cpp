@@ -42,6 +42,8 @@ ShapeFit ZEPShapeModelSearch::FitToPoints() {
   SimilarityPose pose{};
   QVFloatVector alignedX(n, false);
   QVFloatVector alignedY(n, false);
+  QVFloatVector u(n, false);
+  QVFloatVector v(n, false);
   QVFloatVector q(n, false);
   QVFloatVector r(n, false);
   resultX.Resize(n, false);
@@ -50,14 +52,9 @@ ShapeFit ZEPShapeModelSearch::FitToPoints() {
     alignedX.Assign(x);
     alignedY.Assign(y);
     pose = AlignSimilarity(goalX, goalY, alignedX, alignedY, goalWeights);
-    const float c = std::cos(-pose.angle) / pose.scale;
-    const float d = std::sin(-pose.angle) / pose.scale;
-    for (int32_t i = 0; i < n; ++i) {
-      const float u = goalX.data[i] - pose.tx;
-      const float v = goalY.data[i] - pose.ty;
-      q.data[i] = c * u - d * v - x.data[i];
-      r.data[i] = d * u + c * v - y.data[i];
-    }
+    u.SetSum(goalX, -pose.tx);
+    v.SetSum(goalY, -pose.ty);
+    ResidualInModelFrame(pose, u, v, x, y, q, r);
     QV_MATRIX db;
     WeightedProjectOnModes(modes, goalWeights, q, r, db);
     for (int32_t k = 0; k < modeCount; ++k) b.Data()[k] += db.Data()[k];

@@ -185,6 +185,14 @@ void ZEPGaborFilterBank::KeepDisplacement(float dx, float dy) {
   displacement.data[1] = dy;
 }
 
+void ZEPGaborFilterBank::EstimateFromLevel(const float* refMag, const float* refPhase,
+                                           int32_t firstLevel, float* dx, float* dy) {
+  int32_t levels[kMaxLevels];
+  const int32_t count = EverySecondLevel(firstLevel, levels);
+  EstimateDisplacement(refMag, refPhase, levels, count, dx, dy);
+  KeepDisplacement(*dx, *dy);
+}
+
 int32_t ZEPGaborFilterBank::EverySecondLevel(int32_t first, int32_t* levels) const {
   int32_t count = 0;
   const int32_t usable = UsableLevels();
@@ -227,22 +235,16 @@ float ZEPGaborFilterBank::CompareJetsWithDisplacement(const float* refMag, const
 
 float ZEPGaborFilterBank::CompareJetsFromLevel(const float* refMag, const float* refPhase,
                                                int32_t firstLevel) {
-  int32_t levels[kMaxLevels];
-  const int32_t count = EverySecondLevel(firstLevel, levels);
-  float dx = 0.0f, dy = 0.0f;
-  EstimateDisplacement(refMag, refPhase, levels, count, &dx, &dy);
-  KeepDisplacement(dx, dy);
+  float dx, dy;
+  EstimateFromLevel(refMag, refPhase, firstLevel, &dx, &dy);
   const int32_t similarityLevels[3] = {0, 2, 4};
   return PooledSimilarity(refMag, refPhase, similarityLevels, 3, dx, dy);
 }
 
 float ZEPGaborFilterBank::CompareJetsWeighted(const float* refMag, const float* refPhase,
                                               int32_t firstLevel, float w0, float w2, float w4) {
-  int32_t levels[kMaxLevels];
-  const int32_t count = EverySecondLevel(firstLevel, levels);
-  float dx = 0.0f, dy = 0.0f;
-  EstimateDisplacement(refMag, refPhase, levels, count, &dx, &dy);
-  KeepDisplacement(dx, dy);
+  float dx, dy;
+  EstimateFromLevel(refMag, refPhase, firstLevel, &dx, &dy);
   const float weights[3] = {w0, w2, w4};
   float n = 0.0f, a = 0.0f, b = 0.0f;
   const int32_t usable = UsableLevels();
@@ -260,11 +262,8 @@ float ZEPGaborFilterBank::CompareJetsWeighted(const float* refMag, const float* 
 
 float ZEPGaborFilterBank::CompareJetsEverySecondLevel(const float* refMag, const float* refPhase,
                                                       int32_t firstLevel) {
-  int32_t levels[kMaxLevels];
-  const int32_t count = EverySecondLevel(firstLevel, levels);
-  float dx = 0.0f, dy = 0.0f;
-  EstimateDisplacement(refMag, refPhase, levels, count, &dx, &dy);
-  KeepDisplacement(dx, dy);
+  float dx, dy;
+  EstimateFromLevel(refMag, refPhase, firstLevel, &dx, &dy);
   const int32_t level0[1] = {0};
   return PooledSimilarity(refMag, refPhase, level0, 1, dx, dy);
 }
@@ -282,11 +281,8 @@ float ZEPGaborFilterBank::CompareJetsSingleLevel(const float* refMag, const floa
 
 float ZEPGaborFilterBank::CompareJetPhases(const float* refMag, const float* refPhase,
                                            int32_t firstLevel) {
-  int32_t levels[kMaxLevels];
-  const int32_t count = EverySecondLevel(firstLevel, levels);
-  float dx = 0.0f, dy = 0.0f;
-  EstimateDisplacement(refMag, refPhase, levels, count, &dx, &dy);
-  KeepDisplacement(dx, dy);
+  float dx, dy;
+  EstimateFromLevel(refMag, refPhase, firstLevel, &dx, &dy);
   const float* kxs = waveVectors_;
   const float* kys = waveVectors_ + coefficientCount;
   float sum = 0.0f;

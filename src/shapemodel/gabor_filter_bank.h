@@ -92,6 +92,9 @@ class ZEPGaborFilterBank : public PoolObject {
   void EstimateDisplacement(const float* refMag, const float* refPhase, const int32_t* levels,
                             int32_t count, float* dx, float* dy) const;
   void KeepDisplacement(float dx, float dy);
+  // Estimates from levels first, first + 2, ... and keeps the displacement.
+  void EstimateFromLevel(const float* refMag, const float* refPhase, int32_t firstLevel, float* dx,
+                         float* dy);
   // Levels first, first + 2, ... that the comparisons may read.
   int32_t EverySecondLevel(int32_t first, int32_t* levels) const;
   // Sums N, A, B over one level with the displacement correction.

@@ -28,15 +28,7 @@ BlockExtents ReadProfileBlock(ModelFileReader& reader, ZEPShapeModelSearch& engi
   extents.levels = reader.Count();
   extents.length = reader.Count();
   extents.examples = reader.Count();
-  engine.contourCount = r;
-  engine.contourCapacity = s;
-  reader.ReadTable(engine.contourPoints, r, s);
-  reader.ReadVector(engine.contourOpen, r);
-  reader.ReadVector(engine.contourLengths, r);
-  for (int32_t c = 0; c < r; ++c) {
-    const float length = engine.contourLengths.data[c];
-    reader.Require(length >= 2.0f && length < static_cast<float>(s) + 1.0f);
-  }
+  ReadContourTables(reader, engine, r, s, false);
   reader.ReadTable(examples, extents.levels, r, s, extents.length, extents.examples);
   return extents;
 }

@@ -13,6 +13,22 @@ constexpr int32_t kGuidedFormat = 1000;
 constexpr int32_t kAutomaticFormat = 4000;
 constexpr int32_t kJetComponents = 8;
 
+// The landmark records of one load.
+class LandmarkRecords {
+ public:
+  LandmarkRecords() : records_(new ShapeModelPart[kMaxLandmarkRecords]) {
+    if (records_ == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+  }
+  ~LandmarkRecords() { delete[] records_; }
+  LandmarkRecords(const LandmarkRecords&) = delete;
+  LandmarkRecords& operator=(const LandmarkRecords&) = delete;
+  ShapeModelPart& operator[](int32_t i) { return records_[i]; }
+  ShapeModelPart* get() { return records_; }
+
+ private:
+  ShapeModelPart* records_;
+};
+
 struct MainHeader {
   int32_t parts;
   int32_t records;
@@ -260,13 +276,7 @@ void ReadListedLandmarkTables(ModelFileReader& reader, ZEPShapeModelSearch& engi
     } else {
       reader.Require(record.exampleCount == e && record.jetLength == kJetComponents);
     }
-    scratch.kind = record.kind;
-    scratch.rows = record.rows;
-    scratch.rowWidth = record.rowWidth;
-    scratch.levelCount = record.levelCount;
-    scratch.profileLength = record.profileLength;
-    scratch.exampleCount = record.exampleCount;
-    scratch.jetLength = record.jetLength;
+    scratch.CopyWords(record);
     LandmarkTableSet(reader, scratch, true);
     if (profiles) {
       reader.Require(examples < 0 || scratch.exampleCount == examples);
@@ -316,12 +326,7 @@ void ZEPShapeModelSearch::ResetModelTables() {
 
 void ZEPShapeModelSearch::LoadModelPart(const char* path, int32_t part, bool guided) {
   TickProgress(1);
-  ShapeModelPart* records = new ShapeModelPart[kMaxLandmarkRecords];
-  if (records == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  struct Release {
-    ShapeModelPart* records;
-    ~Release() { delete[] records; }
-  } release{records};
+  LandmarkRecords records;
   ResetModelTables();
   ModelFileReader reader(path, ZEP_ERR_MODEL_HEADER);
   const MainHeader header = ReadMainHeader(reader, guided);
@@ -330,17 +335,12 @@ void ZEPShapeModelSearch::LoadModelPart(const char* path, int32_t part, bool gui
   ReadModelPart(reader, *this, header.records);
   for (int32_t k = part + 1; k < header.parts; ++k) SkipModelPart(reader);
   for (int32_t i = 0; i < header.records; ++i) ReadLandmarkRecord(reader, records[i]);
-  if (partKind > 0) ReadListedLandmarkTables(reader, *this, records);
+  if (partKind > 0) ReadListedLandmarkTables(reader, *this, records.get());
 }
 
 void ZEPShapeModelSearch::LoadLandmarkModel(const char* path, bool guided) {
   TickProgress(1);
-  ShapeModelPart* records = new ShapeModelPart[kMaxLandmarkRecords];
-  if (records == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  struct Release {
-    ShapeModelPart* records;
-    ~Release() { delete[] records; }
-  } release{records};
+  LandmarkRecords records;
   ModelFileReader reader(path, ZEP_ERR_MODEL_HEADER);
   const MainHeader header = ReadMainHeader(reader, guided);
   for (int32_t k = 0; k < header.parts; ++k) SkipModelPart(reader);

@@ -66,6 +66,11 @@ int32_t SkipShapeSection(ModelFileReader& reader) {
 void ReadContourSection(ModelFileReader& reader, ZEPShapeModelSearch& engine, bool withFlags) {
   const int32_t r = reader.Count();
   const int32_t s = reader.Count();
+  ReadContourTables(reader, engine, r, s, withFlags);
+}
+
+void ReadContourTables(ModelFileReader& reader, ZEPShapeModelSearch& engine, int32_t r,
+                       int32_t s, bool withFlags) {
   engine.contourCount = r;
   engine.contourCapacity = s;
   reader.ReadTable(engine.contourPoints, r, s);

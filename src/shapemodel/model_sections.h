@@ -24,6 +24,9 @@ int32_t SkipShapeSection(ModelFileReader& reader);
 // Reads a contour section (with the point-flag table when withFlags) into
 // the engine's contour members. Point counts must lie in 2..s.
 void ReadContourSection(ModelFileReader& reader, ZEPShapeModelSearch& engine, bool withFlags);
+// The same when the contour count r and width s have been read already.
+void ReadContourTables(ModelFileReader& reader, ZEPShapeModelSearch& engine, int32_t r,
+                       int32_t s, bool withFlags);
 // Passes over a contour section; its contour count and width.
 void SkipContourSection(ModelFileReader& reader, bool withFlags, int32_t* r, int32_t* s);
 // Every used slot of the engine's contour table must name a point 1..N.

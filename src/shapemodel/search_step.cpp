@@ -179,18 +179,17 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
   // S12.
   const float meanMoveX = moveX.Mean();
   const float meanMoveY = moveY.Mean();
-  const float c = std::cos(-pose2.angle) / pose2.scale;
-  const float d = std::sin(-pose2.angle) / pose2.scale;
-  QVFloatVector dX(n, false);
-  QVFloatVector dY(n, false);
+  QVFloatVector x1(n, false);
+  QVFloatVector y1(n, false);
   for (int32_t i = 0; i < n; ++i) {
-    float x1 = pose1.m00 * modelX.data[i] + pose1.m01 * modelY.data[i];
-    float y1 = pose1.m10 * modelX.data[i] + pose1.m11 * modelY.data[i];
-    x1 += moveX.data[i] - meanMoveX;
-    y1 += moveY.data[i] - meanMoveY;
-    dX.data[i] = c * x1 - d * y1 - modelX.data[i];
-    dY.data[i] = d * x1 + c * y1 - modelY.data[i];
+    x1.data[i] = pose1.m00 * modelX.data[i] + pose1.m01 * modelY.data[i];
+    y1.data[i] = pose1.m10 * modelX.data[i] + pose1.m11 * modelY.data[i];
+    x1.data[i] += moveX.data[i] - meanMoveX;
+    y1.data[i] += moveY.data[i] - meanMoveY;
   }
+  QVFloatVector dX;
+  QVFloatVector dY;
+  ResidualInModelFrame(pose2, x1, y1, modelX, modelY, dX, dY);
   // S13.
   QV_MATRIX db;
   if (weightedProjection == 0) {

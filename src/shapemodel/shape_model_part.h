@@ -13,6 +13,18 @@ constexpr int32_t kMaxExtraMatrices = 30;
 
 class ShapeModelPart : public PoolObject {
  public:
+  // Copies the record's words (kind, sizes, counts), not its tables.
+  void CopyWords(const ShapeModelPart& other) {
+    kind = other.kind;
+    rows = other.rows;
+    rowWidth = other.rowWidth;
+    levelCount = other.levelCount;
+    profileLength = other.profileLength;
+    exampleCount = other.exampleCount;
+    jetLength = other.jetLength;
+    hasJets = other.hasJets;
+  }
+
   int32_t kind = 0;
   // Landmark record: rows h and row width w.
   int32_t rows = 0;

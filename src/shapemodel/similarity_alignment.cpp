@@ -74,3 +74,16 @@ void ApplyPose(const SimilarityPose& pose, QVFloatVector& x, QVFloatVector& y) {
     y.data[i] = pose.m10 * px + pose.m11 * py + pose.ty;
   }
 }
+
+void ResidualInModelFrame(const SimilarityPose& pose, const QVFloatVector& u,
+                          const QVFloatVector& v, const QVFloatVector& modelX,
+                          const QVFloatVector& modelY, QVFloatVector& dX, QVFloatVector& dY) {
+  const float c = std::cos(-pose.angle) / pose.scale;
+  const float d = std::sin(-pose.angle) / pose.scale;
+  dX.Resize(u.count, false);
+  dY.Resize(u.count, false);
+  for (int32_t i = 0; i < u.count; ++i) {
+    dX.data[i] = c * u.data[i] - d * v.data[i] - modelX.data[i];
+    dY.data[i] = d * u.data[i] + c * v.data[i] - modelY.data[i];
+  }
+}

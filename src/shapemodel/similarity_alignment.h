@@ -17,5 +17,13 @@ SimilarityPose AlignSimilarity(const QVFloatVector& targetX, const QVFloatVector
                                QVFloatVector& modelX, QVFloatVector& modelY,
                                const QVFloatVector& weights);
 
+// Residual in the model frame: points (u, v), already moved back by the
+// pose's translation, turned back by its angle and scale, minus the model
+// shape: dX = c u - d v - modelX, dY = d u + c v - modelY with c =
+// cos(-angle) / scale, d = sin(-angle) / scale.
+void ResidualInModelFrame(const SimilarityPose& pose, const QVFloatVector& u,
+                          const QVFloatVector& v, const QVFloatVector& modelX,
+                          const QVFloatVector& modelY, QVFloatVector& dX, QVFloatVector& dY);
+
 // Applies a pose's matrix and translation to points in place.
 void ApplyPose(const SimilarityPose& pose, QVFloatVector& x, QVFloatVector& y);

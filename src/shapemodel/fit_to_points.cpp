@@ -1,6 +1,5 @@
 #include "foundation/error_model.h"
 #include "shapemodel/mode_projection.h"
-#include "shapemodel/shape_constraint.h"
 #include "shapemodel/shape_model_search.h"
 #include "shapemodel/similarity_alignment.h"
 
@@ -57,9 +56,8 @@ ShapeFit ZEPShapeModelSearch::FitToPoints() {
     ResidualInModelFrame(pose, u, v, x, y, q, r);
     QV_MATRIX db;
     WeightedProjectOnModes(modes, goalWeights, q, r, db);
-    for (int32_t k = 0; k < modeCount; ++k) b.Data()[k] += db.Data()[k];
-    LimitShapeParameters(b.Data(), modeCount, eigenvalues, mahalanobisLimit);
-    ShapeFromParameters(modes, b, centredMeanX, centredMeanY, x, y);
+    UpdateShapeParameters(db, b, eigenvalues, mahalanobisLimit, modes, centredMeanX, centredMeanY,
+                          x, y);
     resultX.Assign(x);
     resultY.Assign(y);
     ApplyPose(pose, resultX, resultY);

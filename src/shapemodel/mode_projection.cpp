@@ -1,5 +1,7 @@
 #include "shapemodel/mode_projection.h"
 
+#include "shapemodel/shape_constraint.h"
+
 void ProjectOnModes(const QV_MATRIX& modesT, const QVFloatVector& dX, const QVFloatVector& dY,
                     QV_MATRIX& db) {
   const int32_t n = dX.count;
@@ -47,4 +49,13 @@ void ShapeFromParameters(const QV_MATRIX& modes, const QV_MATRIX& b, const QVFlo
     x.data[i] = centredX.data[i] + d.Data()[i];
     y.data[i] = centredY.data[i] + d.Data()[n + i];
   }
+}
+
+void UpdateShapeParameters(const QV_MATRIX& db, QV_MATRIX& b, const QVFloatVector& eigenvalues,
+                           float limit, const QV_MATRIX& modes, const QVFloatVector& centredX,
+                           const QVFloatVector& centredY, QVFloatVector& x, QVFloatVector& y) {
+  const int32_t m = b.Rows();
+  for (int32_t k = 0; k < m; ++k) b.Data()[k] += db.Data()[k];
+  LimitShapeParameters(b.Data(), m, eigenvalues, limit);
+  ShapeFromParameters(modes, b, centredX, centredY, x, y);
 }

@@ -14,3 +14,9 @@ void WeightedProjectOnModes(const QV_MATRIX& modes, const QVFloatVector& weights
 // x_i := centredX_i + (modes b)_i, y_i := centredY_i + (modes b)_{n+i}.
 void ShapeFromParameters(const QV_MATRIX& modes, const QV_MATRIX& b, const QVFloatVector& centredX,
                          const QVFloatVector& centredY, QVFloatVector& x, QVFloatVector& y);
+
+// The parameter update of a step: b += db, b held within the Mahalanobis
+// limit, then the model shape (x, y) := centred mean + modes b.
+void UpdateShapeParameters(const QV_MATRIX& db, QV_MATRIX& b, const QVFloatVector& eigenvalues,
+                           float limit, const QV_MATRIX& modes, const QVFloatVector& centredX,
+                           const QVFloatVector& centredY, QVFloatVector& x, QVFloatVector& y);

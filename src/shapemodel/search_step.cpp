@@ -199,9 +199,8 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
   } else {
     db.Resize(modeCount, 1, true);
   }
-  for (int32_t k = 0; k < modeCount; ++k) params.Data()[k] += db.Data()[k];
-  LimitShapeParameters(params.Data(), modeCount, eigenvalues, mahalanobisLimit);
-  ShapeFromParameters(modes, params, centredMeanX, centredMeanY, modelX, modelY);
+  UpdateShapeParameters(db, params, eigenvalues, mahalanobisLimit, modes, centredMeanX,
+                        centredMeanY, modelX, modelY);
   currentX.Assign(modelX);
   currentY.Assign(modelY);
   ApplyPose(pose2, currentX, currentY);

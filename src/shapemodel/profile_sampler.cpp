@@ -4,6 +4,17 @@
 
 #include "foundation/error_model.h"
 
+float ProfileHalfLength(int32_t kind, int32_t length) {
+  const double p = length;
+  switch (kind) {
+    case 0: return static_cast<float>((p - 1.0) / 2.0);
+    case 1: return static_cast<float>((p / 3.0 - 1.0) / 2.0);
+    case 2: return static_cast<float>((p - 1.0) / 2.0 + 1.0);
+    case 3: return static_cast<float>((p / 3.0 - 1.0) / 2.0 + 1.0);
+    default: RaiseError(ZEP_ERR_INVALID_STATE);
+  }
+}
+
 void BuildProfileLine(float px, float py, float nx, float ny, float tx, float ty, float reach,
                       int32_t count, int32_t shift, QVFloatVector& lineX, QVFloatVector& lineY) {
   lineX.Resize(count, false);
@@ -113,4 +124,17 @@ void NormalisedWindow(int32_t kind, QVFloatVector* const channels[3], int32_t ch
   if (!(std::fabs(mean) >= 1e-3f)) return;
   const float reciprocal = 1.0f / mean;
   for (int32_t i = 0; i < total; ++i) out[i] *= reciprocal;
+}
+
+void SamplePointProfile(const QV_Bitmap& image, float px, float py, float tx, float ty,
+                        int32_t kind, int32_t length, int32_t bandHalfWidth, bool bilinear,
+                        float* out) {
+  const float reach = ProfileHalfLength(kind, length);
+  QVFloatVector lineX, lineY, red, green, blue, c0, c1, c2;
+  BuildProfileLine(px, py, -ty, tx, tx, ty, reach, 2 * static_cast<int32_t>(reach) + 1, 0, lineX,
+                   lineY);
+  SampleColourSums(image, lineX, lineY, tx, ty, bandHalfWidth, bilinear, red, green, blue);
+  QVFloatVector* channels[3] = {&c0, &c1, &c2};
+  const int32_t channelCount = ProfileOfKind(kind, red, green, blue, channels);
+  NormalisedWindow(kind, channels, channelCount, 0, length / channelCount, out);
 }

@@ -11,6 +11,13 @@
 #include "foundation/bitmap.h"
 #include "foundation/float_vector.h"
 
+// Half length in samples of the sampled profile of a kind around its
+// centre: (p - 1) / 2 for grey values, (p / 3 - 1) / 2 for colour values, one
+// more for the derivative kinds (a derivative is two samples shorter).
+// Computed in double, as the search prepares it. A kind outside 0..3 raises
+// ZEP_ERR_INVALID_STATE.
+float ProfileHalfLength(int32_t kind, int32_t length);
+
 // The line of `count` positions from p - reach N to p + reach N (count =
 // 2 reach + 1 positions one pixel apart when reach is whole), moved by
 // shift T; the centre element is p + shift T exactly.
@@ -43,3 +50,12 @@ void ProfileDerivative(const QVFloatVector& p, QVFloatVector& out);
 // channels x windowLength values.
 void NormalisedWindow(int32_t kind, QVFloatVector* const channels[3], int32_t channelCount,
                       int32_t start, int32_t windowLength, float* out);
+
+// The normalised model profile of one point, as a search at the point's true
+// position sees it with no offset and no shift: the profile line through
+// (px, py) along the normal (-ty, tx) with reach ProfileHalfLength, sampled,
+// turned into the kind's profile and normalised. out receives `length`
+// values (the channels one after another).
+void SamplePointProfile(const QV_Bitmap& image, float px, float py, float tx, float ty,
+                        int32_t kind, int32_t length, int32_t bandHalfWidth, bool bilinear,
+                        float* out);

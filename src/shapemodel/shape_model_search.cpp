@@ -5,6 +5,7 @@
 #include "foundation/error_model.h"
 #include "shapemodel/model_sections.h"
 #include "shapemodel/mode_projection.h"
+#include "shapemodel/profile_sampler.h"
 #include "shapemodel/similarity_alignment.h"
 
 namespace {
@@ -109,14 +110,7 @@ void ZEPShapeModelSearch::Prepare(int32_t bankLevels) {
     gaborBank.kernelLevelOverride = 1;
     gaborBank.Build();
   } else {
-    const double p = profileLength;
-    switch (profileMode) {
-      case 0: halfProfile = static_cast<float>((p - 1.0) / 2.0); break;
-      case 1: halfProfile = static_cast<float>((p / 3.0 - 1.0) / 2.0); break;
-      case 2: halfProfile = static_cast<float>((p - 1.0) / 2.0 + 1.0); break;
-      case 3: halfProfile = static_cast<float>((p / 3.0 - 1.0) / 2.0 + 1.0); break;
-      default: RaiseError(ZEP_ERR_INVALID_STATE);
-    }
+    halfProfile = ProfileHalfLength(profileMode, profileLength);
   }
   CheckPreparedTables();
   // 2. Sample counts.

@@ -141,21 +141,16 @@ inline void TrainProfiles(ZEPShapeModelSearch& e, QVPyramid& pyramid,
   e.profileMode = 2;
   e.profileLength = p;
   e.profileTableA.Resize(levels, 1, n, p, 1, 1);
-  const float half = static_cast<float>((p - 1) / 2 + 1);
   for (int32_t level = 0; level < levels; ++level) {
-    QVFloatVector x, y, ax, ay, bx, by, tx, ty, lx, ly, r, g, b, d0, d1, d2;
+    QVFloatVector x, y, ax, ay, bx, by, tx, ty;
     LevelPoints(truth, level, true, x, y);
-    ContourNormals(x, y, ax, ay, bx, by, tx, ty, half, 0);
+    ContourNormals(x, y, ax, ay, bx, by, tx, ty, 1.0f, 0);
+    std::vector<float> values(p);
     for (int32_t j = 0; j < n; ++j) {
-      BuildProfileLine(x.data[j], y.data[j], -ty.data[j], tx.data[j], tx.data[j], ty.data[j], half,
-                       2 * static_cast<int32_t>(half) + 1, 0, lx, ly);
-      SampleColourSums(*pyramid.GetLevel(level), lx, ly, tx.data[j], ty.data[j], 0, true, r, g, b);
-      QVFloatVector* channels[3] = {&d0, &d1, &d2};
-      ProfileOfKind(2, r, g, b, channels);
-      std::vector<float> window(p);
-      NormalisedWindow(2, channels, 1, 0, p, window.data());
+      SamplePointProfile(*pyramid.GetLevel(level), x.data[j], y.data[j], tx.data[j], ty.data[j], 2,
+                         p, 0, true, values.data());
       for (int32_t i = 0; i < p; ++i) {
-        e.profileTableA.Data()[level + levels * (0 + 1 * (j + n * i))] = window[i];
+        e.profileTableA.Data()[level + levels * (0 + 1 * (j + n * i))] = values[i];
       }
     }
   }

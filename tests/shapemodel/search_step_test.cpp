@@ -83,6 +83,16 @@ TEST_F(EllipseSearch, JetSearchFromThreePixelsOff) {
   EXPECT_LT(qvzep_test::RmsError(engine_, truth_), 1.0);
 }
 
+TEST_F(EllipseSearch, TrainedProfilesAgreeWithTheSearchToTheBit) {
+  qvzep_test::TrainProfiles(engine_, engine_.ownPyramid, truth_, 1, 7);
+  engine_.fit.pose.tx = kCentre;
+  engine_.fit.pose.ty = kCentre;
+  engine_.InitSearch();
+  engine_.SearchStep();
+  for (int32_t i = 0; i < kPoints; ++i) ASSERT_EQ(engine_.pointCost.data[i], 0.0f) << i;
+  EXPECT_EQ(engine_.score, 0.0f);
+}
+
 TEST_F(EllipseSearch, LevelsAndIterationsOfASearch) {
   qvzep_test::TrainProfiles(engine_, engine_.ownPyramid, truth_, 3, 7);
   engine_.startLevel = 2;

@@ -32,6 +32,8 @@ class ModelFileReader {
 
   // Whole values left in the file.
   int64_t Remaining() const { return (size_ - position_) / 4; }
+  // Whole values in the file.
+  int64_t FileValues() const { return size_ / 4; }
   bool AtEnd() const { return Remaining() == 0; }
 
   float Value();

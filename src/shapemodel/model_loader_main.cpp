@@ -1,6 +1,8 @@
 // The main model file: format value, part count P, landmark-record count L,
 // matrix count Q, the P parts, the L landmark records, their L table sets and
 // the Q matrices of the face locator.
+#include <initializer_list>
+
 #include "api/job_state.h"
 #include "foundation/error_model.h"
 #include "shapemodel/model_file_reader.h"
@@ -12,6 +14,10 @@ namespace {
 constexpr int32_t kGuidedFormat = 1000;
 constexpr int32_t kAutomaticFormat = 4000;
 constexpr int32_t kJetComponents = 8;
+// The model-wide tables are built from several counts and filled from the
+// example tables stored in the file, padded to the longest contour: such a
+// table may hold at most this many times the values of the whole file.
+constexpr int64_t kMaxTableExpansion = 8;
 
 // The landmark records of one load.
 class LandmarkRecords {
@@ -231,6 +237,16 @@ void CopyJetRow(ZEPShapeModelSearch& engine, const ShapeModelPart& set, int32_t 
   }
 }
 
+void RequireTableFits(ModelFileReader& reader, std::initializer_list<int32_t> extents) {
+  const int64_t limit = kMaxTableExpansion * reader.FileValues();
+  int64_t size = 1;
+  for (int32_t e : extents) {
+    if (e == 0) return;
+    size *= e;  // both factors below 2^31, and size stays within the limit
+    reader.Require(size <= limit);
+  }
+}
+
 float FlagSum(const ZEPShapeModelSearch& engine) {
   float sum = 0.0f;
   for (int32_t i = 0; i < engine.landmarkCount; ++i) sum += engine.landmarkFlags.data[i];
@@ -292,8 +308,10 @@ void ReadListedLandmarkTables(ModelFileReader& reader, ZEPShapeModelSearch& engi
           engine.landmarkJetsB.Resize(r);
         }
       } else if (profiles) {
+        RequireTableFits(reader, {g, r, s, p, exampleTotal});
         engine.profileTableA.Resize(g, r, s, p, exampleTotal, 1);
       } else {
+        RequireTableFits(reader, {g, e, r, s, kJetComponents});
         engine.jetTableA.Resize(g, e, r, s, kJetComponents, 1);
         engine.jetTableB.Resize(g, e, r, s, kJetComponents, 1);
       }

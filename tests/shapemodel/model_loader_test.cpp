@@ -209,6 +209,16 @@ TEST_F(ModelLoaderTest, MainModelFilesThatAreRefused) {
       {"odd coordinate count", 0, [](MainModelSpec& m) { m.parts[0].shape.coordOverride = 7; }},
       {"negative count", 0, [](MainModelSpec& m) { m.parts[0].shape.coordOverride = -8.0f; }},
       {"part kind 3", 1, [](MainModelSpec& m) { m.parts[0].kind = 3; }},
+      {"large counts over an empty example table", 1,
+       [](MainModelSpec& m) {
+         m.parts[1].kindValues = {400, 0, 0, 401};
+         m.records[0].kindValues = {400, 0, 0, 401};
+         m.records[0].w = 0;
+         m.records[0].rowTable.clear();
+         m.records[0].f = 400;
+         m.records[0].examples.clear();
+         m.matrices.push_back({1, 600, qvzep_test::Floats(600, 0.0f)});
+       }},
   };
   for (const Case& c : cases) {
     MainModelSpec spec = qvzep_test::SmallMainModel();

@@ -28,9 +28,7 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   TickProgress(1);
   // S1.
   if (level < 0) RaiseError(ZEP_ERR_SEARCH_LEVEL);
-  if (iterationsPerLevel < 1 || candidateStep < 1 || activePyramid == nullptr) {
-    RaiseError(ZEP_ERR_INVALID_STATE);
-  }
+  CheckStepSettings();
   // S2.
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
   const float s = std::pow(2.0f, static_cast<float>(level));

@@ -43,6 +43,16 @@ int32_t ZEPShapeModelSearch::PinnedLandmark(int32_t p) const {
   return static_cast<int32_t>(value);
 }
 
+void ZEPShapeModelSearch::CheckStepSettings() const {
+  // Widths beyond any image keep the work vectors and loops bounded.
+  constexpr float kMaxWidth = 1000.0f;
+  if (candidateStep < 1 || iterationsPerLevel < 1 || activePyramid == nullptr ||
+      !(searchHalfWidth >= 0.0f) || searchHalfWidth > kMaxWidth || tangentialRange < 0 ||
+      tangentialRange > kMaxWidth || bandHalfWidth < 0 || bandHalfWidth > kMaxWidth) {
+    RaiseError(ZEP_ERR_INVALID_STATE);
+  }
+}
+
 void ZEPShapeModelSearch::CheckPreparedTables() const {
   const int32_t n = LandmarkCount();
   if (contourCount < 0 || contourCapacity < 0 || contourLengths.count < contourCount ||
@@ -97,11 +107,8 @@ void ZEPShapeModelSearch::Prepare(int32_t bankLevels) {
       eigenvalues.count != modeCount || (fit.b.count != 1 && fit.b.count != modeCount)) {
     RaiseError(ZEP_ERR_SIZE_MISMATCH);
   }
-  if (candidateStep < 1 || iterationsPerLevel < 1 || startLevel < 0 ||
-      activePyramid == nullptr || !(searchHalfWidth >= 0.0f) || searchHalfWidth > 1000.0f ||
-      tangentialRange < 0 || bandHalfWidth < 0) {
-    RaiseError(ZEP_ERR_INVALID_STATE);
-  }
+  if (startLevel < 0) RaiseError(ZEP_ERR_INVALID_STATE);
+  CheckStepSettings();
   // 1. Profile size.
   if (useJets == 1) {
     profileLength = 21;

@@ -197,6 +197,8 @@ class ZEPShapeModelSearch : public PoolObject {
  private:
   void Prepare(int32_t bankLevels);
   void CheckPreparedTables() const;
+  // Settings a step can run with (ZEP_ERR_INVALID_STATE otherwise).
+  void CheckStepSettings() const;
   int32_t LandmarkCount() const { return coordCount / 2; }
   // Pinned index p as a landmark index; ZEP_ERR_SIZE_MISMATCH outside 0..n-1.
   int32_t PinnedLandmark(int32_t p) const;

@@ -210,6 +210,25 @@ TEST_F(EllipseSearch, AFlatPictureGivesFiniteScores) {
   }
 }
 
+TEST(ShapeModelSearch, MatchProfileNormalisesItsWindows) {
+  ZEPShapeModelSearch e;
+  e.profileTableA.Resize(1, 1, 1, 3, 1, 1);
+  const float model[3] = {0.5f, 1.0f, 1.5f};  // (2, 4, 6) over its mean
+  for (int i = 0; i < 3; ++i) e.profileTableA.Data()[i] = model[i];
+  QVFloatVector c0(7, false), c1, c2;
+  const float samples[7] = {9, 1, 7, 3, 2, 4, 6};
+  for (int i = 0; i < 7; ++i) c0.data[i] = samples[i];
+  QVFloatVector* channels[3] = {&c0, &c1, &c2};
+  PointMatch m = e.MatchProfile(channels, 0, 0, 0, 0, 3);
+  EXPECT_EQ(m.offset, 2);
+  EXPECT_EQ(m.score, 0.0f);
+  // A flat derivative window is compared as it is.
+  c0.Fill(0.0f);
+  m = e.MatchProfile(channels, 2, 0, 0, 0, 3);
+  EXPECT_EQ(m.offset, -2);  // the first of equal costs
+  EXPECT_FLOAT_EQ(m.score, std::sqrt((0.25f + 1.0f + 2.25f) / 3.0f));
+}
+
 TEST(ShapeModelSearch, DefaultsAndHelpers) {
   ZEPShapeModelSearch e;
   EXPECT_EQ(e.fit.pose.tx, 555.0f);

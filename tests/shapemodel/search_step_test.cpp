@@ -93,6 +93,30 @@ TEST_F(EllipseSearch, TrainedProfilesAgreeWithTheSearchToTheBit) {
   EXPECT_EQ(engine_.score, 0.0f);
 }
 
+TEST_F(EllipseSearch, JetMatcherVisitsEveryCandidateStep) {
+  qvzep_test::TrainJets(engine_, engine_.ownPyramid, truth_, 3);
+  engine_.useJets = 1;
+  engine_.searchHalfWidth = 4.9f;  // W = 4: nine candidates
+  engine_.fit.pose.tx = kCentre;
+  engine_.fit.pose.ty = kCentre;
+  engine_.InitSearch();
+  // Point 0 lies on the x axis of the ellipse; its true position is the
+  // candidate at offset +2.
+  QVFloatVector cx(9, false), cy(9, false);
+  for (int32_t m = 0; m < 9; ++m) {
+    cx.data[m] = truth_[0] + static_cast<float>(m - 4 - 2);
+    cy.data[m] = truth_[kPoints];
+  }
+  for (int32_t step : {1, 2, 3}) {
+    engine_.candidateStep = step;
+    const PointMatch match = engine_.MatchJetsWithDisplacement(0, 0, 0, cx, cy);
+    EXPECT_EQ(match.offset, 2) << step;
+    EXPECT_NEAR(match.score, -1.0f, 1e-3) << step;
+    EXPECT_NEAR(match.Word(2), 0.0f, 0.05f) << step;
+    for (int32_t w = 4; w < 24; ++w) EXPECT_EQ(match.Word(w), 0.0f);
+  }
+}
+
 TEST_F(EllipseSearch, LevelsAndIterationsOfASearch) {
   qvzep_test::TrainProfiles(engine_, engine_.ownPyramid, truth_, 3, 7);
   engine_.startLevel = 2;

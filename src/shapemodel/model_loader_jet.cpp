@@ -2,7 +2,7 @@
 // contour section, example profiles, two jet tables and a shape section) and
 // appearance model files (one unused value, an engine count, then one block
 // of contour section and example profiles per engine).
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/error_model.h"
 #include "shapemodel/model_file_reader.h"
 #include "shapemodel/model_sections.h"

@@ -3,7 +3,7 @@
 // the Q matrices of the face locator.
 #include <initializer_list>
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/error_model.h"
 #include "shapemodel/model_file_reader.h"
 #include "shapemodel/model_sections.h"

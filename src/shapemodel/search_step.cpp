@@ -2,7 +2,7 @@
 
 #include "foundation/pool_buffer.h"
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/error_model.h"
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/mode_projection.h"

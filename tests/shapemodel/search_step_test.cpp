@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/error_model.h"
 #include "shapemodel/search_fixtures.h"
 #include "support/image_fixtures.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "make-sample-data/sample_feature_points.h"
+#include "synthhead/feature_directions.h"
 #include "make-sample-data/sample_geometry.h"
 #include "scenegraph/appearance.h"
 #include "scenegraph/fp_coords.h"
@@ -153,7 +153,7 @@ SampleMesh Teeth(const HeadSurface& surface, double sign) {
 bool PlaceFeaturePoints(const HeadSurface& surface, QVSG_FPCOORDS& set, std::string& error) {
   QVSG_FPCOORDS right;
   right.setCollection(MakeTag("FUND"));
-  for (const FeaturePointDirection& d : RightAndMiddleFeaturePoints()) {
+  for (const synth::FeaturePointDirection& d : synth::RightAndMiddleFeaturePoints()) {
     uint32_t index;
     if (!right.getPointIndex(Tag(d.id), &index)) {
       error = "feature point " + d.id + " is not a point of the FUND collection";

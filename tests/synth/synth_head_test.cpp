@@ -259,9 +259,9 @@ struct MarkerCase {
 
 TEST(SynthRender, MarkersLandOnTheTruth) {
   const MarkerCase cases[] = {
-      {"front", 0.0, {"EYR3", "EYL3", "FT", "S12", "CHPT", "RCHN", "LCHN", "RCHB", "LCHB", "BR", "BL", "S8"}},
+      {"front", 0.0, {"EYR3", "EYL3", "FT", "S10", "CHPT", "RCHN", "LCHN", "RCHB", "LCHB", "BR", "BL", "S8"}},
       {"right profile", 90.0, {"FR4", "EAR1", "FR5", "EAR6", "RCHB", "FR3", "RJMI", "JW6"}},
-      {"yaw 30", 30.0, {"EYR3", "EYL4", "FT", "S12", "CHPT", "FR3", "RCHB", "BR", "S8"}},
+      {"yaw 30", 30.0, {"EYR3", "EYL4", "FT", "S10", "CHPT", "FR3", "RCHB", "BR", "S8"}},
   };
   // A drawn shape without hair, so that the points on the scalp show.
   synth::Person person = synth::DrawPerson(12);

@@ -248,8 +248,17 @@ RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int 
       const int32_t p01 = p00 + 1;
       const int32_t p10 = p00 + columns;
       const int32_t p11 = p10 + 1;
-      if (k > 0) mesh.triangles.push_back({p00, p10, p11});
-      mesh.triangles.push_back({p00, p11, p01});
+      // Row 0 is the top: one triangle per cell fans round it. The cells'
+      // diagonals mirror at the middle line, so the mesh is symmetric.
+      if (k == 0) {
+        mesh.triangles.push_back({p00, p10, p11});
+      } else if (2 * j < segments) {
+        mesh.triangles.push_back({p00, p10, p11});
+        mesh.triangles.push_back({p00, p11, p01});
+      } else {
+        mesh.triangles.push_back({p00, p10, p01});
+        mesh.triangles.push_back({p01, p10, p11});
+      }
     }
   }
   return mesh;
@@ -267,8 +276,12 @@ Vec3 PointOnGrid(const RenderMesh& grid, int segments, int rings, double theta, 
   const Vec3 p01 = grid.positions[k * columns + j + 1];
   const Vec3 p10 = grid.positions[(k + 1) * columns + j];
   const Vec3 p11 = grid.positions[(k + 1) * columns + j + 1];
-  if (b >= a) return p00 + (p10 - p00) * b + (p11 - p10) * a;
-  return p00 + (p01 - p00) * a + (p11 - p01) * b;
+  if (2 * j < segments) {
+    if (b >= a) return p00 + (p10 - p00) * b + (p11 - p10) * a;
+    return p00 + (p01 - p00) * a + (p11 - p01) * b;
+  }
+  if (a + b <= 1.0) return p00 + (p01 - p00) * a + (p10 - p00) * b;
+  return p11 + (p10 - p11) * (1.0 - a) + (p01 - p11) * (1.0 - b);
 }
 
 namespace {
@@ -327,8 +340,17 @@ RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segmen
       const int32_t p01 = p00 + 1;
       const int32_t p10 = p00 + columns;
       const int32_t p11 = p10 + 1;
-      if (k > 0) mesh.triangles.push_back({p00, p10, p11});
-      mesh.triangles.push_back({p00, p11, p01});
+      // Row 0 is the top: one triangle per cell fans round it. The cells'
+      // diagonals mirror at the middle line, so the mesh is symmetric.
+      if (k == 0) {
+        mesh.triangles.push_back({p00, p10, p11});
+      } else if (2 * j < segments) {
+        mesh.triangles.push_back({p00, p10, p11});
+        mesh.triangles.push_back({p00, p11, p01});
+      } else {
+        mesh.triangles.push_back({p00, p10, p01});
+        mesh.triangles.push_back({p01, p10, p11});
+      }
     }
   }
   return mesh;

@@ -57,10 +57,13 @@ double ReferenceV(double theta) { return theta / synth::kNeckTheta; }
 
 // The render mesh as a template mesh: vertices at the same place (the seam
 // behind the head, the top) become one, each render vertex a wedge; a
-// triangle that loses a corner so is dropped. With `surfaceGrid`, the
-// reference coordinates follow from the cylinder coordinates; otherwise
-// they are (-1, -1) (no reference: the mask slicer uses its plane).
-TemplateMesh ToTemplateMesh(const synth::RenderMesh& mesh, bool surfaceGrid) {
+// triangle that loses a corner so is dropped. With `gridSegments` (a
+// surface grid of that many segments), the reference coordinates follow
+// from the cylinder coordinates and the top is closed by a zigzag across the
+// first ring instead of a fan round one vertex; otherwise the reference
+// coordinates are (-1, -1) (no reference: the mask slicer uses its plane).
+TemplateMesh ToTemplateMesh(const synth::RenderMesh& mesh, int gridSegments) {
+  const bool surfaceGrid = gridSegments > 0;
   TemplateMesh out;
   std::map<std::array<long long, 3>, int32_t> index;
   std::vector<int32_t> vertexOf(mesh.positions.size());
@@ -88,12 +91,49 @@ TemplateMesh ToTemplateMesh(const synth::RenderMesh& mesh, bool surfaceGrid) {
     }
     out.wedges.push_back(w);
   }
+  const int32_t top = surfaceGrid ? vertexOf[0] : -1;
   for (const auto& t : mesh.triangles) {
     const int32_t a = vertexOf[t[0]], b = vertexOf[t[1]], c = vertexOf[t[2]];
     if (a == b || b == c || a == c) continue;
+    if (a == top || b == top || c == top) continue;
     out.triangles.push_back(t);
   }
-  return out;
+  if (surfaceGrid) {
+    // The first ring's wedges, in order round the head; the triangles keep
+    // the ring's order, so they face up like the fan did.
+    const int32_t ring = gridSegments + 1;
+    int32_t low = 0;
+    int32_t high = gridSegments - 1;
+    while (high - low >= 2) {
+      out.triangles.push_back({ring + low, ring + low + 1, ring + high});
+      ++low;
+      if (high - low >= 2) {
+        out.triangles.push_back({ring + low, ring + high - 1, ring + high});
+        --high;
+      }
+    }
+  }
+  // Only the wedges and vertices the triangles use stay, in their order.
+  std::vector<int32_t> wedgeIndex(out.wedges.size(), -1);
+  std::vector<int32_t> vertexIndex(out.positions.size(), -1);
+  TemplateMesh used;
+  for (auto& t : out.triangles) {
+    for (int32_t& corner : t) {
+      if (wedgeIndex[corner] < 0) {
+        TemplateWedge w = out.wedges[corner];
+        if (vertexIndex[w.vertex] < 0) {
+          vertexIndex[w.vertex] = static_cast<int32_t>(used.positions.size());
+          used.positions.push_back(out.positions[w.vertex]);
+        }
+        w.vertex = vertexIndex[w.vertex];
+        wedgeIndex[corner] = static_cast<int32_t>(used.wedges.size());
+        used.wedges.push_back(w);
+      }
+      corner = wedgeIndex[corner];
+    }
+  }
+  used.triangles = out.triangles;
+  return used;
 }
 
 // A sample mesh as a template mesh without reference coordinates.
@@ -489,8 +529,8 @@ bool HeadTemplate(const char* code, std::vector<uint8_t>& bytes, std::string& er
       return false;
     }
     const bool grid = std::string(name) == "henw";
-    const TemplateMesh fullMesh = ToTemplateMesh(*full, grid);
-    const TemplateMesh lessMesh = ToTemplateMesh(*less, grid);
+    const TemplateMesh fullMesh = ToTemplateMesh(*full, grid ? options.segments : 0);
+    const TemplateMesh lessMesh = ToTemplateMesh(*less, grid ? coarse.segments : 0);
     const int collapses = static_cast<int>(fullMesh.positions.size() / 2);
     if (!graph.ProgShape(graph.Group(root, name), fullMesh, collapses, {&lessMesh, &fullMesh}, error)) {
       return false;

@@ -11,6 +11,7 @@
 
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
+#include "support/sample_data.h"
 #include "synth/view_names.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
@@ -231,6 +232,34 @@ TEST(SynthHead, NamedPointsFollowTheShape) {
   EXPECT_LT(moved.at("EYR4").x, mean.at("EYR4").x - 0.1);  // the eyes apart
   EXPECT_GT(moved.at("EYL4").x, mean.at("EYL4").x + 0.1);
   EXPECT_LT(moved.at("S9").y, mean.at("S9").y - 0.1);      // the nose tip lower
+}
+
+// The sample head templates carry the same points and curves.
+TEST(SynthTemplates, SampleHeadsHoldEveryViewNameAndNestedMaskCurves) {
+  if (!qvzep_test::HaveSampleData()) GTEST_SKIP() << "the sample data set is not built";
+  for (const char* file : {"hqug.qvh", "hquf.qvh", "hmat.qvh"}) {
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    synth::HeadScene scene;
+    ASSERT_TRUE(synth::ReadHeadFileBytes(qvzep_test::SampleDataDir() + file, &bytes, &error)) << error;
+    ASSERT_TRUE(synth::LoadHeadScene(bytes, &scene, &error)) << error;
+    const synth::PointSet* set = scene.FindSet("MOFP");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->collection, "FUND");
+    std::map<std::string, Vec3> points;
+    for (const NamedPoint& p : set->points) points[p.id] = p.position;
+    EXPECT_EQ(points.size(), 432u);
+    for (const char* name : FrontViewNames()) EXPECT_EQ(points.count(name), 1u) << name;
+    for (const char* name : RightProfileViewNames()) EXPECT_EQ(points.count(name), 1u) << name;
+    for (const char* name : kFaceRegionPoints) EXPECT_GE(points.at(name).z, 6.2) << name;
+    ExpectMaskCurves(points);
+    // The renderer draws the template: its eyes are seen from the front.
+    const synth::Camera camera = synth::MakeCamera(90, 120, 210, 60, false, synth::ViewSpec());
+    const synth::RenderResult render = synth::Render(scene.meshes, camera, synth::RenderSettings());
+    EXPECT_TRUE(synth::IsVisible(render, camera, points.at("S9"), synth::kVisibilityTolerance));
+    EXPECT_FALSE(synth::IsVisible(render, camera, points.at("S3"), synth::kVisibilityTolerance));
+  }
 }
 
 TEST(SynthRender, SameSeedSameBytes) {

@@ -72,6 +72,10 @@ double HeadSurface::Radius(double theta, double phi) const {
   r += (0.035 + 0.012 * s[kBrowRidge]) * Bump(theta, ap, 63.0, 21.0, 4.0, 13.0);
   r -= (0.050 + 0.012 * s[kSocketDepth]) * Bump(theta, ap, 72.5, 20.0, 5.0, 9.5);
   r += 0.022 * Bump(theta, ap, 72.8, 20.0, 2.8, 6.5);
+  // Round the eye the face is flat and faces forward, so that the eye is
+  // seen from the front and only its edge from the side.
+  r += (std::cos(Radians(20.0)) / std::cos(Radians(std::min(ap, 60.0))) - 1.0) *
+       Bump(theta, ap, 72.5, 20.0, 6.0, 11.0);
   // Upper lid crease.
   r -= 0.006 * Bump(theta, ap, 68.3, 20.0, 0.9, 6.0);
   // Nose: bridge, tip, wings with their creases, nostrils.

@@ -187,7 +187,7 @@ class TemplateGraph {
   void Shape(QVSG_GROUPINGTRANSFORM* group, const SampleMesh& mesh) {
     const std::string name(reinterpret_cast<const char*>(&group->name), 4);
     QVSG_TRIANGLEMESH* geometry = NewNode<QVSG_TRIANGLEMESH>(name.c_str());
-    FillMesh(*geometry, mesh);
+    FillTemplateMesh(*geometry, FromSampleMesh(mesh), false);
     QVSG_SHAPE* shape = NewNode<QVSG_SHAPE>(name.c_str());
     shape->setGeometry(geometry);
     shape->setAppearance(NewNode<QVSG_APPEARANCE>(name.c_str()));
@@ -274,7 +274,7 @@ class TemplateGraph {
                        std::string& error) {
     QVSG_TRIANGLEMESH source;
     source.setSceneGraph(&graph_);
-    FillTemplateMesh(source, mesh);
+    FillTemplateMesh(source, mesh, true);
     QVSG_PROGMESH* progressive = new QVSG_PROGMESH;
     progressive->setSceneGraph(&graph_);
     progressive->name = Tag(name);
@@ -297,10 +297,12 @@ class TemplateGraph {
     return progressive;
   }
 
-  static void FillTemplateMesh(QVSG_TRIANGLEMESH& out, const TemplateMesh& mesh) {
+  // With `reference`, the reference coordinates are stored as the second
+  // layer and as the wedges' reference pair.
+  static void FillTemplateMesh(QVSG_TRIANGLEMESH& out, const TemplateMesh& mesh, bool reference) {
     out.hasNormals = 1;
-    out.hasRefTexCoords = 1;
-    out.uvLayers = 2;
+    out.hasRefTexCoords = reference ? 1 : 0;
+    out.uvLayers = reference ? 2 : 1;
     out.vertices.resize(static_cast<int32_t>(mesh.positions.size()));
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
       QVSG_VERTEX v;
@@ -319,10 +321,12 @@ class TemplateGraph {
       w.nz = static_cast<float>(s.normal.z);
       w.uv[0].u = static_cast<float>(s.u);
       w.uv[0].v = static_cast<float>(s.v);
-      w.uv[1].u = static_cast<float>(s.refU);
-      w.uv[1].v = static_cast<float>(s.refV);
-      w.refU = static_cast<float>(s.refU);
-      w.refV = static_cast<float>(s.refV);
+      if (reference) {
+        w.uv[1].u = static_cast<float>(s.refU);
+        w.uv[1].v = static_cast<float>(s.refV);
+        w.refU = static_cast<float>(s.refU);
+        w.refV = static_cast<float>(s.refV);
+      }
       out.wedges.setWedge(static_cast<int32_t>(i), w);
     }
     out.triangles.resize(static_cast<int32_t>(mesh.triangles.size()));
@@ -334,36 +338,6 @@ class TemplateGraph {
     out.updateTriangleVertices();
   }
 
-  static void FillMesh(QVSG_TRIANGLEMESH& out, const SampleMesh& mesh) {
-    out.hasNormals = 1;
-    out.uvLayers = 1;
-    out.vertices.resize(static_cast<int32_t>(mesh.positions.size()));
-    for (size_t i = 0; i < mesh.positions.size(); ++i) {
-      QVSG_VERTEX v;
-      v.x = static_cast<float>(mesh.positions[i].x);
-      v.y = static_cast<float>(mesh.positions[i].y);
-      v.z = static_cast<float>(mesh.positions[i].z);
-      out.vertices.setVertex(static_cast<int32_t>(i), v);
-    }
-    out.wedges.resize(static_cast<int32_t>(mesh.wedges.size()));
-    for (size_t i = 0; i < mesh.wedges.size(); ++i) {
-      const SampleWedge& s = mesh.wedges[i];
-      QVSG_WEDGE w;
-      w.vertex = s.vertex;
-      w.nx = static_cast<float>(s.normal.x);
-      w.ny = static_cast<float>(s.normal.y);
-      w.nz = static_cast<float>(s.normal.z);
-      w.uv[0].u = static_cast<float>(s.u);
-      w.uv[0].v = static_cast<float>(s.v);
-      out.wedges.setWedge(static_cast<int32_t>(i), w);
-    }
-    out.triangles.resize(static_cast<int32_t>(mesh.triangles.size()));
-    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
-      QVSG_TRIANGLE t;
-      for (int c = 0; c < 3; ++c) t.wedges[c] = mesh.triangles[i][c];
-      out.triangles.setTriangle(static_cast<int32_t>(i), t);
-    }
-  }
 
   QVSG_SCENEGRAPH graph_;
 };

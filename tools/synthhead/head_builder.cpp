@@ -230,19 +230,9 @@ const std::vector<NamedPoint>& FundDirections() {
   return directions;
 }
 
-RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int neckRings) {
-  RenderMesh mesh;
+void GridTriangles(RenderMesh& mesh, int segments, int rows) {
   const int columns = segments + 1;
-  for (int k = 0; k <= rings + neckRings; ++k) {
-    const double theta = kNeckTheta * k / rings;
-    for (int j = 0; j <= segments; ++j) {
-      const double phi = -180.0 + 360.0 * j / segments;
-      mesh.positions.push_back(surface.At(theta, phi));
-      mesh.normals.push_back(surface.NormalAt(theta, phi));
-      mesh.uvs.push_back({CylinderU(phi), CylinderV(theta)});
-    }
-  }
-  for (int k = 0; k < rings + neckRings; ++k) {
+  for (int k = 0; k < rows; ++k) {
     for (int j = 0; j < segments; ++j) {
       const int32_t p00 = k * columns + j;
       const int32_t p01 = p00 + 1;
@@ -261,6 +251,20 @@ RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int 
       }
     }
   }
+}
+
+RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int neckRings) {
+  RenderMesh mesh;
+  for (int k = 0; k <= rings + neckRings; ++k) {
+    const double theta = kNeckTheta * k / rings;
+    for (int j = 0; j <= segments; ++j) {
+      const double phi = -180.0 + 360.0 * j / segments;
+      mesh.positions.push_back(surface.At(theta, phi));
+      mesh.normals.push_back(surface.NormalAt(theta, phi));
+      mesh.uvs.push_back({CylinderU(phi), CylinderV(theta)});
+    }
+  }
+  GridTriangles(mesh, segments, rings + neckRings);
   return mesh;
 }
 
@@ -320,7 +324,6 @@ std::shared_ptr<Image> PaintHair(const Person& person, int size) {
 RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segments, int rings) {
   RenderMesh mesh;
   mesh.name = "hgr1";
-  const int columns = segments + 1;
   for (int k = 0; k <= rings; ++k) {
     for (int j = 0; j <= segments; ++j) {
       const double phi = -180.0 + 360.0 * j / segments;
@@ -334,25 +337,7 @@ RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segmen
       mesh.uvs.push_back({CylinderU(phi), CylinderV(theta)});
     }
   }
-  for (int k = 0; k < rings; ++k) {
-    for (int j = 0; j < segments; ++j) {
-      const int32_t p00 = k * columns + j;
-      const int32_t p01 = p00 + 1;
-      const int32_t p10 = p00 + columns;
-      const int32_t p11 = p10 + 1;
-      // Row 0 is the top: one triangle per cell fans round it. The cells'
-      // diagonals mirror at the middle line, so the mesh is symmetric.
-      if (k == 0) {
-        mesh.triangles.push_back({p00, p10, p11});
-      } else if (2 * j < segments) {
-        mesh.triangles.push_back({p00, p10, p11});
-        mesh.triangles.push_back({p00, p11, p01});
-      } else {
-        mesh.triangles.push_back({p00, p10, p01});
-        mesh.triangles.push_back({p01, p10, p11});
-      }
-    }
-  }
+  GridTriangles(mesh, segments, rings);
   return mesh;
 }
 

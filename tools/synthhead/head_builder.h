@@ -59,6 +59,10 @@ Rgb SkinPaint(const Person& person, double theta, double phi);
 // behind the head) with u = CylinderU(phi) and v = CylinderV(theta); the
 // neck rings continue below kNeckTheta in steps of the same angle.
 RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int neckRings);
+// The triangles of a grid of rows x segments cells over (rows + 1) x
+// (segments + 1) vertices, row by row, outward for a surface whose rows run
+// down and columns toward +phi.
+void GridTriangles(RenderMesh& mesh, int segments, int rows);
 // The point of that grid mesh at canonical (theta, phi), interpolated in
 // the triangle that holds it.
 Vec3 PointOnGrid(const RenderMesh& grid, int segments, int rings, double theta, double phi);

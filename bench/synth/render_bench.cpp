@@ -12,7 +12,7 @@ namespace {
 
 void BM_RenderFrontPortrait(benchmark::State& state) {
   const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::MeanPerson()));
-  const synth::Camera camera = synth::MakeCamera(600, 800, 1400, 60, false, synth::ViewSpec());
+  const synth::Camera camera = synth::MakeCamera(600, 800, 1250, 60, false, synth::ViewSpec());
   const synth::RenderSettings settings;
   for (auto _ : state) {
     synth::RenderResult result = synth::Render(scene.meshes, camera, settings);
@@ -25,7 +25,7 @@ void BM_RenderProfilePortrait(benchmark::State& state) {
   const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(3)));
   synth::ViewSpec view;
   view.yaw = 90;
-  const synth::Camera camera = synth::MakeCamera(600, 800, 1400, 60, false, view);
+  const synth::Camera camera = synth::MakeCamera(600, 800, 1250, 60, false, view);
   const synth::RenderSettings settings;
   for (auto _ : state) {
     synth::RenderResult result = synth::Render(scene.meshes, camera, settings);

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "face-realism: cannot load the cascades from %s\n", cascades.c_str());
     return 2;
   }
-  const double focal = 1400.0 * width / 600.0;
+  const double focal = 1250.0 * width / 600.0;
   int frontFound = 0;
   int profileFound = 0;
   for (int i = 0; i < count; ++i) {

@@ -45,7 +45,7 @@ struct Options {
   uint64_t seed = 1;
   int width = 600;
   int height = 800;
-  double focal = 1400;
+  double focal = 1250;
   double distance = 60;
   bool ortho = false;
   double pitch = 0;

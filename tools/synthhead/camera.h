@@ -18,7 +18,7 @@ namespace synth {
 struct Camera {
   int width = 600;
   int height = 800;
-  double focal = 1400.0;  // pixels
+  double focal = 1250.0;  // pixels
   double cx = 299.5;
   double cy = 399.5;
   bool orthographic = false;
@@ -43,7 +43,7 @@ struct ViewSpec {
   double yaw = 0;    // degrees; positive shows more of the person's right side (90: right profile)
   double pitch = 0;  // degrees; positive looks from above
   double roll = 0;   // degrees; positive turns the picture clockwise
-  Vec3 target{0, 2.6, 0};
+  Vec3 target{0, 0.5, 0};
 };
 
 // A camera at `distance` from the target looking at it with the view's

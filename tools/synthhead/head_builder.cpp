@@ -230,7 +230,7 @@ const std::vector<NamedPoint>& FundDirections() {
   return directions;
 }
 
-void GridTriangles(RenderMesh& mesh, int segments, int rows) {
+void GridTriangles(RenderMesh& mesh, int segments, int rows, bool poleAtTop) {
   const int columns = segments + 1;
   for (int k = 0; k < rows; ++k) {
     for (int j = 0; j < segments; ++j) {
@@ -238,9 +238,10 @@ void GridTriangles(RenderMesh& mesh, int segments, int rows) {
       const int32_t p01 = p00 + 1;
       const int32_t p10 = p00 + columns;
       const int32_t p11 = p10 + 1;
-      // Row 0 is the top: one triangle per cell fans round it. The cells'
-      // diagonals mirror at the middle line, so the mesh is symmetric.
-      if (k == 0) {
+      // With a pole, row 0 is the top: one triangle per cell fans round it.
+      // The cells' diagonals mirror at the middle line, so the mesh is
+      // symmetric.
+      if (k == 0 && poleAtTop) {
         mesh.triangles.push_back({p00, p10, p11});
       } else if (2 * j < segments) {
         mesh.triangles.push_back({p00, p10, p11});
@@ -264,7 +265,7 @@ RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int 
       mesh.uvs.push_back({CylinderU(phi), CylinderV(theta)});
     }
   }
-  GridTriangles(mesh, segments, rings + neckRings);
+  GridTriangles(mesh, segments, rings + neckRings, true);
   return mesh;
 }
 
@@ -337,7 +338,7 @@ RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segmen
       mesh.uvs.push_back({CylinderU(phi), CylinderV(theta)});
     }
   }
-  GridTriangles(mesh, segments, rings);
+  GridTriangles(mesh, segments, rings, true);
   return mesh;
 }
 
@@ -368,6 +369,27 @@ RenderMesh EyeballMesh(const HeadSurface& surface, double side, int segments, in
       mesh.triangles.push_back({p00, p10, p10 + 1});
     }
   }
+  return mesh;
+}
+
+// The top of the body: rings of ellipses from inside the neck's lower end
+// out to the shoulders and down, centred a little behind the neck.
+RenderMesh ShouldersMesh(const Person& person, double neckBottom) {
+  RenderMesh mesh;
+  mesh.name = "body";
+  mesh.colour = person.clothing;
+  const double rings[][3] = {{neckBottom + 1.0, 4.9, 5.2}, {neckBottom - 1.0, 8.0, 6.5},
+                             {neckBottom - 3.0, 14.0, 9.0}, {neckBottom - 5.0, 18.0, 10.5},
+                             {neckBottom - 9.0, 20.0, 11.0}, {neckBottom - 40.0, 20.5, 11.2}};
+  const int segments = 48;
+  for (const auto& ring : rings) {
+    for (int j = 0; j <= segments; ++j) {
+      const double a = Radians(-180.0 + 360.0 * j / segments);
+      mesh.positions.push_back({ring[1] * std::sin(a), ring[0], -1.2 + ring[2] * std::cos(a)});
+    }
+  }
+  GridTriangles(mesh, segments, 5, false);
+  ComputeVertexNormals(mesh);
   return mesh;
 }
 
@@ -403,6 +425,11 @@ SynthHead BuildHead(const Person& person, const HeadOptions& options) {
     p.position = PointOnGrid(skin, options.segments, options.rings, d.theta, d.phi);
     p.normal = surface.NormalAt(d.theta, d.phi);
     head.points.push_back(p);
+  }
+  if (options.shoulders && options.neckRings > 0) {
+    double neckBottom = 1e9;
+    for (const Vec3& p : skin.positions) neckBottom = std::min(neckBottom, p.y);
+    head.meshes.push_back(ShouldersMesh(person, neckBottom));
   }
   head.meshes.push_back(std::move(skin));
   if (person.hairStyle != HairStyle::kNone) {

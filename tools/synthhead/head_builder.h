@@ -26,7 +26,8 @@ struct HeadOptions {
   int textureSize = 1024;  // the skin map (square; 512 or more)
   int segments = 256;      // around
   int rings = 144;         // from the top to the neck
-  int neckRings = 40;      // rings of neck below the head's last ring (0: none)
+  int neckRings = 10;      // rings of neck below the head's last ring (0: none)
+  bool shoulders = true;   // the top of the body in the person's clothing
   bool eyeballs = false;   // the eyes behind the painted lids (templates)
 };
 
@@ -61,8 +62,9 @@ Rgb SkinPaint(const Person& person, double theta, double phi);
 RenderMesh SurfaceGrid(const HeadSurface& surface, int segments, int rings, int neckRings);
 // The triangles of a grid of rows x segments cells over (rows + 1) x
 // (segments + 1) vertices, row by row, outward for a surface whose rows run
-// down and columns toward +phi.
-void GridTriangles(RenderMesh& mesh, int segments, int rows);
+// down and columns toward +phi; with poleAtTop, row 0's vertices are one
+// point and its cells one triangle each.
+void GridTriangles(RenderMesh& mesh, int segments, int rows, bool poleAtTop);
 // The point of that grid mesh at canonical (theta, phi), interpolated in
 // the triangle that holds it.
 Vec3 PointOnGrid(const RenderMesh& grid, int segments, int rings, double theta, double phi);

@@ -74,6 +74,7 @@ Person DrawPerson(uint64_t seed) {
   person.browThickness = random.Range(0.6, 1.5);
   person.hairline = random.Range(-4.0, 6.0);
   person.textureSeed = static_cast<uint32_t>(random.Next() & 0xFFFFFFFFu);
+  person.clothing = {random.Range(0.05, 0.9), random.Range(0.05, 0.9), random.Range(0.05, 0.9)};
   return person;
 }
 

@@ -49,6 +49,7 @@ struct Person {
   Rgb iris{0.35, 0.22, 0.12};
   Rgb brow{0.22, 0.15, 0.10};
   Rgb hair{0.22, 0.15, 0.10};
+  Rgb clothing{0.25, 0.30, 0.40};
   HairStyle hairStyle = HairStyle::kShort;
   double browThickness = 1.0;  // 0.6 .. 1.5
   double hairline = 0.0;       // degrees the front hairline lies lower (+) or higher

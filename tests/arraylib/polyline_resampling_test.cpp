@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/polyline_resampling.h"
+#include "arraylib/polyline_resampling.h"
 #include "support/array_builders.h"
 
 using namespace qvzep_test;
@@ -145,20 +145,3 @@ TEST(PolylineResampling, DegenerateInputs) {
 }
 
 }  // namespace
-
-TEST(PolylineResampling, MatrixMembersGiveTheSameSamples) {
-  const QV_MATRIX line = Polyline({{0, 0}, {1, 2}, {3, 1}, {4, 4}});
-  QV_MATRIX byFunction, byMember;
-  ResampleBySpacing(line, 0.5f, byFunction);
-  EXPECT_EQ(line.ResampleBySpacing(0.5f, byMember), 1);
-  ASSERT_EQ(byMember.Rows(), byFunction.Rows());
-  for (int i = 0; i < byMember.Rows() * byMember.Cols(); ++i) {
-    EXPECT_EQ(byMember.Data()[i], byFunction.Data()[i]);
-  }
-  ResampleByCount(line, 7.0f, byFunction);
-  EXPECT_EQ(line.ResampleByCount(7.0f, byMember), 1);
-  ASSERT_EQ(byMember.Rows(), 7);
-  for (int i = 0; i < byMember.Rows() * byMember.Cols(); ++i) {
-    EXPECT_EQ(byMember.Data()[i], byFunction.Data()[i]);
-  }
-}

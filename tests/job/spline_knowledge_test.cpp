@@ -1,6 +1,6 @@
 // The spline knowledge: which points, in which order, make up each of the
 // 48 curves of a "FUND" set in each kind of view.
-#include "reconstruction/spline_knowledge.h"
+#include "job/spline_knowledge.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "arraylib/mw_shape_builtins.h"
-#include "foundation/zep_string.h"
-#include "foundation/zep_string_array.h"
+#include "arraylib/zep_string.h"
+#include "arraylib/zep_string_array.h"
 #include "support/array_builders.h"
 
 using namespace qvzep_test;

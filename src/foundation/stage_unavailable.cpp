@@ -1,4 +1,4 @@
-#include "api/stage_unavailable.h"
+#include "foundation/stage_unavailable.h"
 
 #include "foundation/error_model.h"
 

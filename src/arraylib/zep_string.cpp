@@ -1,5 +1,5 @@
 // 4-character tags.
-#include "foundation/zep_string.h"
+#include "arraylib/zep_string.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Tag lists and lists of tag lists.
-#include "foundation/zep_string_array.h"
+#include "arraylib/zep_string_array.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 
-#include "api/each_set_point.h"
-#include "reconstruction/spline_knowledge.h"
+#include "job/each_set_point.h"
+#include "job/spline_knowledge.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "api/kob.h"
+#include "job/kob.h"
 
 #include <gtest/gtest.h>
 

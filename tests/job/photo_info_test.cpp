@@ -1,6 +1,6 @@
 // The photo record: defaults, coordinate conversions, projection, mirroring,
 // texture-point adjustment, texture warps and the luminance reweighting.
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/job_resources.h"
+#include "job/job_resources.h"
 
 #include <cstring>
 #include <type_traits>

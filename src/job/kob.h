@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/host_records.h"
-#include "api/kob_record.h"
 #include "foundation/bitmap.h"
 #include "foundation/small_block_pool.h"
+#include "job/kob_record.h"
+#include "qvzep.h"
 
 // The year against which ages are taken.
 int32_t ReferenceYear();

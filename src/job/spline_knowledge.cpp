@@ -1,4 +1,4 @@
-#include "reconstruction/spline_knowledge.h"
+#include "job/spline_knowledge.h"
 
 #include "scenegraph/spline.h"
 #include "scenegraph/tag.h"

@@ -1,4 +1,4 @@
-#include "api/zep_error_log.h"
+#include "job/zep_error_log.h"
 
 ZEPErrorLog::ZEPErrorLog() : startClock_(std::clock()) {}
 

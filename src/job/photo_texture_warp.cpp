@@ -1,8 +1,8 @@
 // The texture warp of a photo record: from the positions where the
 // reconstructed head points project into the photo to the texture points,
 // in unit coordinates.
-#include "api/each_set_point.h"
-#include "api/photo_info.h"
+#include "job/each_set_point.h"
+#include "job/photo_info.h"
 #include "scenegraph/tag.h"
 
 namespace {

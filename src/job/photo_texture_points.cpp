@@ -2,7 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 #include "scenegraph/tag.h"
 
 namespace {

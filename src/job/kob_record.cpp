@@ -1,4 +1,4 @@
-#include "api/kob_record.h"
+#include "job/kob_record.h"
 
 #include <cstring>
 

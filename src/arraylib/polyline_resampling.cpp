@@ -1,5 +1,5 @@
 // Polyline resampling by arc length.
-#include "foundation/polyline_resampling.h"
+#include "arraylib/polyline_resampling.h"
 
 #include <cmath>
 

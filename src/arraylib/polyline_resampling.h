@@ -5,8 +5,8 @@
 // loop: it is extended by three points around the loop at each end so that
 // it closes smoothly.
 //
-// These are the polyline members of the small matrix; QV_MATRIX's members
-// ResampleBySpacing and ResampleByCount forward to them.
+// They sit with the array library they are written on; the small matrix of
+// the foundation, below it, has no resampling members.
 #pragma once
 
 #include "foundation/qv_matrix.h"

@@ -1,4 +1,4 @@
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 
 #include "foundation/error_model.h"
 

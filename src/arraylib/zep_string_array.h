@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "arraylib/mw_array.h"
+#include "arraylib/zep_string.h"
 #include "foundation/small_block_pool.h"
-#include "foundation/zep_string.h"
 
 class ZEPStringArray : public PoolObject {
  public:

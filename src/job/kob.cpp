@@ -1,4 +1,4 @@
-#include "api/kob.h"
+#include "job/kob.h"
 
 #include <initializer_list>
 

@@ -1,8 +1,8 @@
 // Band-wise reweighting of a photo's luminance.
 #include <algorithm>
 
-#include "api/photo_info.h"
 #include "foundation/grey_laplacian_pyramid.h"
+#include "job/photo_info.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 // One job runs at a time. The job runs on the host's calling thread; another
 // host thread may set the interrupt flag while it runs, so the flag is atomic.
 //
-// The rest of the job-wide state: the live copies of the host's records and
-// their readers and writer in live_records.h, the job wrapper in
-// qv_thread.h and the timing log in zep_error_log.h.
+// It sits at the bottom of the layers, beside the error model, so that every
+// layer may reach the checkpoint. The rest of the job-wide state: the live
+// copies of the host's records and their readers and writer in
+// api/live_records.h, the job wrapper in api/qv_thread.h and the timing log
+// in job/zep_error_log.h.
 #pragma once
 
 #include <atomic>

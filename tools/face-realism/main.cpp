@@ -1,12 +1,13 @@
 // face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]
-//              [--profile-yaw DEG] [--save-misses DIR]
+//              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
 // default the first evaluation seed) in front and in right profile, with
 // varied backgrounds, and counts in how many pictures OpenCV's Haar
 // cascades find a face: the frontal cascade on the front pictures, the
 // profile cascade on the profiles and on their mirror images (the cascade
-// knows one facing). Prints both rates; exits with 0 when they reach 90 %
+// knows one facing; 3 neighbours, the scale step of --scale-factor, 1.1 by
+// default). Prints both rates; exits with 0 when they reach 90 %
 // and 70 %, else 1 (2 for a wrong command line or missing cascades).
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -34,9 +35,9 @@ cv::Mat Grey(const synth::Image& image) {
   return grey;
 }
 
-bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize) {
+bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, double scaleFactor) {
   std::vector<cv::Rect> faces;
-  cascade.detectMultiScale(grey, faces, 1.1, 3, 0, cv::Size(minSize, minSize));
+  cascade.detectMultiScale(grey, faces, scaleFactor, 3, 0, cv::Size(minSize, minSize));
   return !faces.empty();
 }
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   std::string cascades = "/usr/share/opencv4/haarcascades";
   std::string saveDir;
   double profileYaw = 90.0;
+  double scaleFactor = 1.1;
   int width = 300;
   int height = 400;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
       first = std::strtoull(argv[i + 1], nullptr, 10);
     } else if (arg == "--cascades") {
       cascades = argv[i + 1];
+    } else if (arg == "--scale-factor") {
+      scaleFactor = std::atof(argv[i + 1]);
+      if (!(scaleFactor > 1.001 && scaleFactor < 2.0)) {
+        std::fprintf(stderr, "face-realism: --scale-factor takes 1.001 .. 2\n");
+        return 2;
+      }
     } else if (arg == "--profile-yaw") {
       profileYaw = std::atof(argv[i + 1]);
     } else if (arg == "--save-misses") {
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
   }
   if (argc % 2 == 0 || count <= 0) {
     std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
-                 "  [--profile-yaw DEG] [--save-misses DIR]\n");
+                 "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n");
     return 2;
   }
   cv::CascadeClassifier frontal;
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     view.roll = random.Range(-5.0, 5.0);
     const synth::Camera front = synth::MakeCamera(width, height, focal, 60.0, false, view);
     const synth::RenderResult frontRender = synth::Render(scene.meshes, front, settings);
-    const bool frontHit = Finds(frontal, Grey(frontRender.image), width / 6);
+    const bool frontHit = Finds(frontal, Grey(frontRender.image), width / 6, scaleFactor);
     frontFound += frontHit ? 1 : 0;
     view.yaw = profileYaw + random.Range(-5.0, 5.0);
     const synth::Camera side = synth::MakeCamera(width, height, focal, 60.0, false, view);
@@ -113,7 +121,8 @@ int main(int argc, char** argv) {
     const cv::Mat grey = Grey(sideRender.image);
     cv::Mat mirrored;
     cv::flip(grey, mirrored, 1);
-    const bool sideHit = Finds(profile, grey, width / 6) || Finds(profile, mirrored, width / 6);
+    const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||
+                         Finds(profile, mirrored, width / 6, scaleFactor);
     profileFound += sideHit ? 1 : 0;
     if (!saveDir.empty()) {
       std::string error;

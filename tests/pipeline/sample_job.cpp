@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "api/kob.h"
+#include "job/kob.h"
 #include "points_file.h"
 #include "support/kob_blob.h"
 

@@ -8,7 +8,7 @@
 
 #include "api/job_entry.h"
 #include "api/job_pipeline.h"
-#include "api/kob.h"
+#include "job/kob.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"

@@ -81,9 +81,10 @@ TEST(SynthPerson, SameSeedSamePersonOtherSeedOtherPerson) {
 
 TEST(SynthHead, EveryViewListNameIsAPoint) {
   const synth::SynthHead head = synth::BuildHead(synth::MeanPerson(), SmallHead());
-  for (const char* name : FrontViewNames()) EXPECT_NE(head.Find(name), nullptr) << name;
-  for (const char* name : RightProfileViewNames()) {
-    std::string right = name;
+  ASSERT_EQ(FrontViewNames().size(), 100u);
+  ASSERT_EQ(RightProfileViewNames().size(), 70u);
+  for (const std::string& name : FrontViewNames()) EXPECT_NE(head.Find(name), nullptr) << name;
+  for (const std::string& right : RightProfileViewNames()) {
     EXPECT_NE(head.Find(right), nullptr) << right;
     if (right.compare(0, 3, "EAR") == 0) {
       EXPECT_NE(head.Find("EAL" + right.substr(3)), nullptr);
@@ -250,8 +251,13 @@ TEST(SynthTemplates, SampleHeadsHoldEveryViewNameAndNestedMaskCurves) {
     std::map<std::string, Vec3> points;
     for (const NamedPoint& p : set->points) points[p.id] = p.position;
     EXPECT_EQ(points.size(), 432u);
-    for (const char* name : FrontViewNames()) EXPECT_EQ(points.count(name), 1u) << name;
-    for (const char* name : RightProfileViewNames()) EXPECT_EQ(points.count(name), 1u) << name;
+    for (const std::string& name : FrontViewNames()) EXPECT_EQ(points.count(name), 1u) << name;
+    for (const std::string& name : RightProfileViewNames()) {
+      EXPECT_EQ(points.count(name), 1u) << name;
+      if (name.compare(0, 3, "EAR") == 0) {
+        EXPECT_EQ(points.count("EAL" + name.substr(3)), 1u) << name;
+      }
+    }
     for (const char* name : kFaceRegionPoints) EXPECT_GE(points.at(name).z, 6.2) << name;
     ExpectMaskCurves(points);
     // The renderer draws the template: its eyes are seen from the front.

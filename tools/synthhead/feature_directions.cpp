@@ -1,10 +1,12 @@
-#include "make-sample-data/sample_feature_points.h"
+#include "synthhead/feature_directions.h"
+
+#include "synthhead/synth_types.h"
 
 #include <cmath>
 
-namespace {
+namespace synth {
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
 using Points = std::vector<FeaturePointDirection>;
 
@@ -12,7 +14,15 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 
 // The middle line from the back of the head over the top to the throat, in
 // order. Anchors carry a signed angle (negative: at the back, phi 180);
-// the points between two anchors are spread evenly between them.
+// the points between two anchors are spread evenly between them. The
+// profile contour "DN1" to "DN47" runs from the forehead to the throat, and
+// the profile points sit on it: "S8" = "DN5" (between the eyes), "S8.5" =
+// "DN10", "S9" = "DN15" (nose tip), "S9.5" = "DN18", "S10" = "DN22",
+// "S11" = "DN26", "S12" = "DN29" (the mouth), "S13" = "DN32", "CHPT" =
+// "DN37", "FB" = "DN40" (under the chin), "DCHN" = "DN44", "ADAM" =
+// "DN47". "FT" is the top of the forehead, above the eyes and, seen from the side,
+// behind their outer corners;
+// "S3" the back of the head, above and behind the ears.
 void MiddleLine(Points& out) {
   struct Entry {
     const char* id;
@@ -20,20 +30,18 @@ void MiddleLine(Points& out) {
   };
   const double x = NAN;
   const Entry line[] = {
-      {"S1", -80},   {"S102", x},  {"S104", x},   {"S106", x},  {"S2", -45},   {"S202", x},
-      {"S204", x},   {"S206", x},  {"S3", -8},    {"S302", x},  {"S304", x},   {"S306", x},
-      {"S4", 20},    {"S401", x},  {"S402", x},   {"S403", x},  {"FT", 38},    {"S404", x},
-      {"S406", x},   {"S408", x},  {"S5", 50},    {"S6", 58},   {"S607", x},   {"DN1", x},
-      {"DN2", x},    {"DN3", x},   {"S6.5", x},   {"DN4", x},   {"S7", 67},    {"DN5", x},
-      {"DN6", x},    {"S8", 76},   {"DN7", x},    {"DN8", x},   {"DN9", x},    {"S8.5", x},
-      {"DN10", x},   {"DN11", x},  {"DN12", x},   {"DN13", x},  {"DN14", x},   {"DN15", x},
-      {"DN16", x},   {"DN17", x},  {"DN18", x},   {"DN19", x},  {"DN20", x},   {"S9", 88},
-      {"DN21", x},   {"S9.5", x},  {"DN22", x},   {"DN23", x},  {"S10", 96},   {"DN24", x},
-      {"DN25", x},   {"DN26", x},  {"DN27", x},   {"DN28", x},  {"S11", 102},  {"DN29", x},
-      {"S12", 106},  {"DN30", x},  {"DN31", x},   {"DN32", x},  {"DN33", x},   {"S13", 110},
-      {"DN34", x},   {"DN35", x},  {"DN36", x},   {"CHPT", 120}, {"DN37", x},  {"DN38", x},
-      {"DN39", x},   {"DN40", x},  {"DN41", x},   {"FB", 128},  {"DN42", x},   {"DN43", x},
-      {"DN44", x},   {"DCHN", 138}, {"DN45", x},  {"DN46", x},  {"DN47", x},   {"ADAM", 150},
+      {"S1", -100},  {"S102", x},  {"S104", x},  {"S106", x},  {"S2", -75},   {"S202", x},
+      {"S204", x},   {"S206", x},  {"S3", -50},  {"S302", x},  {"S304", x},   {"S306", x},
+      {"S4", -20},   {"S401", x},  {"S402", x},  {"S403", x},  {"FT", 35},    {"S404", x},
+      {"S406", x},   {"S408", x},  {"S5", 54},   {"S6", 58},   {"S607", x},   {"S6.5", x},
+      {"S7", 63},    {"DN1", x},   {"DN2", x},   {"DN3", x},   {"DN4", x},    {"DN5", 71},
+      {"DN6", x},    {"DN7", x},   {"DN8", x},   {"DN9", x},   {"DN10", 80},  {"DN11", x},
+      {"DN12", x},   {"DN13", x},  {"DN14", x},  {"DN15", 87.5}, {"DN16", x}, {"DN17", x},
+      {"DN18", 94},  {"DN19", x},  {"DN20", x},  {"DN21", x},  {"DN22", 101}, {"DN23", x},
+      {"DN24", x},   {"DN25", x},  {"DN26", 104}, {"DN27", x}, {"DN28", x},   {"DN29", 105.5},
+      {"DN30", x},   {"DN31", x},  {"DN32", 110}, {"DN33", x}, {"DN34", x},   {"DN35", x},
+      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", 128}, {"DN41", x},
+      {"DN42", x},   {"DN43", x},  {"DN44", 138}, {"DN45", x}, {"DN46", x},   {"DN47", 150},
   };
   const int n = static_cast<int>(sizeof line / sizeof line[0]);
   int previous = 0;
@@ -47,6 +55,20 @@ void MiddleLine(Points& out) {
       }
     }
     previous = i;
+  }
+  // The profile points at their contour points.
+  const char* const onContour[][2] = {
+      {"S8", "DN5"},   {"S8.5", "DN10"}, {"S9", "DN15"},  {"S9.5", "DN18"},
+      {"S10", "DN22"}, {"S11", "DN26"},  {"S12", "DN29"}, {"S13", "DN32"},
+      {"CHPT", "DN37"}, {"FB", "DN40"},  {"DCHN", "DN44"}, {"ADAM", "DN47"},
+  };
+  for (const auto& pair : onContour) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i].id == pair[1]) {
+        out.push_back({pair[0], out[i].theta, out[i].phi});
+        break;
+      }
+    }
   }
   // The upper face column.
   for (int k = 0; k <= 6; ++k) out.push_back({Numbered("UF", k), 25.0 + 5.0 * k, 0.0});
@@ -83,9 +105,9 @@ std::vector<std::string> Names(const char* prefix, int first, int last) {
 void RightSide(Points& out) {
   const Points fixed = {
       // Face outline, forehead to jaw.
-      {"FR1", 122, -38}, {"FR3", 84, -74}, {"FR4", 64, -66}, {"FR5", 48, -44},
+      {"FR1", 118, -32}, {"FR3", 84, -74}, {"FR4", 64, -66}, {"FR5", 48, -44},
       {"FR41", 66, -82}, {"FR42", 56, -62}, {"FR51", 44, -32}, {"FR52", 41, -20},
-      {"FR53", 39, -10}, {"FHR", 35, -50}, {"RJMI", 112, -70},
+      {"FR53", 39, -10}, {"FHR", 48, -26}, {"RJMI", 112, -70},
       // Ear: the guide point at the lobe, the rim round to the front top.
       {"EAR1", 96, -93}, {"EAR2", 92, -101}, {"EAR3", 84, -104}, {"EAR7", 79, -103},
       {"EAR4", 74, -100}, {"EAR8", 72, -96}, {"EAR5", 73, -92}, {"EAR9", 76, -89},
@@ -138,11 +160,12 @@ void RightSide(Points& out) {
                             {116, -55}, {120, -40}, {124, -22}};
   for (int k = 0; k < 7; ++k) out.push_back({Numbered("JW", 4 + k), jaw[k][0], jaw[k][1]});
   out.push_back({"JW11", 126, 0});
-  // Upper face column, face and texture outlines.
+  // Upper face column; the face outline from the jaw up to the temple (the
+  // outer mask curve passes it downward); the texture outline.
   Line(out, Names("UR", 0, 6), 25, -25, 55, -25);
   std::vector<std::string> face = Names("FFR", 1, 9);
   face.push_back("FFRA");
-  Line(out, face, 40, -58, 124, -46);
+  Line(out, face, 124, -46, 40, -58);
   std::vector<std::string> texture = Names("TXR", 1, 9);
   for (const char* extra : {"TXRA", "TXRB", "TXRC"}) texture.push_back(extra);
   Line(out, texture, 30, -100, 140, -92);
@@ -156,3 +179,5 @@ std::vector<FeaturePointDirection> RightAndMiddleFeaturePoints() {
   RightSide(out);
   return out;
 }
+
+}  // namespace synth

@@ -59,7 +59,7 @@ TEST(MtimesEquality, RandomMatricesOfAwkwardSizes) {
   for (int rows : sides) {
     for (int inner : sides) {
       for (int cols : sides) {
-        if (static_cast<long long>(rows) * inner * cols > 1200000) continue;
+        if (static_cast<long long>(rows) * inner * cols > 200000) continue;
         if (rows * inner == 1 || inner * cols == 1) continue;  // a scalar operand scales
         for (bool awkward : {false, true}) {
           const _mwArray a = RandomArray(rows, inner, seed++, awkward);

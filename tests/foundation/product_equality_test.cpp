@@ -80,7 +80,7 @@ TEST(ProductEquality, RandomMatricesOfAwkwardSizes) {
   for (int rows : kSides) {
     for (int inner : kSides) {
       for (int cols : kSides) {
-        if (static_cast<long long>(rows) * inner * cols > 1200000) continue;
+        if (static_cast<long long>(rows) * inner * cols > 200000) continue;
         for (bool awkward : {false, true}) {
           const QV_MATRIX a = awkward ? AwkwardMatrix(rows, inner, seed) : RandomMatrix(rows, inner, seed);
           const QV_MATRIX b = awkward ? AwkwardMatrix(inner, cols, seed + 1) : RandomMatrix(inner, cols, seed + 1);

@@ -211,6 +211,10 @@ void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, u
 }
 
 #if QV_FILTER_MULTIVERSION
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i Load8(const uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
 __attribute__((target("avx2,fma")))
 void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t n, uint8_t* out) {
   const __m256 half = _mm256_set1_ps(0.5f);
@@ -223,12 +227,10 @@ void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t
     for (int32_t t = 0; t < taps; ++t) {
       const __m256 kt = _mm256_broadcast_ss(k + t);
       const uint8_t* from = srcs[t] + e;
-      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-      a0 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(lo)), a0);
-      a1 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(lo, 8))), a1);
-      a2 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(hi)), a2);
-      a3 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(hi, 8))), a3);
+      a0 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(Load8(from))), a0);
+      a1 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(Load8(from + 8))), a1);
+      a2 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(Load8(from + 16))), a2);
+      a3 = _mm256_fmadd_ps(kt, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(Load8(from + 24))), a3);
     }
     // QuantiseFiltered: max(v, 0) gives 0 for a value that is not a number.
     const __m256i q0 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(a0, half), zero), top));
@@ -247,15 +249,17 @@ void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t
   }
 }
 
-// Writes up to 8 bytes past the ends of even and odd.
+// Writes up to 8 bytes past the ends of even and odd; reads only the line.
 __attribute__((target("avx2,fma")))
 void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, uint8_t* odd) {
   size_t p = 0;
   if (ch == 3) {
     // Four pixels (12 bytes) a step: even ones to the low 6 bytes, odd ones
-    // to the next 6; the 16-byte load reads 4 bytes past them (slack).
+    // to the next 6. The 16-byte load reaches 4 bytes further, which must
+    // still lie in the line.
     const __m128i mask = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15);
-    for (; p + 4 <= pixels; p += 4) {
+    for (; p + 6 <= pixels; p += 4) {
+      _mm_prefetch(reinterpret_cast<const char*>(line + p * 3 + 4096), _MM_HINT_T0);
       const __m128i v = _mm_shuffle_epi8(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p * 3)), mask);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(even + (p >> 1) * 3), v);
@@ -293,32 +297,49 @@ bool FilterSeparableOrdinary(const uint8_t* src, int32_t w, int32_t h, int chann
   const size_t phasePixels = extPixels / 2 + 1;
   const size_t ringRows = static_cast<size_t>(taps);
 
-  PoolBuffer<uint8_t> ext(extPixels * ch + kLineSlack);
+  PoolBuffer<uint8_t> ext(step == 1 ? extPixels * ch + kLineSlack : 0);
   PoolBuffer<uint8_t> phases(step == 2 ? 2 * (phasePixels * ch + kLineSlack) : 0);
   PoolBuffer<uint8_t> ring(ringRows * outRow);
   PoolBuffer<const uint8_t*> srcs(static_cast<size_t>(taps));
   if (!ext.Valid() || !phases.Valid() || !ring.Valid() || !srcs.Valid()) return false;
   uint8_t* even = phases.get();
   uint8_t* odd = step == 2 ? even + phasePixels * ch + kLineSlack : nullptr;
-  std::memset(ext.get() + extPixels * ch, 0, kLineSlack);
+  if (step == 1) std::memset(ext.get() + extPixels * ch, 0, kLineSlack);
 
+  // Pixel p of the extended row is pixel p - half of the row, mirrored at
+  // the ends.
+  auto extendedPixel = [&](const uint8_t* line, int32_t p) {
+    return line + static_cast<size_t>(MirrorIndex(p - half, w)) * ch;
+  };
   auto filterRow = [&](int32_t y) {
     const uint8_t* line = src + static_cast<size_t>(y) * rowBytes;
-    uint8_t* e = ext.get();
-    std::memcpy(e + static_cast<size_t>(half) * ch, line, rowBytes);
-    for (int32_t p = 0; p < half; ++p) {
-      std::memcpy(e + static_cast<size_t>(p) * ch,
-                  line + static_cast<size_t>(MirrorIndex(p - half, w)) * ch, ch);
-      const int32_t q = w + half + p;
-      std::memcpy(e + static_cast<size_t>(q) * ch,
-                  line + static_cast<size_t>(MirrorIndex(q - half, w)) * ch, ch);
-    }
     if (step == 2) {
-      SplitParity(e, extPixels, ch, even, odd);
+      // Extended pixel 2m goes to even[m], 2m + 1 to odd[m]: the row's own
+      // pixels straight from the row, then the mirrored ones at both ends.
+      uint8_t* toEven = (half & 1) ? odd + static_cast<size_t>((half - 1) / 2) * ch
+                                   : even + static_cast<size_t>(half / 2) * ch;
+      uint8_t* toOdd = (half & 1) ? even + static_cast<size_t>((half + 1) / 2) * ch
+                                  : odd + static_cast<size_t>(half / 2) * ch;
+      SplitParity(line, static_cast<size_t>(w), ch, toEven, toOdd);
+      for (int32_t p = 0; p < half; ++p) {
+        std::memcpy(((p & 1) ? odd : even) + static_cast<size_t>(p >> 1) * ch, extendedPixel(line, p),
+                    ch);
+      }
+      for (int32_t p = w + half; p < static_cast<int32_t>(extPixels); ++p) {
+        std::memcpy(((p & 1) ? odd : even) + static_cast<size_t>(p >> 1) * ch, extendedPixel(line, p),
+                    ch);
+      }
       for (int32_t t = 0; t < taps; ++t) {
         srcs[static_cast<size_t>(t)] = ((t & 1) ? odd : even) + static_cast<size_t>(t >> 1) * ch;
       }
     } else {
+      uint8_t* e = ext.get();
+      std::memcpy(e + static_cast<size_t>(half) * ch, line, rowBytes);
+      for (int32_t p = 0; p < half; ++p) {
+        std::memcpy(e + static_cast<size_t>(p) * ch, extendedPixel(line, p), ch);
+        const int32_t q = w + half + p;
+        std::memcpy(e + static_cast<size_t>(q) * ch, extendedPixel(line, q), ch);
+      }
       for (int32_t t = 0; t < taps; ++t) srcs[static_cast<size_t>(t)] = e + static_cast<size_t>(t) * ch;
     }
     FilterTaps(srcs.get(), kernel, taps, outRow,

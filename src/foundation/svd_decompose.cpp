@@ -54,12 +54,28 @@ struct ColumnOf {
 };
 
 // out[j] = sum over k = k0 .. k1 of x[k] y(k, j), for j = j0 .. j1. Each sum
-// is a float accumulator rounded at every step, taken in ascending k; four
-// columns run side by side so that their independent sums overlap.
+// is a float accumulator rounded at every step, taken in ascending k; eight
+// (then four) columns run side by side so that their independent sums
+// overlap.
 template <class VectorX, class MatrixY>
-void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1, int j0, int j1,
-                     OneBasedVector out) {
+[[gnu::always_inline]] inline void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1,
+                                                   int j0, int j1, OneBasedVector out) {
   int j = j0;
+  for (; j + 7 <= j1; j += 8) {
+    float s[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = k0; k <= k1; k++) {
+      const double xk = x[k];
+      s[0] = static_cast<float>(Wide(s[0]) + xk * y(k, j));
+      s[1] = static_cast<float>(Wide(s[1]) + xk * y(k, j + 1));
+      s[2] = static_cast<float>(Wide(s[2]) + xk * y(k, j + 2));
+      s[3] = static_cast<float>(Wide(s[3]) + xk * y(k, j + 3));
+      s[4] = static_cast<float>(Wide(s[4]) + xk * y(k, j + 4));
+      s[5] = static_cast<float>(Wide(s[5]) + xk * y(k, j + 5));
+      s[6] = static_cast<float>(Wide(s[6]) + xk * y(k, j + 6));
+      s[7] = static_cast<float>(Wide(s[7]) + xk * y(k, j + 7));
+    }
+    for (int q = 0; q < 8; ++q) out[j + q] = s[q];
+  }
   for (; j + 3 <= j1; j += 4) {
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
     for (int k = k0; k <= k1; k++) {
@@ -325,6 +341,14 @@ bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
   return RunWithWorkVectors(RowPointerMatrix{a}, m, n, w, RowPointerMatrix{v});
 }
 
+// The column-major form, the one the matrices use, is also built for wider
+// vector units, the whole decomposition inlined into each variant; the
+// arithmetic, and so the result, is the same in every variant. Not under
+// ThreadSanitizer: the variant is chosen by a resolver that the loader runs
+// before the sanitizer's runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default"), flatten))
+#endif
 bool DecomposeSVDColumnMajor(float* a, int m, int n, float* w, float* v) {
   return RunWithWorkVectors(ColumnMajorMatrix{a, m}, m, n, w, ColumnMajorMatrix{v, n});
 }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -49,7 +50,9 @@ void BM_GaussPyramid_Ours(benchmark::State& state) {
     levels = pyramid.GetLevelCount();
     benchmark::DoNotOptimize(pyramid.GetLevel(levels - 1)->data);
   }
-  state.counters["levels"] = levels;
+  // A label rather than a counter: the CSV format wants the same counters in
+  // every benchmark of the program.
+  state.SetLabel(std::to_string(levels) + " levels");
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
@@ -63,7 +66,7 @@ void BM_GaussPyramid_Ref(benchmark::State& state) {
     for (int i = 1; i < levels; ++i) cv::pyrDown(pyramid[i - 1], pyramid[i]);
     benchmark::DoNotOptimize(pyramid.back().data);
   }
-  state.counters["levels"] = levels;
+  state.SetLabel(std::to_string(levels) + " levels");
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 

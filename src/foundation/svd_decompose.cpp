@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/numeric_vector.h"
 
@@ -95,6 +100,98 @@ template <class VectorX, class MatrixY>
     for (int k = k0; k <= k1; k++) s = static_cast<float>(Wide(s) + Wide(x[k]) * y(k, j));
     out[j] = s;
   }
+}
+
+// The same over contiguous columns: out[j] = sum over k < len of x[k]
+// y[j * ld + k] for j < count, each sum in ascending k.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define QV_SVD_MULTIVERSION 1
+#else
+#define QV_SVD_MULTIVERSION 0
+#endif
+
+#if QV_SVD_MULTIVERSION
+__attribute__((target("default")))
+#endif
+void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int len, int count,
+                               float* out) {
+  DotsWithColumns<OneBasedVector, ColumnMajorMatrix>(
+      OneBasedVector{const_cast<float*>(x)},
+      ColumnMajorMatrix{const_cast<float*>(y), static_cast<int>(ld)}, 1, len, 1, count,
+      OneBasedVector{out});
+}
+
+#if QV_SVD_MULTIVERSION
+// Sixteen columns at a time, as four groups of four side by side in vector
+// lanes: four values of each of four columns are loaded and transposed, so
+// that each lane steps through its own column in ascending k.
+__attribute__((target("avx2")))
+void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int len, int count,
+                               float* out) {
+  int j = 0;
+  for (; j + 16 <= count; j += 16) {
+    __m128 s[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    const float* col = y + static_cast<size_t>(j) * ld;
+    int k = 0;
+    for (; k + 4 <= len; k += 4) {
+      const __m256d x0 = _mm256_set1_pd(static_cast<double>(x[k]));
+      const __m256d x1 = _mm256_set1_pd(static_cast<double>(x[k + 1]));
+      const __m256d x2 = _mm256_set1_pd(static_cast<double>(x[k + 2]));
+      const __m256d x3 = _mm256_set1_pd(static_cast<double>(x[k + 3]));
+      for (int g = 0; g < 4; ++g) {
+        const float* c = col + static_cast<size_t>(4 * g) * ld + static_cast<size_t>(k);
+        __m128 r0 = _mm_loadu_ps(c);
+        __m128 r1 = _mm_loadu_ps(c + ld);
+        __m128 r2 = _mm_loadu_ps(c + 2 * ld);
+        __m128 r3 = _mm_loadu_ps(c + 3 * ld);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_q: element k + q of the four columns
+        __m128 a = s[g];
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x0, _mm256_cvtps_pd(r0))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x1, _mm256_cvtps_pd(r1))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x2, _mm256_cvtps_pd(r2))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x3, _mm256_cvtps_pd(r3))));
+        s[g] = a;
+      }
+    }
+    for (; k < len; ++k) {
+      const __m256d xk = _mm256_set1_pd(static_cast<double>(x[k]));
+      for (int g = 0; g < 4; ++g) {
+        const float* c = col + static_cast<size_t>(4 * g) * ld + static_cast<size_t>(k);
+        const __m128 r = _mm_setr_ps(c[0], c[ld], c[2 * ld], c[3 * ld]);
+        s[g] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(s[g]), _mm256_mul_pd(xk, _mm256_cvtps_pd(r))));
+      }
+    }
+    for (int g = 0; g < 4; ++g) _mm_storeu_ps(out + j + 4 * g, s[g]);
+  }
+  if (j < count) {
+    DotsWithColumns<OneBasedVector, ColumnMajorMatrix>(
+        OneBasedVector{const_cast<float*>(x)},
+                    ColumnMajorMatrix{const_cast<float*>(y) + static_cast<size_t>(j) * ld,
+                                      static_cast<int>(ld)},
+                    1, len, 1, count - j, OneBasedVector{out + j});
+  }
+}
+#endif
+
+// Column views of column-major matrices take the contiguous form.
+inline void DotsWithColumns(const ColumnOf<ColumnMajorMatrix>& x, ColumnMajorMatrix y, int k0,
+                            int k1, int j0, int j1, OneBasedVector out) {
+  if (k1 < k0 || j1 < j0) {
+    for (int j = j0; j <= j1; j++) out[j] = 0.0f;
+    return;
+  }
+  DotsWithContiguousColumns(&x.m(k0, x.col), &y(k0, j0), static_cast<size_t>(y.rows),
+                            k1 - k0 + 1, j1 - j0 + 1, &out[j0]);
+}
+
+inline void DotsWithColumns(const OneBasedVector& x, ColumnMajorMatrix y, int k0, int k1, int j0,
+                            int j1, OneBasedVector out) {
+  if (k1 < k0 || j1 < j0) {
+    for (int j = j0; j <= j1; j++) out[j] = 0.0f;
+    return;
+  }
+  DotsWithContiguousColumns(&x[k0], &y(k0, j0), static_cast<size_t>(y.rows), k1 - k0 + 1,
+                            j1 - j0 + 1, &out[j0]);
 }
 
 // The decomposition in 1-based indices over any matrix view. rv1 is the work

@@ -56,6 +56,12 @@ void MultiplyColumns(const float* a, const float* b, float* c, int rows, int inn
   }
 }
 
+}  // namespace
+
+// Variants chosen through the resolver have external linkage, which every
+// compiler accepts for multiversioned functions without complaint.
+namespace qv_float_product_variants {
+
 #if QV_PRODUCT_MULTIVERSION
 __attribute__((target("default")))
 #endif
@@ -126,6 +132,12 @@ void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inne
   if (8 * panels < cols) MultiplyColumns(a, b, c, rows, inner, cols, 8 * panels);
 }
 #endif
+
+}  // namespace qv_float_product_variants
+
+namespace {
+
+using qv_float_product_variants::MultiplyKernel;
 
 }  // namespace
 

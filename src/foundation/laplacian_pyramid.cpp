@@ -20,7 +20,19 @@ namespace {
 // w positions min(x / 2, w1 - 1).
 template <typename T>
 void ExpandRowTwice(const T* row, int32_t w1, int32_t w, int32_t* out) {
-  for (int32_t x = 0; x < w; ++x) {
+  // Pairs of positions 2i, 2i + 1 inside the row, then the rest with clamping.
+  int32_t i = 0;
+  for (; i < w1 - 1 && 2 * i + 1 < w; ++i) {
+    const T* a = row + static_cast<size_t>(i) * 3;
+    int32_t* to = out + static_cast<size_t>(i) * 6;
+    to[0] = 2 * static_cast<int32_t>(a[0]);
+    to[1] = 2 * static_cast<int32_t>(a[1]);
+    to[2] = 2 * static_cast<int32_t>(a[2]);
+    to[3] = static_cast<int32_t>(a[0]) + a[3];
+    to[4] = static_cast<int32_t>(a[1]) + a[4];
+    to[5] = static_cast<int32_t>(a[2]) + a[5];
+  }
+  for (int32_t x = 2 * i; x < w; ++x) {
     const int32_t x0 = x >> 1;
     const T* a = row + static_cast<size_t>(x0 < w1 - 1 ? x0 : w1 - 1) * 3;
     int32_t* to = out + static_cast<size_t>(x) * 3;

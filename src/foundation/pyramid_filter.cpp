@@ -180,6 +180,12 @@ bool OrdinaryWeights(const float* kernel, int32_t taps) {
 // Extra bytes after each work line, for whole-vector stores past its end.
 constexpr size_t kLineSlack = 32;
 
+}  // namespace
+
+// Variants chosen through the resolver have external linkage, which every
+// compiler accepts for multiversioned functions without complaint.
+namespace qv_pyramid_filter_variants {
+
 // out[e] = QuantiseFiltered(sum over t of k[t] srcs[t][e]), the sum taken in
 // tap order, for e = 0 .. n - 1.
 #if QV_FILTER_MULTIVERSION
@@ -259,6 +265,8 @@ void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, u
     // still lie in the line.
     const __m128i mask = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 3, 4, 5, 9, 10, 11, 12, 13, 14, 15);
     for (; p + 6 <= pixels; p += 4) {
+      // The image is read once, row after row; asking for it 4 KiB ahead
+      // keeps the loads from waiting on memory.
       _mm_prefetch(reinterpret_cast<const char*>(line + p * 3 + 4096), _MM_HINT_T0);
       const __m128i v = _mm_shuffle_epi8(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p * 3)), mask);
@@ -280,6 +288,13 @@ void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, u
   }
 }
 #endif
+
+}  // namespace qv_pyramid_filter_variants
+
+namespace {
+
+using qv_pyramid_filter_variants::FilterTaps;
+using qv_pyramid_filter_variants::SplitParity;
 
 // Both passes keep pixels interleaved. Each row of the first pass is filtered
 // from the row extended by its mirrored borders (split into even and odd

@@ -110,6 +110,12 @@ template <class VectorX, class MatrixY>
 #define QV_SVD_MULTIVERSION 0
 #endif
 
+}  // namespace
+
+// Variants chosen through the resolver have external linkage, which every
+// compiler accepts for multiversioned functions without complaint.
+namespace qv_svd_variants {
+
 #if QV_SVD_MULTIVERSION
 __attribute__((target("default")))
 #endif
@@ -172,6 +178,12 @@ void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int le
   }
 }
 #endif
+
+}  // namespace qv_svd_variants
+
+namespace {
+
+using qv_svd_variants::DotsWithContiguousColumns;
 
 // Column views of column-major matrices take the contiguous form.
 inline void DotsWithColumns(const ColumnOf<ColumnMajorMatrix>& x, ColumnMajorMatrix y, int k0,

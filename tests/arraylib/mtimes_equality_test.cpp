@@ -32,12 +32,15 @@ _mwArray RandomArray(int rows, int cols, uint32_t seed, bool awkward) {
 
 std::vector<uint32_t> PlainProductBits(const _mwArray& a, const _mwArray& b) {
   std::vector<uint32_t> out;
-  for (int j = 0; j < b.cols; ++j) {  // column-major, as the array stores it
+  const float* x = a.Floats();  // both numeric, column-major
+  const float* y = b.Floats();
+  for (int j = 0; j < b.cols; ++j) {
     for (int i = 0; i < a.rows; ++i) {
       float s = 0.0f;
       for (int l = 0; l < a.cols; ++l) {
-        s = static_cast<float>(static_cast<double>(s) + static_cast<double>(a.ElementAt(i, l)) *
-                                                            static_cast<double>(b.ElementAt(l, j)));
+        s = static_cast<float>(static_cast<double>(s) +
+                               static_cast<double>(x[i + static_cast<size_t>(l) * a.rows]) *
+                                   static_cast<double>(y[l + static_cast<size_t>(j) * b.rows]));
       }
       uint32_t bits;
       std::memcpy(&bits, &s, 4);

@@ -284,11 +284,32 @@ uint64_t FnvValues(const int16_t* v, size_t n) {
   return h;
 }
 
+struct Digests {
+  uint64_t bands;    // after Build
+  uint64_t rebuilt;  // the bitmap (colour) or band level 0 (grey) after Collapse
+};
+
 struct LaplacianCase {
   int32_t w, h;
   Fill fill;
-  uint64_t bands;    // after Build
-  uint64_t rebuilt;  // the bitmap (colour) or band level 0 (grey) after Collapse
+  Digests colour, grey;
+};
+
+const LaplacianCase kLaplacianCases[] = {
+    {1, 1, Fill::Noise, {0xacf0c0e2a1896833ull, 0x98efde5df34f01cfull},
+     {0x790b4b0e72b34893ull, 0x790b4b0e72b34893ull}},
+    {5, 3, Fill::Noise, {0xb133eeb16c6cb1fdull, 0x4587010e5472087bull},
+     {0xc51cfc10991ca926ull, 0xe9ce82da3c8fda8bull}},
+    {64, 48, Fill::Noise, {0xf25c53b2c722e90full, 0x7ea72513017e0412ull},
+     {0xd7463fe30f705e92ull, 0x6996ce19f3746053ull}},
+    {97, 41, Fill::Checker, {0xa301b8a0b401d08dull, 0x133e9007569c44fbull},
+     {0xd17ff05d8bdcd74dull, 0xe9e2f49ad1455483ull}},
+    {130, 67, Fill::Ramp, {0xe960e046791ad70aull, 0xee78039ba4aac363ull},
+     {0xb3246481aef82ddaull, 0xaa408f5414c09875ull}},
+    {33, 200, Fill::Sparse, {0x840f67d9b020ed8aull, 0xd7e051ca35f2299cull},
+     {0x4602e2f20cc9bef2ull, 0xf671f8859303c67cull}},
+    {320, 240, Fill::White, {0x71564d8ac6cd281bull, 0x7149686c86c41783ull},
+     {0x6133c2d765a5178bull, 0x1c295fe246449383ull}},
 };
 
 QV_Bitmap ColourImage(int32_t w, int32_t h, Fill fill, uint32_t seed) {
@@ -299,17 +320,8 @@ QV_Bitmap ColourImage(int32_t w, int32_t h, Fill fill, uint32_t seed) {
 }
 
 TEST(PyramidFilterEquality, ColourLaplacianBandsAndCollapse) {
-  const LaplacianCase cases[] = {
-      {1, 1, Fill::Noise, 0xacf0c0e2a1896833ull, 0x98efde5df34f01cfull},
-      {5, 3, Fill::Noise, 0xb133eeb16c6cb1fdull, 0x4587010e5472087bull},
-      {64, 48, Fill::Noise, 0xf25c53b2c722e90full, 0x7ea72513017e0412ull},
-      {97, 41, Fill::Checker, 0xa301b8a0b401d08dull, 0x133e9007569c44fbull},
-      {130, 67, Fill::Ramp, 0xe960e046791ad70aull, 0xee78039ba4aac363ull},
-      {33, 200, Fill::Sparse, 0x840f67d9b020ed8aull, 0xd7e051ca35f2299cull},
-      {320, 240, Fill::White, 0x71564d8ac6cd281bull, 0x7149686c86c41783ull},
-  };
   uint32_t seed = 300;
-  for (const LaplacianCase& c : cases) {
+  for (const LaplacianCase& c : kLaplacianCases) {
     QV_LaplacianPyramid lp;
     lp.SetSource(ColourImage(c.w, c.h, c.fill, seed++));
     lp.SetGaussianKernel(0.0f, 1.0f, 5);
@@ -318,23 +330,14 @@ TEST(PyramidFilterEquality, ColourLaplacianBandsAndCollapse) {
     QV_Bitmap* rebuilt = lp.Collapse(nullptr);
     const uint64_t image = Fnv(rebuilt->data, rebuilt->ByteCount());
     delete rebuilt;
-    EXPECT_EQ(bands, c.bands) << c.w << "x" << c.h << std::hex << " bands 0x" << bands;
-    EXPECT_EQ(image, c.rebuilt) << c.w << "x" << c.h << std::hex << " rebuilt 0x" << image;
+    EXPECT_EQ(bands, c.colour.bands) << c.w << "x" << c.h << std::hex << " bands 0x" << bands;
+    EXPECT_EQ(image, c.colour.rebuilt) << c.w << "x" << c.h << std::hex << " rebuilt 0x" << image;
   }
 }
 
 TEST(PyramidFilterEquality, GreyLaplacianBandsAndCollapse) {
-  const LaplacianCase cases[] = {
-      {1, 1, Fill::Noise, 0x790b4b0e72b34893ull, 0x790b4b0e72b34893ull},
-      {5, 3, Fill::Noise, 0xc51cfc10991ca926ull, 0xe9ce82da3c8fda8bull},
-      {64, 48, Fill::Noise, 0xd7463fe30f705e92ull, 0x6996ce19f3746053ull},
-      {97, 41, Fill::Checker, 0xd17ff05d8bdcd74dull, 0xe9e2f49ad1455483ull},
-      {130, 67, Fill::Ramp, 0xb3246481aef82ddaull, 0xaa408f5414c09875ull},
-      {33, 200, Fill::Sparse, 0x4602e2f20cc9bef2ull, 0xf671f8859303c67cull},
-      {320, 240, Fill::White, 0x6133c2d765a5178bull, 0x1c295fe246449383ull},
-  };
   uint32_t seed = 600;
-  for (const LaplacianCase& c : cases) {
+  for (const LaplacianCase& c : kLaplacianCases) {
     QV_AlphaBitmap mask(c.w, c.h);
     const std::vector<uint8_t> px = MakeImage(c.w, c.h, 1, c.fill, seed++);
     std::memcpy(mask.data, px.data(), px.size());
@@ -346,8 +349,8 @@ TEST(PyramidFilterEquality, GreyLaplacianBandsAndCollapse) {
     lp.Collapse();
     const int32_t level0 = lp.levelOffsets[1];
     const uint64_t image = FnvValues(lp.levelData, static_cast<size_t>(level0));
-    EXPECT_EQ(bands, c.bands) << c.w << "x" << c.h << std::hex << " bands 0x" << bands;
-    EXPECT_EQ(image, c.rebuilt) << c.w << "x" << c.h << std::hex << " rebuilt 0x" << image;
+    EXPECT_EQ(bands, c.grey.bands) << c.w << "x" << c.h << std::hex << " bands 0x" << bands;
+    EXPECT_EQ(image, c.grey.rebuilt) << c.w << "x" << c.h << std::hex << " rebuilt 0x" << image;
   }
 }
 

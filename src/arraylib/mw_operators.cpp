@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arraylib/mw_array_internal.h"
+#include "foundation/float_product.h"
 
 namespace {
 
@@ -141,43 +142,11 @@ _mwArray MultiplyArrays(const _mwArray& A, const _mwArray& B) {
   _mwArray R(m, n);
   const FloatElements a(A);
   const FloatElements b(B);
-  float* r = R.Floats();
   // R(j, i) = float(R(j, i) + B(l, i) * A(j, l)) for l ascending: one
   // rounding per multiply-add (the product of two floats is exact in double).
-  // Columns of R are taken four at a time so that each column of A read is
-  // used four times; every element still adds its terms in ascending l.
-  constexpr int32_t kBlock = 4;
-  int32_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
-    float* r0 = r + static_cast<int64_t>(i) * m;
-    float* r1 = r0 + m;
-    float* r2 = r1 + m;
-    float* r3 = r2 + m;
-    for (int32_t l = 0; l < inner; ++l) {
-      const double b0 = b[l + i * inner];
-      const double b1 = b[l + (i + 1) * inner];
-      const double b2 = b[l + (i + 2) * inner];
-      const double b3 = b[l + (i + 3) * inner];
-      const float* aColumn = a.data() + static_cast<int64_t>(l) * m;
-      for (int32_t j = 0; j < m; ++j) {
-        const double x = aColumn[j];
-        r0[j] = static_cast<float>(static_cast<double>(r0[j]) + x * b0);
-        r1[j] = static_cast<float>(static_cast<double>(r1[j]) + x * b1);
-        r2[j] = static_cast<float>(static_cast<double>(r2[j]) + x * b2);
-        r3[j] = static_cast<float>(static_cast<double>(r3[j]) + x * b3);
-      }
-    }
-  }
-  for (; i < n; ++i) {
-    float* rColumn = r + static_cast<int64_t>(i) * m;
-    for (int32_t l = 0; l < inner; ++l) {
-      const double bl = b[l + i * inner];
-      const float* aColumn = a.data() + static_cast<int64_t>(l) * m;
-      for (int32_t j = 0; j < m; ++j) {
-        rColumn[j] = static_cast<float>(static_cast<double>(rColumn[j]) + aColumn[j] * bl);
-      }
-    }
-  }
+  // Column-major R = A B is row-major R' = B' A', with B' and A' the
+  // operands' own element orders.
+  MultiplyFloatRowMajor(b.data(), a.data(), R.Floats(), n, inner, m);
   return R;
 }
 

@@ -12,13 +12,14 @@ namespace {
 
 enum Weight { kCorner, kEdgeOdd, kEdgeEven, kOddOdd, kNearOdd, kCentre };
 
-// Reads coarse pixels with both coordinates clamped into the level.
-template <typename T>
+// Reads coarse pixels with both coordinates clamped into the level, as
+// values of type Wide for the weighted sums.
+template <typename T, typename Wide = long double>
 struct CoarseLevel {
   const T* values;
   int32_t width;
   int32_t height;
-  long double operator()(int32_t x, int32_t y) const {
+  Wide operator()(int32_t x, int32_t y) const {
     if (x < 0) x = 0;
     if (x > width - 1) x = width - 1;
     if (y < 0) y = 0;
@@ -29,34 +30,49 @@ struct CoarseLevel {
 
 // The weighted sum is formed in extended precision, rounded to float, then
 // multiplied by 4 and rounded again.
-inline float TimesFour(long double sum) {
+template <typename Wide>
+inline float TimesFour(Wide sum) {
   return static_cast<float>(4.0f * static_cast<float>(sum));
 }
 
-template <typename T>
-float OddOdd(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
+// With every weight zero or of magnitude in 2^-9 .. 1, each product of a
+// weight and a sum of at most four 16-bit values is a multiple of 2^-32 of
+// magnitude at most 2^17, and a sum of three such products is one below 2^19:
+// 51 significant bits at most, exact in double precision as in extended
+// precision. The expansions are then formed in double precision, which is
+// faster.
+bool WeightsExactInDouble(const float* w) {
+  for (int i = 0; i < 6; ++i) {
+    const float m = std::fabs(w[i]);
+    if (!(m == 0.0f || (m >= 0x1p-9f && m <= 1.0f))) return false;
+  }
+  return true;
+}
+
+template <typename T, typename Wide>
+float OddOdd(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, int32_t y) {
   const int32_t gx = x / 2, gy = y / 2;
   return TimesFour(w[kOddOdd] * (c(gx, gy) + c(gx + 1, gy) + c(gx, gy + 1) + c(gx + 1, gy + 1)));
 }
 
-template <typename T>
-float OddEven(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
+template <typename T, typename Wide>
+float OddEven(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, int32_t y) {
   const int32_t gx = x / 2, gy = y / 2;
   return TimesFour(
       w[kEdgeOdd] * (c(gx, gy - 1) + c(gx, gy + 1) + c(gx + 1, gy - 1) + c(gx + 1, gy + 1)) +
       w[kNearOdd] * (c(gx, gy) + c(gx + 1, gy)));
 }
 
-template <typename T>
-float EvenOdd(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
+template <typename T, typename Wide>
+float EvenOdd(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, int32_t y) {
   const int32_t gx = x / 2, gy = y / 2;
   return TimesFour(
       w[kEdgeOdd] * (c(gx - 1, gy) + c(gx - 1, gy + 1) + c(gx + 1, gy) + c(gx + 1, gy + 1)) +
       w[kNearOdd] * (c(gx, gy) + c(gx, gy + 1)));
 }
 
-template <typename T>
-float EvenEven(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
+template <typename T, typename Wide>
+float EvenEven(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, int32_t y) {
   const int32_t gx = x / 2, gy = y / 2;
   return TimesFour(
       w[kCorner] * (c(gx - 1, gy - 1) + c(gx + 1, gy - 1) + c(gx - 1, gy + 1) + c(gx + 1, gy + 1)) +
@@ -64,14 +80,40 @@ float EvenEven(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
       w[kCentre] * c(gx, gy));
 }
 
-template <typename T>
-float ExpandByParity(const CoarseLevel<T>& c, const float* w, int32_t x, int32_t y) {
+template <typename T, typename Wide>
+float ExpandByParity(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, int32_t y) {
   if (x & 1) return (y & 1) ? OddOdd(c, w, x, y) : OddEven(c, w, x, y);
   return (y & 1) ? EvenOdd(c, w, x, y) : EvenEven(c, w, x, y);
 }
 
 // trunc(v + 0.5), toward zero.
 inline int32_t RoundExpanded(float v) { return static_cast<int32_t>(static_cast<double>(v) + 0.5); }
+
+// band = level - the rounded expansion of the coarse level.
+template <typename T, typename Wide>
+void SubtractExpansion(const QV_AlphaBitmap& level, const CoarseLevel<T, Wide>& coarse,
+                       const float* weights, int16_t* band) {
+  const int32_t w = level.width;
+  for (int32_t y = 0; y < level.height; ++y) {
+    const uint8_t* row = level.Row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t expanded = RoundExpanded(ExpandByParity(coarse, weights, x, y));
+      band[static_cast<size_t>(y) * w + x] = static_cast<int16_t>(row[x] - expanded);
+    }
+  }
+}
+
+// band += the rounded expansion of the coarse level, w x h values.
+template <typename T, typename Wide>
+void AddExpansion(const CoarseLevel<T, Wide>& coarse, const float* weights, int32_t w, int32_t h,
+                  int16_t* band) {
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int16_t& v = band[static_cast<size_t>(y) * w + x];
+      v = static_cast<int16_t>(v + RoundExpanded(ExpandByParity(coarse, weights, x, y)));
+    }
+  }
+}
 
 }  // namespace
 
@@ -168,13 +210,12 @@ void QV_GreyLaplacianPyramid::Build() {
       break;
     }
     const QV_AlphaBitmap& next = *m.GetLevel(i + 1);
-    const CoarseLevel<uint8_t> coarse{next.data, next.width, next.height};
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* row = level.Row(y);
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t expanded = RoundExpanded(ExpandByParity(coarse, kernelWeights, x, y));
-        band[static_cast<size_t>(y) * w + x] = static_cast<int16_t>(row[x] - expanded);
-      }
+    if (WeightsExactInDouble(kernelWeights)) {
+      SubtractExpansion(level, CoarseLevel<uint8_t, double>{next.data, next.width, next.height},
+                        kernelWeights, band);
+    } else {
+      SubtractExpansion(level, CoarseLevel<uint8_t>{next.data, next.width, next.height},
+                        kernelWeights, band);
     }
   }
 }
@@ -209,13 +250,13 @@ void QV_GreyLaplacianPyramid::Collapse() {
     int16_t* band = levelData + levelOffsets[i];
     const int32_t w = levelWidths[i];
     const int32_t h = levelHeights[i];
-    const CoarseLevel<int16_t> coarse{levelData + levelOffsets[i + 1], levelWidths[i + 1],
-                                      levelHeights[i + 1]};
-    for (int32_t y = 0; y < h; ++y) {
-      for (int32_t x = 0; x < w; ++x) {
-        int16_t& v = band[static_cast<size_t>(y) * w + x];
-        v = static_cast<int16_t>(v + RoundExpanded(ExpandByParity(coarse, kernelWeights, x, y)));
-      }
+    const int16_t* coarse = levelData + levelOffsets[i + 1];
+    if (WeightsExactInDouble(kernelWeights)) {
+      AddExpansion(CoarseLevel<int16_t, double>{coarse, levelWidths[i + 1], levelHeights[i + 1]},
+                   kernelWeights, w, h, band);
+    } else {
+      AddExpansion(CoarseLevel<int16_t>{coarse, levelWidths[i + 1], levelHeights[i + 1]},
+                   kernelWeights, w, h, band);
     }
   }
 }

@@ -4,16 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/float_product.h"
 #include "foundation/numeric_vector.h"
 #include "foundation/svd_decompose.h"
 
 namespace {
 
 constexpr float kRelativeCutOff = 1e-7f;
-
-// A product B with this many columns or more is read row-wise from its
-// transpose.
-constexpr int kTransposeProductFrom = 5;
 
 struct ValueAndIndex {
   float value;
@@ -192,54 +189,7 @@ void QV_MATRIX::Multiply(const QV_MATRIX& a, const QV_MATRIX& b) {
   const int inner = a.cols_;
   QV_MATRIX result(rows, cols);
   if (result.rows_ == rows && result.cols_ == cols) {
-    if (cols >= kTransposeProductFrom) {
-      QV_MATRIX bt(cols, b.rows_);
-      if (bt.Rows() != cols) return;  // storage unobtainable
-      for (int k = 0; k < b.rows_; ++k) {
-        for (int j = 0; j < cols; ++j) bt.data_[j * b.rows_ + k] = b.data_[k * cols + j];
-      }
-      for (int i = 0; i < rows; ++i) {
-        const float* ai = a.data_ + static_cast<long long>(i) * inner;
-        float* out = result.data_ + static_cast<long long>(i) * cols;
-        int j = 0;
-        // Four sums side by side, each still in ascending k.
-        for (; j + 4 <= cols; j += 4) {
-          const float* b0 = bt.data_ + static_cast<long long>(j) * b.rows_;
-          const float* b1 = b0 + b.rows_;
-          const float* b2 = b1 + b.rows_;
-          const float* b3 = b2 + b.rows_;
-          float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-          for (int k = 0; k < inner; ++k) {
-            const double aik = ai[k];
-            s0 = static_cast<float>(Wide(s0) + aik * b0[k]);
-            s1 = static_cast<float>(Wide(s1) + aik * b1[k]);
-            s2 = static_cast<float>(Wide(s2) + aik * b2[k]);
-            s3 = static_cast<float>(Wide(s3) + aik * b3[k]);
-          }
-          out[j] = s0;
-          out[j + 1] = s1;
-          out[j + 2] = s2;
-          out[j + 3] = s3;
-        }
-        for (; j < cols; ++j) {
-          const float* bj = bt.data_ + static_cast<long long>(j) * b.rows_;
-          float sum = 0.0f;
-          for (int k = 0; k < inner; ++k) sum = static_cast<float>(Wide(sum) + Wide(ai[k]) * bj[k]);
-          out[j] = sum;
-        }
-      }
-    } else {
-      for (int i = 0; i < rows; ++i) {
-        const float* ai = a.data_ + static_cast<long long>(i) * inner;
-        for (int j = 0; j < cols; ++j) {
-          float sum = 0.0f;
-          for (int k = 0; k < inner; ++k) {
-            sum = static_cast<float>(Wide(sum) + Wide(ai[k]) * b.data_[k * cols + j]);
-          }
-          result.data_[static_cast<long long>(i) * cols + j] = sum;
-        }
-      }
-    }
+    MultiplyFloatRowMajor(a.data_, b.data_, result.data_, rows, inner, cols);
   }
   Swap(result);
 }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/numeric_vector.h"
 
@@ -54,12 +59,28 @@ struct ColumnOf {
 };
 
 // out[j] = sum over k = k0 .. k1 of x[k] y(k, j), for j = j0 .. j1. Each sum
-// is a float accumulator rounded at every step, taken in ascending k; four
-// columns run side by side so that their independent sums overlap.
+// is a float accumulator rounded at every step, taken in ascending k; eight
+// (then four) columns run side by side so that their independent sums
+// overlap.
 template <class VectorX, class MatrixY>
-void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1, int j0, int j1,
-                     OneBasedVector out) {
+[[gnu::always_inline]] inline void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1,
+                                                   int j0, int j1, OneBasedVector out) {
   int j = j0;
+  for (; j + 7 <= j1; j += 8) {
+    float s[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = k0; k <= k1; k++) {
+      const double xk = x[k];
+      s[0] = static_cast<float>(Wide(s[0]) + xk * y(k, j));
+      s[1] = static_cast<float>(Wide(s[1]) + xk * y(k, j + 1));
+      s[2] = static_cast<float>(Wide(s[2]) + xk * y(k, j + 2));
+      s[3] = static_cast<float>(Wide(s[3]) + xk * y(k, j + 3));
+      s[4] = static_cast<float>(Wide(s[4]) + xk * y(k, j + 4));
+      s[5] = static_cast<float>(Wide(s[5]) + xk * y(k, j + 5));
+      s[6] = static_cast<float>(Wide(s[6]) + xk * y(k, j + 6));
+      s[7] = static_cast<float>(Wide(s[7]) + xk * y(k, j + 7));
+    }
+    for (int q = 0; q < 8; ++q) out[j + q] = s[q];
+  }
   for (; j + 3 <= j1; j += 4) {
     float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
     for (int k = k0; k <= k1; k++) {
@@ -79,6 +100,110 @@ void DotsWithColumns(const VectorX& x, MatrixY y, int k0, int k1, int j0, int j1
     for (int k = k0; k <= k1; k++) s = static_cast<float>(Wide(s) + Wide(x[k]) * y(k, j));
     out[j] = s;
   }
+}
+
+// The same over contiguous columns: out[j] = sum over k < len of x[k]
+// y[j * ld + k] for j < count, each sum in ascending k.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define QV_SVD_MULTIVERSION 1
+#else
+#define QV_SVD_MULTIVERSION 0
+#endif
+
+}  // namespace
+
+// Variants chosen through the resolver have external linkage, which every
+// compiler accepts for multiversioned functions without complaint.
+namespace qv_svd_variants {
+
+#if QV_SVD_MULTIVERSION
+__attribute__((target("default")))
+#endif
+void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int len, int count,
+                               float* out) {
+  DotsWithColumns<OneBasedVector, ColumnMajorMatrix>(
+      OneBasedVector{const_cast<float*>(x)},
+      ColumnMajorMatrix{const_cast<float*>(y), static_cast<int>(ld)}, 1, len, 1, count,
+      OneBasedVector{out});
+}
+
+#if QV_SVD_MULTIVERSION
+// Sixteen columns at a time, as four groups of four side by side in vector
+// lanes: four values of each of four columns are loaded and transposed, so
+// that each lane steps through its own column in ascending k.
+__attribute__((target("avx2")))
+void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int len, int count,
+                               float* out) {
+  int j = 0;
+  for (; j + 16 <= count; j += 16) {
+    __m128 s[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    const float* col = y + static_cast<size_t>(j) * ld;
+    int k = 0;
+    for (; k + 4 <= len; k += 4) {
+      const __m256d x0 = _mm256_set1_pd(static_cast<double>(x[k]));
+      const __m256d x1 = _mm256_set1_pd(static_cast<double>(x[k + 1]));
+      const __m256d x2 = _mm256_set1_pd(static_cast<double>(x[k + 2]));
+      const __m256d x3 = _mm256_set1_pd(static_cast<double>(x[k + 3]));
+      for (int g = 0; g < 4; ++g) {
+        const float* c = col + static_cast<size_t>(4 * g) * ld + static_cast<size_t>(k);
+        __m128 r0 = _mm_loadu_ps(c);
+        __m128 r1 = _mm_loadu_ps(c + ld);
+        __m128 r2 = _mm_loadu_ps(c + 2 * ld);
+        __m128 r3 = _mm_loadu_ps(c + 3 * ld);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_q: element k + q of the four columns
+        __m128 a = s[g];
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x0, _mm256_cvtps_pd(r0))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x1, _mm256_cvtps_pd(r1))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x2, _mm256_cvtps_pd(r2))));
+        a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(x3, _mm256_cvtps_pd(r3))));
+        s[g] = a;
+      }
+    }
+    for (; k < len; ++k) {
+      const __m256d xk = _mm256_set1_pd(static_cast<double>(x[k]));
+      for (int g = 0; g < 4; ++g) {
+        const float* c = col + static_cast<size_t>(4 * g) * ld + static_cast<size_t>(k);
+        const __m128 r = _mm_setr_ps(c[0], c[ld], c[2 * ld], c[3 * ld]);
+        s[g] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(s[g]), _mm256_mul_pd(xk, _mm256_cvtps_pd(r))));
+      }
+    }
+    for (int g = 0; g < 4; ++g) _mm_storeu_ps(out + j + 4 * g, s[g]);
+  }
+  if (j < count) {
+    DotsWithColumns<OneBasedVector, ColumnMajorMatrix>(
+        OneBasedVector{const_cast<float*>(x)},
+                    ColumnMajorMatrix{const_cast<float*>(y) + static_cast<size_t>(j) * ld,
+                                      static_cast<int>(ld)},
+                    1, len, 1, count - j, OneBasedVector{out + j});
+  }
+}
+#endif
+
+}  // namespace qv_svd_variants
+
+namespace {
+
+using qv_svd_variants::DotsWithContiguousColumns;
+
+// Column views of column-major matrices take the contiguous form.
+inline void DotsWithColumns(const ColumnOf<ColumnMajorMatrix>& x, ColumnMajorMatrix y, int k0,
+                            int k1, int j0, int j1, OneBasedVector out) {
+  if (k1 < k0 || j1 < j0) {
+    for (int j = j0; j <= j1; j++) out[j] = 0.0f;
+    return;
+  }
+  DotsWithContiguousColumns(&x.m(k0, x.col), &y(k0, j0), static_cast<size_t>(y.rows),
+                            k1 - k0 + 1, j1 - j0 + 1, &out[j0]);
+}
+
+inline void DotsWithColumns(const OneBasedVector& x, ColumnMajorMatrix y, int k0, int k1, int j0,
+                            int j1, OneBasedVector out) {
+  if (k1 < k0 || j1 < j0) {
+    for (int j = j0; j <= j1; j++) out[j] = 0.0f;
+    return;
+  }
+  DotsWithContiguousColumns(&x[k0], &y(k0, j0), static_cast<size_t>(y.rows), k1 - k0 + 1,
+                            j1 - j0 + 1, &out[j0]);
 }
 
 // The decomposition in 1-based indices over any matrix view. rv1 is the work
@@ -325,6 +450,14 @@ bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
   return RunWithWorkVectors(RowPointerMatrix{a}, m, n, w, RowPointerMatrix{v});
 }
 
+// The column-major form, the one the matrices use, is also built for wider
+// vector units, the whole decomposition inlined into each variant; the
+// arithmetic, and so the result, is the same in every variant. Not under
+// ThreadSanitizer: the variant is chosen by a resolver that the loader runs
+// before the sanitizer's runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default"), flatten))
+#endif
 bool DecomposeSVDColumnMajor(float* a, int m, int n, float* w, float* v) {
   return RunWithWorkVectors(ColumnMajorMatrix{a, m}, m, n, w, ColumnMajorMatrix{v, n});
 }

@@ -1,0 +1,148 @@
+#include "foundation/float_product.h"
+
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "foundation/pool_buffer.h"
+
+namespace {
+
+// Variants for wider vector units are chosen when the library is loaded
+// (function multiversioning); not under ThreadSanitizer, whose runtime is not
+// ready when the loader runs the resolver.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define QV_PRODUCT_MULTIVERSION 1
+#else
+#define QV_PRODUCT_MULTIVERSION 0
+#endif
+
+inline float Step(float s, double a, float b) {
+  return static_cast<float>(static_cast<double>(s) + a * static_cast<double>(b));
+}
+
+// Elements (i, j0 ..) of c, four columns side by side, each still in
+// ascending k.
+void MultiplyColumns(const float* a, const float* b, float* c, int rows, int inner, int cols,
+                     int j0) {
+  const size_t n = static_cast<size_t>(cols);
+  for (int i = 0; i < rows; ++i) {
+    const float* ai = a + static_cast<size_t>(i) * static_cast<size_t>(inner);
+    float* ci = c + static_cast<size_t>(i) * n;
+    int j = j0;
+    for (; j + 4 <= cols; j += 4) {
+      float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+      const float* bk = b + j;
+      for (int k = 0; k < inner; ++k, bk += n) {
+        const double aik = ai[k];
+        s0 = Step(s0, aik, bk[0]);
+        s1 = Step(s1, aik, bk[1]);
+        s2 = Step(s2, aik, bk[2]);
+        s3 = Step(s3, aik, bk[3]);
+      }
+      ci[j] = s0;
+      ci[j + 1] = s1;
+      ci[j + 2] = s2;
+      ci[j + 3] = s3;
+    }
+    for (; j < cols; ++j) {
+      float s = 0.0f;
+      const float* bk = b + j;
+      for (int k = 0; k < inner; ++k, bk += n) s = Step(s, ai[k], *bk);
+      ci[j] = s;
+    }
+  }
+}
+
+}  // namespace
+
+// Variants chosen through the resolver have external linkage, which every
+// compiler accepts for multiversioned functions without complaint.
+namespace qv_float_product_variants {
+
+#if QV_PRODUCT_MULTIVERSION
+__attribute__((target("default")))
+#endif
+void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
+  MultiplyColumns(a, b, c, rows, inner, cols, 0);
+}
+
+#if QV_PRODUCT_MULTIVERSION
+// A block of R rows by 8 columns of c: the 2R accumulators (four floats each)
+// stay in registers over the whole inner dimension; panel holds the block's
+// 8 columns of b widened to double, 8 a row of k.
+template <int R>
+__attribute__((target("avx2"), always_inline)) inline void Block(const float* a, size_t lda,
+                                                                 const double* panel, int inner,
+                                                                 float* c, size_t ldc) {
+  __m128 lo[R], hi[R];
+  for (int r = 0; r < R; ++r) lo[r] = hi[r] = _mm_setzero_ps();
+  for (int k = 0; k < inner; ++k) {
+    const __m256d b0 = _mm256_loadu_pd(panel + 8 * static_cast<size_t>(k));
+    const __m256d b1 = _mm256_loadu_pd(panel + 8 * static_cast<size_t>(k) + 4);
+    for (int r = 0; r < R; ++r) {
+      const __m256d x = _mm256_set1_pd(static_cast<double>(a[r * lda + static_cast<size_t>(k)]));
+      lo[r] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(lo[r]), _mm256_mul_pd(x, b0)));
+      hi[r] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(hi[r]), _mm256_mul_pd(x, b1)));
+    }
+  }
+  for (int r = 0; r < R; ++r) {
+    _mm_storeu_ps(c + r * ldc, lo[r]);
+    _mm_storeu_ps(c + r * ldc + 4, hi[r]);
+  }
+}
+
+__attribute__((target("avx2")))
+void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
+  constexpr int kRows = 6;
+  const int panels = cols / 8;
+  PoolBuffer<double> panel(static_cast<size_t>(inner) * 8);
+  if (panels == 0 || inner == 0 || !panel.Valid()) {
+    MultiplyColumns(a, b, c, rows, inner, cols, 0);
+    return;
+  }
+  const size_t lda = static_cast<size_t>(inner);
+  const size_t ldc = static_cast<size_t>(cols);
+  for (int p = 0; p < panels; ++p) {
+    const int j = 8 * p;
+    for (int k = 0; k < inner; ++k) {
+      const float* from = b + static_cast<size_t>(k) * ldc + static_cast<size_t>(j);
+      double* to = panel.get() + 8 * static_cast<size_t>(k);
+      _mm256_storeu_pd(to, _mm256_cvtps_pd(_mm_loadu_ps(from)));
+      _mm256_storeu_pd(to + 4, _mm256_cvtps_pd(_mm_loadu_ps(from + 4)));
+    }
+    int i = 0;
+    for (; i + kRows <= rows; i += kRows) {
+      Block<kRows>(a + static_cast<size_t>(i) * lda, lda, panel.get(), inner,
+                   c + static_cast<size_t>(i) * ldc + static_cast<size_t>(j), ldc);
+    }
+    const float* ai = a + static_cast<size_t>(i) * lda;
+    float* ci = c + static_cast<size_t>(i) * ldc + static_cast<size_t>(j);
+    switch (rows - i) {
+      case 5: Block<5>(ai, lda, panel.get(), inner, ci, ldc); break;
+      case 4: Block<4>(ai, lda, panel.get(), inner, ci, ldc); break;
+      case 3: Block<3>(ai, lda, panel.get(), inner, ci, ldc); break;
+      case 2: Block<2>(ai, lda, panel.get(), inner, ci, ldc); break;
+      case 1: Block<1>(ai, lda, panel.get(), inner, ci, ldc); break;
+      default: break;
+    }
+  }
+  if (8 * panels < cols) MultiplyColumns(a, b, c, rows, inner, cols, 8 * panels);
+}
+#endif
+
+}  // namespace qv_float_product_variants
+
+namespace {
+
+using qv_float_product_variants::MultiplyKernel;
+
+}  // namespace
+
+void MultiplyFloatRowMajor(const float* a, const float* b, float* c, int rows, int inner,
+                           int cols) {
+  if (rows <= 0 || cols <= 0) return;
+  MultiplyKernel(a, b, c, rows, inner, cols);
+}

@@ -112,7 +112,9 @@ uint8_t ClampToByte(float v, float low) {
   return static_cast<uint8_t>(v);
 }
 
-bool Present(const ZEPPhotoInfo* record) { return record != nullptr && record->present != 0; }
+// A slot holds a view when it holds a record, as the controller sees it; a
+// mirrored side view is a record of its own without the loaded flag.
+bool Present(const ZEPPhotoInfo* record) { return record != nullptr; }
 
 }  // namespace
 

@@ -607,6 +607,23 @@ TEST(SkinColourMatcher, LeftProfileUsesTheLastProfileMeasured) {
   EXPECT_TRUE(SameBytes(set[1]->photo, expected->photo));
 }
 
+TEST(SkinColourMatcher, AMirroredLeftProfileIsShiftedToo) {
+  // The controller's mirrored copy of a lone side view is not flagged as
+  // loaded; it is a view all the same.
+  ZEPPhotoSet set;
+  set.Replace(0, NewFront(100, 90, 110));
+  set.Replace(2, NewProfile(kViewRightProfile));
+  auto* mirror = new ZEPPhotoInfo();
+  mirror->MirrorFrom(*set[2]);
+  ASSERT_EQ(mirror->present, 0);
+  set.Replace(1, mirror);
+  std::unique_ptr<ZEPPhotoInfo> unshifted(new ZEPPhotoInfo());
+  unshifted->MirrorFrom(*set[2]);
+  ZEPSkinColourMatcher m;
+  m.MeasurePhotos(set, nullptr);
+  EXPECT_FALSE(SameBytes(set[1]->photo, unshifted->photo));
+}
+
 TEST(SkinColourMatcher, ShiftMaskedColoursRetintsMarkedPixels) {
   ZEPPhotoSet set;
   set.Replace(0, NewFront(100, 90, 110));

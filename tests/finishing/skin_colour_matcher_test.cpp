@@ -407,7 +407,7 @@ struct ShiftCase {
 
 class ShiftProfileTest : public ::testing::TestWithParam<ShiftCase> {};
 
-// Ear (0, 10) to FB (10, 10), S5 at (10, 14): band width 2. For the right
+// Ear (0, 10) to FB (10, 10), S5 at (10, 18): band width 4. For the right
 // profile s = 10 - y, for the left y - 10. Pixels (100, 100, 100); wedge
 // (90, 100, 110), reference (120, 100, 80), rectangle (50, 60, 70), band
 // (60, 60, 60).
@@ -417,7 +417,7 @@ TEST_P(ShiftProfileTest, Row) {
   Paint(*p, 0, 12, 0, 21, 100, 100, 100);
   SetPoint(*p, c.viewKind == kViewRightProfile ? "EAR1" : "EAL1", 0, 10);
   SetPoint(*p, "FB  ", 10, 10);
-  SetPoint(*p, "S5  ", 10, 14);
+  SetPoint(*p, "S5  ", 10, 18);
   ZEPSkinColourMatcher m;
   m.profileWedge = {90, 100, 110};
   m.referenceSkin = {120, 100, 80};
@@ -435,11 +435,14 @@ TEST_P(ShiftProfileTest, Row) {
 const ShiftCase kShiftCases[] = {
     {"RightFaceSide", kViewRightProfile, 4, 130, 100, 70},
     {"RightOnTheLine", kViewRightProfile, 10, 130, 100, 70},
-    {"RightHalfBand", kViewRightProfile, 11, 120, 100, 80},
-    {"RightBandEdge", kViewRightProfile, 12, 110, 100, 90},
+    {"RightQuarterIntoBand", kViewRightProfile, 11, 125, 100, 75},  // t = 0.75
+    {"RightHalfBand", kViewRightProfile, 12, 120, 100, 80},         // t = 0.5: the average
+    {"RightThreeQuarters", kViewRightProfile, 13, 115, 100, 85},    // t = 0.25
+    {"RightBandEdge", kViewRightProfile, 14, 110, 100, 90},
     {"RightBehind", kViewRightProfile, 20, 110, 100, 90},
     {"LeftFaceSide", kViewLeftProfile, 16, 130, 100, 70},
-    {"LeftHalfBand", kViewLeftProfile, 9, 120, 100, 80},
+    {"LeftQuarterIntoBand", kViewLeftProfile, 9, 125, 100, 75},
+    {"LeftHalfBand", kViewLeftProfile, 8, 120, 100, 80},
     {"LeftBehind", kViewLeftProfile, 2, 110, 100, 90},
 };
 

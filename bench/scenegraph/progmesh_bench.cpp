@@ -15,6 +15,7 @@
 #include <meshoptimizer.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -163,5 +164,51 @@ void Arguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ProgMeshBuild_Ours)->Apply(Arguments);
 BENCHMARK(BM_ProgMeshBuild_Ref)->Apply(Arguments);
+
+// The digests (qvzep_test::ProgressiveMeshDigest) of the builds the unit test
+// finds too slow: the splits and base meshes every faster build must keep,
+// bit for bit. A build whose digest differs fails the benchmark.
+struct KnownDigest {
+  Key key;
+  uint64_t digest;
+};
+const KnownDigest kKnownDigests[] = {
+    {{20000, 10, 100}, 0xD32A60600EBF432Full},
+    {{20000, 10, 1}, 0x3A08089CAA9863CEull},
+    {{60000, 10, 100}, 0xD4B9A563D5317283ull},
+    {{60000, 0, 100}, 0x949C537365F156EAull},
+    {{60000, 10, 1}, 0xDAA371E1C3FD376Dull},
+    {{60000, 0, 1}, 0x9A2C90875033E9ABull},
+};
+
+void BM_ProgMeshDigest(benchmark::State& state) {
+  Head& head = HeadFor(state.range(0), state.range(2));
+  const int limit = MaxCollapses(head, state.range(1));
+  uint64_t digest = 0;
+  for (auto _ : state) {
+    QVSG_SCENEGRAPH graph;
+    int collapses = 0;
+    const QVSG_PROGMESH* mesh = qvzep_test::BuildProgressiveMesh(graph, *head.mesh, limit, &collapses);
+    digest = qvzep_test::ProgressiveMeshDigest(*mesh);
+  }
+  for (const KnownDigest& known : kKnownDigests) {
+    if (known.key != KeyOf(state)) continue;
+    if (known.digest != digest) {
+      char text[80];
+      std::snprintf(text, sizeof text, "digest %016llx instead of %016llx",
+                    static_cast<unsigned long long>(digest),
+                    static_cast<unsigned long long>(known.digest));
+      state.SkipWithError(text);
+    }
+  }
+}
+
+void DigestArguments(benchmark::internal::Benchmark* b) {
+  for (const KnownDigest& known : kKnownDigests) b->Args({known.key[0], known.key[1], known.key[2]});
+  b->Unit(benchmark::kMillisecond);
+  b->Iterations(1);
+}
+
+BENCHMARK(BM_ProgMeshDigest)->Apply(DigestArguments);
 
 }  // namespace

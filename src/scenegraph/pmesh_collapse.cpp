@@ -318,13 +318,15 @@ bool QVSG_PMESH_BUILD::collapse(const QVSG_QUAD_SUPPORT& quad,
   if (sideC) removeEdge(quad.eAC);
   if (sideD) removeEdge(quad.eAD);
 
-  // 10., 11. New quadrics and costs around the collapse.
+  // 10., 11. New quadrics and costs around the collapse: only the edges
+  // whose cost may have changed are costed again, but every affected edge is
+  // queued again, in the same order, so that insertion order and ties stay.
   cost->updateAfterCollapse();
   const QVSG_VECTOR& affected = *cost->getAffectedEdges();
   const int32_t numAffected = affected.getCount();
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
-    if (edgeAlive[x] != 0) costs[x] = costEdge(x);
+    if (edgeAlive[x] != 0 && cost->costMayHaveChanged(x)) costs[x] = costEdge(x);
   }
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));

@@ -30,9 +30,17 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
   // and the vertices opposite it.
   void collectAffectedEdges() override;
   QVSG_VECTOR* getAffectedEdges() override { return &affected; }
-  // Recomputes the quadrics of the endpoints of the affected edges (the
-  // removed vertex b excepted).
+  // Recomputes the quadrics of the vertices whose triangles the collapse
+  // changed: the surviving vertex a, the vertices of its triangles, and the
+  // vertices opposite the edge. Every other quadric is a sum over the same
+  // triangles at the same positions in the same order as before, so it
+  // stays as it is.
   void updateAfterCollapse() override;
+  // True for a boundary edge and for an edge with an endpoint whose quadric
+  // the last updateAfterCollapse recomputed (a among them, the one vertex
+  // that moved); every other edge keeps its quadric, position and cost.
+  bool costMayHaveChanged(int32_t edgeIndex) const override;
+  void setMesh(QVSG_TRIANGLEMESH* simplified) override;
   virtual void setVertexStrategy(QVSG_QUADRIC_POINT* strategy) { vertexStrategy = strategy; }
 
   int32_t getOpposite1() const { return opposite1; }
@@ -45,4 +53,8 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
   int32_t opposite2 = -1;
   QVSG_QUADRIC_POINT* vertexStrategy = nullptr;  // not owned
   QVSG_VECTOR affected;
+  // Per vertex, the number of the last update that recomputed its quadric.
+  uint32_t* recomputedIn = nullptr;  // owned
+  int32_t numStamps = 0;
+  uint32_t update = 0;
 };

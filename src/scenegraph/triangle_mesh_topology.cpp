@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scenegraph/hash_map.h"
+#include "scenegraph/int_hash_set.h"
 #include "scenegraph/triangle_mesh.h"
 
 namespace {
@@ -24,28 +25,26 @@ int EqualEdgeKeys(const void* x, const void* y) {
   return a->a == b->a && a->b == b->b ? 0 : 1;
 }
 
-// Sets of ints: the int itself is the key word and its hash.
+// Ints as the key and value words of the hash map.
 void* IntKey(int32_t value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 int32_t IntOf(const void* key) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(key)); }
-uint32_t HashInt(const void* key) { return static_cast<uint32_t>(IntOf(key)); }
-int EqualInts(const void* a, const void* b) { return IntOf(a) == IntOf(b) ? 0 : 1; }
 
+// Sets of ints in the iteration order of a chained hash set hashed by the
+// int itself.
 class IntSet {
  public:
-  explicit IntSet(int32_t buckets) { map.init(buckets, HashInt, EqualInts, 0, 1, 1); }
-  void insert(int32_t value) { map.insert(IntKey(value), nullptr); }
+  explicit IntSet(int32_t buckets) : set(buckets) {}
+  void insert(int32_t value) { set.insert(value); }
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (QVSG_HASH_ITERATOR it = map.first(); it.entry != nullptr; it = map.next(it)) {
-      visit(IntOf(it.entry->pair.key));
-    }
+    set.forEach(visit);
   }
   void appendTo(QVSG_VECTOR& out) const {
     forEach([&](int32_t value) { out.append(&value); });
   }
 
  private:
-  QVSG_HASH_MAP map;
+  QVSG_INTSET set;
 };
 
 void AddEdgeTriangles(const QVSG_EDGE& edge, IntSet& set) {

@@ -130,12 +130,13 @@ QVSG_VERTEX* QVSG_QUADRIC_POINT::computePosition(QVSG_VERTEX* out) {
     q.at(3, 1) = 0.0f;
     q.at(3, 2) = 0.0f;
     q.at(3, 3) = 1.0f;
-    QVSG_MATRIX4X4 inverse;
-    const float det = inverse.invert(q);
+    // The minimiser is the last column of the inverse.
+    float column[3];
+    const float det = QVSG_MATRIX4X4::InvertedLastColumn(q, column);
     if (det != 0.0f) {
-      out->x = inverse.at(0, 3);
-      out->y = inverse.at(1, 3);
-      out->z = inverse.at(2, 3);
+      out->x = column[0];
+      out->y = column[1];
+      out->z = column[2];
       // A NaN determinant, or a system so near to singular that its solution
       // overflows, gives no point: the midpoint stands in for it.
       solved = std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z);

@@ -207,12 +207,20 @@ void QVSG_TRIANGLEMESH::collectNeighbourhood(const int32_t* vertexList, int32_t 
   IntSet nearTriangles(bucketCount);
   for (int32_t i = 0; i < n; ++i) nearVertices.insert(vertexList[i]);
   const QVSG_TRIANGLE* t = triangles.getData();
+  // The last ring's triangles are read only for triangles and triangle
+  // edges, its vertices only for vertices: the others skip them.
+  const bool wantsVertices = kind == kCollectVertices;
+  const bool wantsTriangles = wantsVertices || kind == kCollectTriangles ||
+                              kind == kCollectTriangleEdges || kind == 4;
   for (int32_t ring = 0; ring < rings; ++ring) {
+    const bool last = ring == rings - 1;
     nearVertices.forEach([&](int32_t v) {
       const int32_t count = vertexEdges.getCount(v);
       for (int32_t j = 0; j < count; ++j) nearEdges.insert(vertexEdges.getEdge(v, j));
     });
+    if (last && !wantsTriangles) break;
     nearEdges.forEach([&](int32_t e) { AddEdgeTriangles(*edges.at(e), nearTriangles); });
+    if (last && !wantsVertices) break;
     nearTriangles.forEach([&](int32_t i) {
       for (int corner = 0; corner < 3; ++corner) nearVertices.insert(t[i].vertices[corner]);
     });

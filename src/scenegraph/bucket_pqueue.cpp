@@ -54,6 +54,21 @@ void QVSG_BUCKET_PQUEUE::remove(QVSG_PQUEUE_HANDLE* handle) {
   }
 }
 
+bool QVSG_BUCKET_PQUEUE::reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t edge, float cost) {
+  const int32_t at = handle->place;
+  if (mode != kQueued || at < 0 || at >= count) {
+    remove(handle);
+    return insert(handle, mode, edge, cost);
+  }
+  const Entry entry{cost, edge, nextNumber++, handle};
+  if (at > 0 && Before(entry, entries[(at - 1) / 2])) {
+    siftUp(at, entry);
+  } else {
+    siftDown(at, entry);
+  }
+  return true;
+}
+
 void QVSG_BUCKET_PQUEUE::siftUp(int32_t at, Entry entry) {
   while (at > 0) {
     const int32_t parent = (at - 1) / 2;

@@ -51,6 +51,10 @@ class QVSG_BUCKET_PQUEUE : public PoolObject {
   bool insert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t edge, float cost);
   // Takes the entry out (nothing for an empty handle) and empties the handle.
   void remove(QVSG_PQUEUE_HANDLE* handle);
+  // remove, then insert: a queued entry that stays queued keeps its place in
+  // the heap's array and moves from there to where its new key and number
+  // put it.
+  bool reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t edge, float cost);
   // The edge of the greatest key, the newest of equal keys; -1 when nothing
   // is queued.
   int32_t top() const { return count > 0 ? entries[0].edge : -1; }

@@ -244,12 +244,11 @@ void QVSG_PMESH_BUILD::computeInitialCosts() {
 }
 
 void QVSG_PMESH_BUILD::requeue(int32_t e) {
-  queue.remove(&handles[e]);
   QVSG_QUAD_SUPPORT quad;
   quad.gather(*work, e, true);
   const int mode = canCollapse(quad) == kAllowed ? QVSG_BUCKET_PQUEUE::kQueued
                                                  : QVSG_BUCKET_PQUEUE::kWaiting;
-  queue.insert(&handles[e], mode, e, costs[e]);
+  queue.reinsert(&handles[e], mode, e, costs[e]);
 }
 
 int32_t QVSG_PMESH_BUILD::findStandIn(int32_t v) const {
@@ -326,8 +325,7 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
     if (!finite || wouldFlip(q, a, b) ||
         !collapse(quad, butterfly, code, oneSided, rule, q)) {
-      queue.remove(&handles[e]);
-      queue.insert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
+      queue.reinsert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
       continue;
     }
     ++collapses;

@@ -82,7 +82,7 @@ TEST(BucketPqueueTest, ReinsertedEdgeIsTheNewestOfItsKey) {
   EXPECT_EQ(queue.top(), 1);
 }
 
-// Many inserts and removals, with long runs of equal keys and keys in many
+// Many inserts, reinserts and removals, with long runs of equal keys and keys in many
 // of the build's 50 cost buckets (geometric from -5 to -1e-5): draining the
 // queue must give the order of the bucket lists, bucket by bucket from the
 // last, each in descending key order and newest first among equal keys.
@@ -101,13 +101,20 @@ TEST(BucketPqueueTest, ManyEqualKeysComeOutInTheBucketOrder) {
   auto next = [&state] { return state = state * 1103515245u + 12345u; };
   for (int64_t step = 0; step < 5000; ++step) {
     const int32_t edge = static_cast<int32_t>((next() >> 8) % kEdges);
-    if (insertedAt[edge] >= 0 && (next() >> 12) % 3 == 0) {
+    const uint32_t choice = (next() >> 12) % 6;
+    if (insertedAt[edge] >= 0 && choice < 2) {
       queue.remove(&handles[edge]);
       insertedAt[edge] = -1;
-    } else if (insertedAt[edge] < 0) {
+    } else {
+      // A new entry, or a queued one again with a new key (reinsert: as
+      // remove and insert).
       keyOf[edge] = (next() >> 10) % 4 == 0 ? -static_cast<float>((next() >> 8) % 1000) / 100.0f
                                              : keys[(next() >> 10) % kKeys];
-      ASSERT_TRUE(queue.insert(&handles[edge], QVSG_BUCKET_PQUEUE::kQueued, edge, keyOf[edge]));
+      if (insertedAt[edge] >= 0) {
+        ASSERT_TRUE(queue.reinsert(&handles[edge], QVSG_BUCKET_PQUEUE::kQueued, edge, keyOf[edge]));
+      } else {
+        ASSERT_TRUE(queue.insert(&handles[edge], QVSG_BUCKET_PQUEUE::kQueued, edge, keyOf[edge]));
+      }
       insertedAt[edge] = step;
     }
   }

@@ -15,6 +15,7 @@
 #include "scenegraph/mesh_elements.h"
 #include "scenegraph/mesh_topology.h"
 #include "scenegraph/pmesh_supports.h"
+#include "scenegraph/sg_vector.h"
 
 class QVSG_ECOST_STRATEGY;
 class QVSG_EVERTEX_STRATEGY;
@@ -52,6 +53,18 @@ class QVSG_PMESH_BUILD {
   void markSharpEdges();
   bool isSeamEdge(int32_t e) const;
   void recountSeams(int32_t v);
+  // The number of edges at v that lack a triangle on one side: the working
+  // mesh's isInteriorVertex(v) is that number being 0. Kept for every vertex
+  // from the start of the collapses; a collapse changes it only at A, B, C
+  // and D, whose fans or edges it rewrites.
+  void recountBoundary(int32_t v);
+  bool interior(int32_t v) const { return boundaryCount[v] == 0; }
+  // The link test of canCollapse (rule 7).
+  bool linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const;
+  bool linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) const;
+  // Whether a triangle other than t1 and t2 around A and B has both edges.
+  bool sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb,
+                         bool* collected) const;
   void computeInitialCosts();
   // Cost of one edge (storing its position when the strategy needs one).
   float costEdge(int32_t e);
@@ -104,6 +117,14 @@ class QVSG_PMESH_BUILD {
   QVSG_VERTEX* positions = nullptr;
   uint8_t* seam = nullptr;
   int32_t* seamCount = nullptr;
+  int32_t* boundaryCount = nullptr;
+  // The link test's marks: per vertex the test that last saw it joined to A
+  // and through which edge.
+  mutable uint32_t* linkMark = nullptr;
+  mutable int32_t* linkEdge = nullptr;
+  mutable uint32_t linkTest = 0;
+  // The triangles around A and B, for the link and fold-over tests.
+  mutable QVSG_VECTOR around;
   int32_t liveTriangles = 0;
   int32_t nextFinal = 0;
   int32_t collapses = 0;

@@ -36,7 +36,9 @@ T* NewArray(int32_t n) {
 }  // namespace
 
 QVSG_PMESH_BUILD::QVSG_PMESH_BUILD(QVSG_PROGMESH* progressiveMesh)
-    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {}
+    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {
+  around.init(0, sizeof(int32_t), nullptr);
+}
 
 QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   PoolDeleteArray(vertexNewIndex);
@@ -50,6 +52,9 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   DeleteMeshElements(positions);
   PoolDeleteArray(seam);
   PoolDeleteArray(seamCount);
+  PoolDeleteArray(boundaryCount);
+  PoolDeleteArray(linkMark);
+  PoolDeleteArray(linkEdge);
   PoolDeleteArray(fanTriangles);
   PoolDeleteArray(fanNormals);
   delete[] splits->faceRegisters;
@@ -151,9 +156,13 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   costs = NewArray<float>(numEdges);
   seam = NewArray<uint8_t>(numEdges);
   seamCount = NewArray<int32_t>(numVertices);
+  boundaryCount = NewArray<int32_t>(numVertices);
+  linkMark = NewArray<uint32_t>(numVertices);
+  linkEdge = NewArray<int32_t>(numVertices);
   if (vertexNewIndex == nullptr || mergeParent == nullptr || wedgeNewIndex == nullptr ||
       triangleFinal == nullptr || triangleAlive == nullptr || edgeAlive == nullptr ||
-      handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr) {
+      handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr ||
+      boundaryCount == nullptr || linkMark == nullptr || linkEdge == nullptr) {
     return false;
   }
   if (withCosts && withPositions) {
@@ -164,6 +173,9 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
     vertexNewIndex[v] = v;
     mergeParent[v] = v;
     seamCount[v] = 0;
+    linkMark[v] = 0;
+    linkEdge[v] = -1;
+    recountBoundary(v);
   }
   for (int32_t w = 0; w < numWedges; ++w) wedgeNewIndex[w] = -1;
   for (int32_t t = 0; t < numTriangles; ++t) {
@@ -210,6 +222,17 @@ void QVSG_PMESH_BUILD::recountSeams(int32_t v) {
   const int32_t count = work->vertexEdges.getCount(v);
   for (int32_t i = 0; i < count; ++i) n += seam[work->vertexEdges.getEdge(v, i)] != 0 ? 1 : 0;
   seamCount[v] = n;
+}
+
+void QVSG_PMESH_BUILD::recountBoundary(int32_t v) {
+  if (v < 0 || v >= numVertices) return;
+  int32_t n = 0;
+  const int32_t count = work->vertexEdges.getCount(v);
+  for (int32_t i = 0; i < count; ++i) {
+    const QVSG_EDGE& edge = edgeAt(work->vertexEdges.getEdge(v, i));
+    n += edge.t1 == -1 || edge.t2 == -1 ? 1 : 0;
+  }
+  boundaryCount[v] = n;
 }
 
 float QVSG_PMESH_BUILD::costEdge(int32_t e) {
@@ -301,8 +324,8 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     } else if (seamCount[b] >= 1 && seamCount[a] == 0) {
       rule = 2;
     }
-    const bool interiorA = work->isInteriorVertex(a) != 0;
-    const bool interiorB = work->isInteriorVertex(b) != 0;
+    const bool interiorA = interior(a);
+    const bool interiorB = interior(b);
     if (interiorA && !interiorB) rule = 2;
     if (!interiorA && interiorB) rule = 1;
 

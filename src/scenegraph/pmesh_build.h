@@ -16,6 +16,7 @@
 #include "scenegraph/mesh_topology.h"
 #include "scenegraph/pmesh_supports.h"
 #include "scenegraph/sg_vector.h"
+#include "scenegraph/triangle_mesh.h"
 
 class QVSG_ECOST_STRATEGY;
 class QVSG_EVERTEX_STRATEGY;
@@ -91,8 +92,9 @@ class QVSG_PMESH_BUILD {
   int32_t findStandIn(int32_t v) const;
   void finalise();
 
-  QVSG_EDGE& edgeAt(int32_t e);
-  const QVSG_EDGE& edgeAt(int32_t e) const;
+  // The edge records are the working mesh's own; the collapses rewrite them.
+  QVSG_EDGE& edgeAt(int32_t e) { return *const_cast<QVSG_EDGE*>(work->edges.at(e)); }
+  const QVSG_EDGE& edgeAt(int32_t e) const { return *work->edges.at(e); }
 
   QVSG_PROGMESH* owner;
   QVSG_TRIANGLEMESH* work = nullptr;  // owned

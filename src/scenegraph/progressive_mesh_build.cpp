@@ -69,13 +69,6 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   }
 }
 
-QVSG_EDGE& QVSG_PMESH_BUILD::edgeAt(int32_t e) {
-  // The edge records are the working mesh's own; the collapses rewrite them.
-  return *const_cast<QVSG_EDGE*>(work->edges.at(e));
-}
-
-const QVSG_EDGE& QVSG_PMESH_BUILD::edgeAt(int32_t e) const { return *work->edges.at(e); }
-
 int QVSG_PMESH_BUILD::run(const QVSG_TRIANGLEMESH* source, int maxCollapses) {
   if (!prepare(source)) return 0;
   const bool collapsing = maxCollapses > 0 && cost != nullptr && vertex != nullptr;

@@ -5,9 +5,10 @@
 // the same on every run. Used by the mesh simplification and the
 // progressive meshes.
 //
-// The values are kept in insertion order (the first 48 inside the object,
-// so a small set allocates nothing); membership is a scan while the set is
-// small and an open-addressing index beyond that. forEach puts the values
+// The values are kept in insertion order (the first 256 inside the object,
+// with their index, so that the sets of a mesh neighbourhood allocate
+// nothing); membership is a scan while the set is small and an
+// open-addressing index beyond that. forEach puts the values
 // into the chain order with a counting sort by bucket, walking the
 // insertion order backwards.
 #pragma once
@@ -22,7 +23,7 @@ class QVSG_INTSET {
   explicit QVSG_INTSET(int32_t bucketCount) : buckets(bucketCount > 0 ? bucketCount : 1) {}
   ~QVSG_INTSET() {
     if (values != inlineValues) PoolDeleteArray(values);
-    PoolDeleteArray(index);
+    if (index != inlineIndex) PoolDeleteArray(index);
   }
   QVSG_INTSET(const QVSG_INTSET&) = delete;
   QVSG_INTSET& operator=(const QVSG_INTSET&) = delete;
@@ -84,7 +85,8 @@ class QVSG_INTSET {
   }
 
  private:
-  static constexpr int32_t kInlineValues = 48;
+  static constexpr int32_t kInlineValues = 256;
+  static constexpr uint32_t kInlineIndex = 2 * kInlineValues;
   static constexpr int32_t kInlineBuckets = 63;
   static constexpr int32_t kScanLimit = 24;
 
@@ -111,8 +113,8 @@ class QVSG_INTSET {
   void buildIndex() {
     uint32_t size = 64;
     while (size < 2u * static_cast<uint32_t>(capacity)) size *= 2;
-    PoolDeleteArray(index);
-    index = PoolNewArray<int32_t>(size);
+    if (index != inlineIndex) PoolDeleteArray(index);
+    index = size <= kInlineIndex ? inlineIndex : PoolNewArray<int32_t>(size);
     if (index == nullptr) {
       // Membership falls back to the scan.
       indexMask = 0;
@@ -136,4 +138,5 @@ class QVSG_INTSET {
   uint32_t indexMask = 0;
   bool error = false;
   int32_t inlineValues[kInlineValues];
+  int32_t inlineIndex[kInlineIndex];
 };

@@ -57,4 +57,34 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
   uint32_t* recomputedIn = nullptr;  // owned
   int32_t numStamps = 0;
   uint32_t update = 0;
+
+  // A set of vertex, edge or triangle indices for the two-ring gather: a
+  // stamp per index for membership, the values in insertion order, and the
+  // iteration order of the chained hash set the mesh's gather uses (bucket
+  // by bucket, newest first) by a counting sort.
+  struct StampedSet {
+    uint32_t* stamps = nullptr;  // owned, `size` long
+    int32_t size = 0;
+    uint32_t current = 0;
+    int32_t* values = nullptr;  // owned
+    int32_t count = 0;
+    int32_t capacity = 0;
+    bool allocate(int32_t n);
+    void release();
+    void clear();
+    // False when the value is out of range or memory is short.
+    bool insert(int32_t value);
+  };
+  // The edges collectNeighbourhood (two rings, edges) would give, in its
+  // order; false (affected untouched) when the stamps are missing or an
+  // index is out of range.
+  bool gatherTwoRingEdges(const int32_t* around, int32_t n);
+  // The set's values in the gather's order into `ordered` (count values).
+  void order(const StampedSet& set);
+
+  StampedSet nearVertices;
+  StampedSet nearEdges;
+  StampedSet nearTriangles;
+  int32_t* ordered = nullptr;  // owned scratch, orderedCapacity long
+  int32_t orderedCapacity = 0;
 };

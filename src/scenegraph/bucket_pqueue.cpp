@@ -47,7 +47,7 @@ void QVSG_BUCKET_PQUEUE::remove(QVSG_PQUEUE_HANDLE* handle) {
   const Entry last = entries[--count];
   if (at == count) return;
   // The last entry fills the hole, moving whichever way its key says.
-  if (at > 0 && Before(last, entries[(at - 1) / 2])) {
+  if (at > 0 && Before(last, entries[Parent(at)])) {
     siftUp(at, last);
   } else {
     siftDown(at, last);
@@ -61,7 +61,7 @@ bool QVSG_BUCKET_PQUEUE::reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t 
     return insert(handle, mode, edge, cost);
   }
   const Entry entry{cost, edge, nextNumber++, handle};
-  if (at > 0 && Before(entry, entries[(at - 1) / 2])) {
+  if (at > 0 && Before(entry, entries[Parent(at)])) {
     siftUp(at, entry);
   } else {
     siftDown(at, entry);
@@ -71,7 +71,7 @@ bool QVSG_BUCKET_PQUEUE::reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t 
 
 void QVSG_BUCKET_PQUEUE::siftUp(int32_t at, Entry entry) {
   while (at > 0) {
-    const int32_t parent = (at - 1) / 2;
+    const int32_t parent = Parent(at);
     if (!Before(entry, entries[parent])) break;
     place(at, entries[parent]);
     at = parent;
@@ -81,9 +81,13 @@ void QVSG_BUCKET_PQUEUE::siftUp(int32_t at, Entry entry) {
 
 void QVSG_BUCKET_PQUEUE::siftDown(int32_t at, Entry entry) {
   for (;;) {
-    int32_t child = 2 * at + 1;
-    if (child >= count) break;
-    if (child + 1 < count && Before(entries[child + 1], entries[child])) ++child;
+    const int32_t first = kArity * at + 1;
+    if (first >= count) break;
+    const int32_t end = first + kArity < count ? first + kArity : count;
+    int32_t child = first;
+    for (int32_t other = first + 1; other < end; ++other) {
+      if (Before(entries[other], entries[child])) child = other;
+    }
     if (!Before(entries[child], entry)) break;
     place(at, entries[child]);
     at = child;

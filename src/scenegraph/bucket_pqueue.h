@@ -7,7 +7,7 @@
 // side list are never returned. Every inserted edge gets a handle through
 // which it is removed without a search.
 //
-// The queued edges form an indexed binary heap keyed on (cost, insertion
+// The queued edges form an indexed 4-ary heap keyed on (cost, insertion
 // number): every queued insertion draws the next number, and of two entries
 // the one with the greater cost, or with equal costs the greater number,
 // comes first. That is exactly the order of 50 buckets over geometric cost
@@ -70,6 +70,8 @@ class QVSG_BUCKET_PQUEUE : public PoolObject {
     QVSG_PQUEUE_HANDLE* handle;
   };
 
+  static constexpr int32_t kArity = 4;
+  static int32_t Parent(int32_t at) { return (at - 1) / kArity; }
   // True when x comes before y.
   static bool Before(const Entry& x, const Entry& y) {
     return x.key > y.key || (x.key == y.key && x.number > y.number);

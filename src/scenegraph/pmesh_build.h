@@ -73,8 +73,15 @@ class QVSG_PMESH_BUILD {
   // neighbour across them.
   float boundaryMean(int32_t e) const;
   // Removes the edge from the queue and inserts it again by the legality
-  // test: into its bucket, or into the side list.
-  void requeue(int32_t e);
+  // test: into its bucket, or into the side list. The test runs again only
+  // when the edge's ends or wings are among the vertices the last collapse
+  // touched (or always, with `always`); otherwise its last result stands,
+  // as nothing it reads has changed.
+  void requeue(int32_t e, bool always);
+  // Marks A, C, D and every vertex of a triangle around A after a collapse:
+  // the vertices whose fans, neighbours, boundary or seam counts it changed.
+  void markTouched(int32_t a, int32_t c, int32_t d);
+  bool touched(int32_t v) const { return v >= 0 && v < numVertices && touchedIn[v] == touchStamp; }
   int canCollapse(const QVSG_QUAD_SUPPORT& quad) const;
   void collapseLoop(int maxCollapses);
   // Triangles around A and B except t1 and t2, with their unit normals.
@@ -120,6 +127,9 @@ class QVSG_PMESH_BUILD {
   uint8_t* seam = nullptr;
   int32_t* seamCount = nullptr;
   int32_t* boundaryCount = nullptr;
+  uint8_t* legal = nullptr;        // per edge, the last legality test passed
+  uint32_t* touchedIn = nullptr;   // per vertex, the collapse that last touched it
+  uint32_t touchStamp = 0;
   // The link test's marks: per vertex the test that last saw it joined to A
   // and through which edge.
   mutable uint32_t* linkMark = nullptr;

@@ -379,9 +379,10 @@ bool QVSG_PMESH_BUILD::collapse(const QVSG_QUAD_SUPPORT& quad,
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
     if (edgeAlive[x] != 0 && edgeAt(x).t2 == -1) costs[x] = boundaryMean(x);
   }
+  markTouched(a, quad.c, t2 != -1 ? quad.d : -1);
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
-    if (edgeAlive[x] != 0) requeue(x);
+    if (edgeAlive[x] != 0) requeue(x, false);
   }
 
   // 12. Bookkeeping.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "scenegraph/edge_cost_strategy.h"
 #include "scenegraph/identifier_manager.h"
@@ -53,6 +54,8 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   PoolDeleteArray(seam);
   PoolDeleteArray(seamCount);
   PoolDeleteArray(boundaryCount);
+  PoolDeleteArray(legal);
+  PoolDeleteArray(touchedIn);
   PoolDeleteArray(linkMark);
   PoolDeleteArray(linkEdge);
   PoolDeleteArray(fanTriangles);
@@ -152,10 +155,13 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   boundaryCount = NewArray<int32_t>(numVertices);
   linkMark = NewArray<uint32_t>(numVertices);
   linkEdge = NewArray<int32_t>(numVertices);
+  legal = NewArray<uint8_t>(numEdges);
+  touchedIn = NewArray<uint32_t>(numVertices);
   if (vertexNewIndex == nullptr || mergeParent == nullptr || wedgeNewIndex == nullptr ||
       triangleFinal == nullptr || triangleAlive == nullptr || edgeAlive == nullptr ||
       handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr ||
-      boundaryCount == nullptr || linkMark == nullptr || linkEdge == nullptr) {
+      boundaryCount == nullptr || linkMark == nullptr || linkEdge == nullptr || legal == nullptr ||
+      touchedIn == nullptr) {
     return false;
   }
   if (withCosts && withPositions) {
@@ -168,6 +174,7 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
     seamCount[v] = 0;
     linkMark[v] = 0;
     linkEdge[v] = -1;
+    touchedIn[v] = 0;
     recountBoundary(v);
   }
   for (int32_t w = 0; w < numWedges; ++w) wedgeNewIndex[w] = -1;
@@ -177,6 +184,7 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   }
   for (int32_t e = 0; e < numEdges; ++e) {
     edgeAlive[e] = 1;
+    legal[e] = 0;
     costs[e] = 0.0f;
     seam[e] = 0;
   }
@@ -228,6 +236,31 @@ void QVSG_PMESH_BUILD::recountBoundary(int32_t v) {
   boundaryCount[v] = n;
 }
 
+void QVSG_PMESH_BUILD::markTouched(int32_t a, int32_t c, int32_t d) {
+  if (++touchStamp == 0) {
+    for (int32_t v = 0; v < numVertices; ++v) touchedIn[v] = 0;
+    touchStamp = 1;
+  }
+  auto mark = [&](int32_t v) {
+    if (v >= 0 && v < numVertices) touchedIn[v] = touchStamp;
+  };
+  mark(a);
+  mark(c);
+  mark(d);
+  if (a < 0 || a >= numVertices) return;
+  const QVSG_TRIANGLE* triangles = work->triangles.getData();
+  const int32_t count = work->vertexEdges.getCount(a);
+  for (int32_t i = 0; i < count; ++i) {
+    const QVSG_EDGE& edge = edgeAt(work->vertexEdges.getEdge(a, i));
+    mark(edge.a);
+    mark(edge.b);
+    for (const int32_t t : {edge.t1, edge.t2}) {
+      if (t == -1) continue;
+      for (int corner = 0; corner < 3; ++corner) mark(triangles[t].vertices[corner]);
+    }
+  }
+}
+
 float QVSG_PMESH_BUILD::costEdge(int32_t e) {
   cost->setEdge(e);
   const QVSG_VERTEX* position = nullptr;
@@ -256,14 +289,17 @@ void QVSG_PMESH_BUILD::computeInitialCosts() {
   for (int32_t e = 0; e < numEdges; ++e) {
     if (edgeAt(e).t2 == -1) costs[e] = boundaryMean(e);
   }
-  for (int32_t e = 0; e < numEdges; ++e) requeue(e);
+  for (int32_t e = 0; e < numEdges; ++e) requeue(e, true);
 }
 
-void QVSG_PMESH_BUILD::requeue(int32_t e) {
+void QVSG_PMESH_BUILD::requeue(int32_t e, bool always) {
   QVSG_QUAD_SUPPORT quad;
   quad.gather(*work, e, true);
-  const int mode = canCollapse(quad) == kAllowed ? QVSG_BUCKET_PQUEUE::kQueued
-                                                 : QVSG_BUCKET_PQUEUE::kWaiting;
+  if (always || touched(quad.a) || touched(quad.b) || touched(quad.c) || touched(quad.d) ||
+      quad.a < 0 || quad.b < 0 || quad.c < 0) {
+    legal[e] = canCollapse(quad) == kAllowed ? 1 : 0;
+  }
+  const int mode = legal[e] != 0 ? QVSG_BUCKET_PQUEUE::kQueued : QVSG_BUCKET_PQUEUE::kWaiting;
   queue.reinsert(&handles[e], mode, e, costs[e]);
 }
 

@@ -247,18 +247,7 @@ void QVSG_PMESH_BUILD::markTouched(int32_t a, int32_t c, int32_t d) {
   mark(a);
   mark(c);
   mark(d);
-  if (a < 0 || a >= numVertices) return;
-  const QVSG_TRIANGLE* triangles = work->triangles.getData();
-  const int32_t count = work->vertexEdges.getCount(a);
-  for (int32_t i = 0; i < count; ++i) {
-    const QVSG_EDGE& edge = edgeAt(work->vertexEdges.getEdge(a, i));
-    mark(edge.a);
-    mark(edge.b);
-    for (const int32_t t : {edge.t1, edge.t2}) {
-      if (t == -1) continue;
-      for (int corner = 0; corner < 3; ++corner) mark(triangles[t].vertices[corner]);
-    }
-  }
+  if (a >= 0 && a < numVertices) work->forEachVertexAround(a, mark);
 }
 
 float QVSG_PMESH_BUILD::costEdge(int32_t e) {

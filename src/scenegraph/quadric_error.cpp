@@ -223,18 +223,7 @@ void QVSG_QUADRIC_ERROR::updateAfterCollapse() {
   recompute(a);
   recompute(opposite1);
   recompute(opposite2);
-  if (a < 0 || a >= numStamps) return;
-  const QVSG_TRIANGLE* triangles = mesh->triangles.getData();
-  const int32_t count = mesh->vertexEdges.getCount(a);
-  for (int32_t i = 0; i < count; ++i) {
-    const QVSG_EDGE& e = *mesh->edges.at(mesh->vertexEdges.getEdge(a, i));
-    recompute(e.a);
-    recompute(e.b);
-    for (const int32_t t : {e.t1, e.t2}) {
-      if (t == -1) continue;
-      for (int corner = 0; corner < 3; ++corner) recompute(triangles[t].vertices[corner]);
-    }
-  }
+  if (a >= 0 && a < numStamps) mesh->forEachVertexAround(a, recompute);
 }
 
 bool QVSG_QUADRIC_ERROR::costMayHaveChanged(int32_t edgeIndex) const {

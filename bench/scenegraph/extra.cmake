@@ -10,3 +10,12 @@ target_sources(bench_scenegraph PRIVATE
 # fixture too (already in the sources above).
 find_package(meshoptimizer REQUIRED)
 target_link_libraries(bench_scenegraph PRIVATE meshoptimizer::meshoptimizer)
+# OpenMesh (Debian libopenmesh-dev, found in cmake/Dependencies.cmake): the
+# reference of BM_ProgMeshOpenMesh_Ref, its decimater with the quadric,
+# normal-flipping and progressive-mesh modules.
+target_link_libraries(bench_scenegraph PRIVATE OpenMeshCore OpenMeshTools)
+# GCC 12 sees OpenMesh's default-constructed points (left uninitialised on
+# purpose, then filled) pushed into its property arrays as maybe
+# uninitialised; the warning is about OpenMesh's code, not ours.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/scenegraph/progmesh_bench.cpp
+                            PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)

@@ -1,8 +1,8 @@
-// The progressive-mesh build against Debian's meshoptimizer: both reduce the
-// head-like test mesh (about 20,000 and about 60,000 triangles) to the same
-// triangle count, and both results are measured against the original
-// surface (mean and largest distance of points sampled over the result,
-// relative to the bounding-box diagonal).
+// The progressive-mesh build against Debian's meshoptimizer and against
+// OpenMesh's decimater: all reduce the head-like test mesh (about 20,000 and
+// about 60,000 triangles) to the same triangle count, and every result is
+// measured against the original surface (mean and largest distance of
+// points sampled over the result, relative to the bounding-box diagonal).
 //
 // Arguments: the head's triangle count; the share of triangles to keep, in
 // per cent (0: as far as the build goes, to its coarsest base mesh); the
@@ -10,11 +10,23 @@
 // 1: the fixture's own size, about 0.2). BM_ProgMeshBuild_Ours builds the
 // progressive mesh (maxCollapses for the share, or unlimited) and measures
 // its base mesh; BM_ProgMeshBuild_Ref runs meshopt_simplify to the triangle
-// count of the base mesh of the same arguments.
+// count of the base mesh of the same arguments. BM_ProgMeshOpenMesh_Ours is
+// the same build; BM_ProgMeshOpenMesh_Ref is OpenMesh's decimater doing the
+// same class of work (quadric error, normals turning by at most 45 degrees,
+// every collapse recorded for a progressive mesh) to the same triangle count,
+// the mesh copied in each iteration as our build copies its source and
+// compacted at the end as our build numbers its base mesh.
+// Every benchmark of a pair reports the same counters.
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#include <OpenMesh/Tools/Decimater/DecimaterT.hh>
+#include <OpenMesh/Tools/Decimater/ModNormalFlippingT.hh>
+#include <OpenMesh/Tools/Decimater/ModProgMeshT.hh>
+#include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +41,7 @@
 namespace {
 
 using Key = std::array<int64_t, 3>;
+using OpenMeshMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
 struct Head {
   QVSG_SCENEGRAPH graph;
@@ -36,6 +49,7 @@ struct Head {
   std::vector<float> positions;
   std::vector<uint32_t> triangles;
   std::unique_ptr<SurfaceDistance> distance;
+  std::unique_ptr<OpenMeshMesh> openMesh;  // made on first use, with face normals
 };
 
 Head& HeadFor(int64_t triangles, int64_t scale) {
@@ -120,22 +134,26 @@ void BM_ProgMeshBuild_Ours(benchmark::State& state) {
   }
   ReachedTriangles()[KeyOf(state)] = static_cast<int32_t>(triangles.size() / 3);
   state.counters["collapses"] = collapses;
+  state.counters["target_tris"] = static_cast<double>(triangles.size() / 3);
   Report(state, head, positions, triangles);
+}
+
+// The triangle count our build reaches with the benchmark's arguments.
+int32_t TargetTriangles(benchmark::State& state, Head& head) {
+  auto reached = ReachedTriangles().find(KeyOf(state));
+  if (reached != ReachedTriangles().end()) return reached->second;
+  std::vector<float> positions;
+  std::vector<uint32_t> triangles;
+  int collapses = 0;
+  BuildOnce(head, MaxCollapses(head, state.range(1)), &positions, &triangles, &collapses);
+  const int32_t target = static_cast<int32_t>(triangles.size() / 3);
+  ReachedTriangles()[KeyOf(state)] = target;
+  return target;
 }
 
 void BM_ProgMeshBuild_Ref(benchmark::State& state) {
   Head& head = HeadFor(state.range(0), state.range(2));
-  auto reached = ReachedTriangles().find(KeyOf(state));
-  int32_t target = 0;
-  if (reached != ReachedTriangles().end()) {
-    target = reached->second;
-  } else {
-    std::vector<float> positions;
-    std::vector<uint32_t> triangles;
-    int collapses = 0;
-    BuildOnce(head, MaxCollapses(head, state.range(1)), &positions, &triangles, &collapses);
-    target = static_cast<int32_t>(triangles.size() / 3);
-  }
+  const int32_t target = TargetTriangles(state, head);
   std::vector<uint32_t> result(head.triangles.size());
   size_t count = 0;
   float relativeError = 0.0f;
@@ -163,5 +181,115 @@ void Arguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ProgMeshBuild_Ours)->Apply(Arguments);
 BENCHMARK(BM_ProgMeshBuild_Ref)->Apply(Arguments);
+
+const OpenMeshMesh& OpenMeshOf(Head& head) {
+  if (head.openMesh != nullptr) return *head.openMesh;
+  head.openMesh = std::make_unique<OpenMeshMesh>();
+  OpenMeshMesh& mesh = *head.openMesh;
+  std::vector<OpenMeshMesh::VertexHandle> vertices;
+  for (size_t i = 0; i + 2 < head.positions.size(); i += 3) {
+    vertices.push_back(mesh.add_vertex(
+        OpenMeshMesh::Point(head.positions[i], head.positions[i + 1], head.positions[i + 2])));
+  }
+  for (size_t i = 0; i + 2 < head.triangles.size(); i += 3) {
+    mesh.add_face(vertices[head.triangles[i]], vertices[head.triangles[i + 1]],
+                  vertices[head.triangles[i + 2]]);
+  }
+  mesh.request_face_normals();
+  mesh.update_face_normals();
+  return mesh;
+}
+
+void BM_ProgMeshOpenMesh_Ours(benchmark::State& state) { BM_ProgMeshBuild_Ours(state); }
+
+void BM_ProgMeshOpenMesh_Ref(benchmark::State& state) {
+  using Decimater = OpenMesh::Decimater::DecimaterT<OpenMeshMesh>;
+  Head& head = HeadFor(state.range(0), state.range(2));
+  const int32_t target = TargetTriangles(state, head);
+  const OpenMeshMesh& source = OpenMeshOf(head);
+  OpenMeshMesh result;
+  size_t collapses = 0;
+  for (auto _ : state) {
+    result = source;
+    Decimater decimater(result);
+    OpenMesh::Decimater::ModQuadricT<OpenMeshMesh>::Handle quadric;
+    OpenMesh::Decimater::ModNormalFlippingT<OpenMeshMesh>::Handle flipping;
+    OpenMesh::Decimater::ModProgMeshT<OpenMeshMesh>::Handle record;
+    decimater.add(quadric);
+    decimater.add(flipping);
+    decimater.add(record);
+    decimater.module(flipping).set_max_normal_deviation(45.0);
+    decimater.initialize();
+    collapses = decimater.decimate_to_faces(0, static_cast<size_t>(target));
+    // While the decimater lives: its end releases the deletion flags.
+    result.garbage_collection();
+    benchmark::DoNotOptimize(collapses);
+  }
+  std::vector<float> positions;
+  std::vector<uint32_t> triangles;
+  for (const OpenMeshMesh::VertexHandle v : result.vertices()) {
+    const OpenMeshMesh::Point& p = result.point(v);
+    positions.insert(positions.end(), {p[0], p[1], p[2]});
+  }
+  for (const OpenMeshMesh::FaceHandle f : result.faces()) {
+    OpenMeshMesh::HalfedgeHandle h = result.halfedge_handle(f);
+    for (int corner = 0; corner < 3; ++corner) {
+      triangles.push_back(static_cast<uint32_t>(result.to_vertex_handle(h).idx()));
+      h = result.next_halfedge_handle(h);
+    }
+  }
+  state.counters["collapses"] = static_cast<double>(collapses);
+  state.counters["target_tris"] = target;
+  Report(state, head, positions, triangles);
+}
+
+BENCHMARK(BM_ProgMeshOpenMesh_Ours)->Apply(Arguments);
+BENCHMARK(BM_ProgMeshOpenMesh_Ref)->Apply(Arguments);
+
+// The digests (qvzep_test::ProgressiveMeshDigest) of the builds the unit test
+// finds too slow: the splits and base meshes every faster build must keep,
+// bit for bit. A build whose digest differs fails the benchmark.
+struct KnownDigest {
+  Key key;
+  uint64_t digest;
+};
+const KnownDigest kKnownDigests[] = {
+    {{20000, 10, 100}, 0xD32A60600EBF432Full},
+    {{20000, 10, 1}, 0x3A08089CAA9863CEull},
+    {{60000, 10, 100}, 0xD4B9A563D5317283ull},
+    {{60000, 0, 100}, 0x949C537365F156EAull},
+    {{60000, 10, 1}, 0xDAA371E1C3FD376Dull},
+    {{60000, 0, 1}, 0x9A2C90875033E9ABull},
+};
+
+void BM_ProgMeshDigest(benchmark::State& state) {
+  Head& head = HeadFor(state.range(0), state.range(2));
+  const int limit = MaxCollapses(head, state.range(1));
+  uint64_t digest = 0;
+  for (auto _ : state) {
+    QVSG_SCENEGRAPH graph;
+    int collapses = 0;
+    const QVSG_PROGMESH* mesh = qvzep_test::BuildProgressiveMesh(graph, *head.mesh, limit, &collapses);
+    digest = qvzep_test::ProgressiveMeshDigest(*mesh);
+  }
+  for (const KnownDigest& known : kKnownDigests) {
+    if (known.key != KeyOf(state)) continue;
+    if (known.digest != digest) {
+      char text[80];
+      std::snprintf(text, sizeof text, "digest %016llx instead of %016llx",
+                    static_cast<unsigned long long>(digest),
+                    static_cast<unsigned long long>(known.digest));
+      state.SkipWithError(text);
+    }
+  }
+}
+
+void DigestArguments(benchmark::internal::Benchmark* b) {
+  for (const KnownDigest& known : kKnownDigests) b->Args({known.key[0], known.key[1], known.key[2]});
+  b->Unit(benchmark::kMillisecond);
+  b->Iterations(1);
+}
+
+BENCHMARK(BM_ProgMeshDigest)->Apply(DigestArguments);
 
 }  // namespace

@@ -1,96 +1,96 @@
 #include "scenegraph/bucket_pqueue.h"
 
 #include <cstring>
-#include <new>
 
-namespace {
-
-float KeyOf(const QVSG_LISTNODE* node) {
-  float key;
-  std::memcpy(&key, node->element, sizeof key);
-  return key;
-}
-
-}  // namespace
-
-QVSG_BUCKET_PQUEUE::~QVSG_BUCKET_PQUEUE() = default;
+QVSG_BUCKET_PQUEUE::~QVSG_BUCKET_PQUEUE() { PoolDeleteArray(entries); }
 
 bool QVSG_BUCKET_PQUEUE::init() {
-  for (KeyIndex& index : firstOfKey) index.clear();
-  side.init(QVSG_LIST::kArrival, nullptr, 0, nullptr);
-  return buckets.init(kBucketCount, QVSG_BUCKET_LIST::kGeometricSpacing, kLowestBound,
-                      kHighestBound) &&
-         side.getError() == 0;
+  count = 0;
+  waitingCount = 0;
+  nextNumber = 0;
+  return true;
+}
+
+bool QVSG_BUCKET_PQUEUE::grow() {
+  const int32_t wanted = capacity > 0 ? 2 * capacity : 1024;
+  if (wanted <= capacity) return false;
+  Entry* larger = PoolNewArray<Entry>(static_cast<size_t>(wanted));
+  if (larger == nullptr) return false;
+  if (count > 0) std::memcpy(larger, entries, static_cast<size_t>(count) * sizeof(Entry));
+  PoolDeleteArray(entries);
+  entries = larger;
+  capacity = wanted;
+  return true;
 }
 
 bool QVSG_BUCKET_PQUEUE::insert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t edge, float cost) {
-  handle->list = nullptr;
-  handle->node = nullptr;
-  QVSG_LIST* list = nullptr;
-  QVSG_LISTNODE* node = nullptr;
-  if (mode == kQueued) {
-    list = buckets.findBucket(cost);
-    if (list == nullptr) return false;
-    float* key = static_cast<float*>(PoolAllocate(sizeof(float)));
-    if (key == nullptr) return false;
-    std::memcpy(key, &cost, sizeof cost);
-    // The new entry goes before the first entry whose key is not greater:
-    // the first node of the greatest key <= cost, or the end of the bucket.
-    KeyIndex& index = firstOfKey[bucketIndex(list)];
-    const KeyIndex::iterator place = index.lower_bound(cost);
-    node = list->insertBefore(key, edge, place != index.end() ? place->second : list->getTail());
-    if (node == nullptr) {
-      PoolRelease(key);
-      return false;
-    }
-    try {
-      index[cost] = node;  // now the newest, so the first, of its key
-    } catch (const std::bad_alloc&) {
-      list->remove(node);
-      return false;
-    }
-  } else {
-    list = &side;
-    node = side.append(nullptr, edge);
-    if (node == nullptr) return false;
+  handle->place = QVSG_PQUEUE_HANDLE::kNone;
+  if (mode != kQueued) {
+    handle->place = QVSG_PQUEUE_HANDLE::kWaiting;
+    ++waitingCount;
+    return true;
   }
-  handle->list = list;
-  handle->node = node;
+  if (count == capacity && !grow()) return false;
+  const Entry entry{cost, edge, nextNumber++, handle};
+  siftUp(count++, entry);
   return true;
 }
 
 void QVSG_BUCKET_PQUEUE::remove(QVSG_PQUEUE_HANDLE* handle) {
-  if (handle->list != nullptr && handle->node != nullptr) {
-    const int32_t bucket = bucketIndex(handle->list);
-    if (bucket >= 0) {
-      // A key's first node hands its place to the next node of the same key.
-      const float key = KeyOf(handle->node);
-      KeyIndex& index = firstOfKey[bucket];
-      const KeyIndex::iterator entry = index.find(key);
-      if (entry != index.end() && entry->second == handle->node) {
-        QVSG_LISTNODE* next = handle->node->next;
-        if (next != handle->list->getTail() && KeyOf(next) == key) {
-          entry->second = next;
-        } else {
-          index.erase(entry);
-        }
-      }
+  const int32_t at = handle->place;
+  handle->place = QVSG_PQUEUE_HANDLE::kNone;
+  if (at == QVSG_PQUEUE_HANDLE::kWaiting) {
+    --waitingCount;
+    return;
+  }
+  if (at < 0 || at >= count) return;
+  const Entry last = entries[--count];
+  if (at == count) return;
+  // The last entry fills the hole, moving whichever way its key says.
+  if (at > 0 && Before(last, entries[Parent(at)])) {
+    siftUp(at, last);
+  } else {
+    siftDown(at, last);
+  }
+}
+
+bool QVSG_BUCKET_PQUEUE::reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t edge, float cost) {
+  const int32_t at = handle->place;
+  if (mode != kQueued || at < 0 || at >= count) {
+    remove(handle);
+    return insert(handle, mode, edge, cost);
+  }
+  const Entry entry{cost, edge, nextNumber++, handle};
+  if (at > 0 && Before(entry, entries[Parent(at)])) {
+    siftUp(at, entry);
+  } else {
+    siftDown(at, entry);
+  }
+  return true;
+}
+
+void QVSG_BUCKET_PQUEUE::siftUp(int32_t at, Entry entry) {
+  while (at > 0) {
+    const int32_t parent = Parent(at);
+    if (!Before(entry, entries[parent])) break;
+    place(at, entries[parent]);
+    at = parent;
+  }
+  place(at, entry);
+}
+
+void QVSG_BUCKET_PQUEUE::siftDown(int32_t at, Entry entry) {
+  for (;;) {
+    const int32_t first = kArity * at + 1;
+    if (first >= count) break;
+    const int32_t end = first + kArity < count ? first + kArity : count;
+    int32_t child = first;
+    for (int32_t other = first + 1; other < end; ++other) {
+      if (Before(entries[other], entries[child])) child = other;
     }
-    handle->list->remove(handle->node);
+    if (!Before(entries[child], entry)) break;
+    place(at, entries[child]);
+    at = child;
   }
-  handle->list = nullptr;
-  handle->node = nullptr;
-}
-
-int32_t QVSG_BUCKET_PQUEUE::top() const {
-  for (int32_t i = buckets.getBucketCount() - 1; i >= 0; --i) {
-    const QVSG_LIST* list = buckets.getBucket(i);
-    if (list->getCount() > 0) return list->first()->value;
-  }
-  return -1;
-}
-
-int32_t QVSG_BUCKET_PQUEUE::bucketIndex(const QVSG_LIST* list) const {
-  if (list == &side || buckets.getBucketCount() <= 0) return -1;
-  return static_cast<int32_t>(list - buckets.getBucket(0));
+  place(at, entry);
 }

@@ -38,6 +38,11 @@ class QVSG_ECOST_STRATEGY : public PoolObject {
   // selected edge.
   virtual QVSG_VECTOR* getAffectedEdges() = 0;
   virtual void updateAfterCollapse() = 0;
+  // After updateAfterCollapse: false when the edge, one of the affected
+  // edges, would cost exactly what it cost before the collapse (and be given
+  // the same position), so that costing it again can be skipped. This base
+  // version says true for every edge.
+  virtual bool costMayHaveChanged(int32_t edgeIndex) const;
 
   QVSG_TRIANGLEMESH* getMesh() const { return mesh; }
 

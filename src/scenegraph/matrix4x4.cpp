@@ -97,6 +97,22 @@ float QVSG_MATRIX4X4::invert(const QVSG_MATRIX4X4& m) {
   return det;
 }
 
+float QVSG_MATRIX4X4::InvertedLastColumn(const QVSG_MATRIX4X4& m, float column[3]) {
+  // The determinant from the cofactors of row 0, summed as invert sums them;
+  // entry (i, 3) of the inverse is the cofactor (3, i) over it.
+  float det = 0.0f;
+  for (int j = 0; j < 4; ++j) {
+    const float minor = Minor(m.e, 0, j);
+    det += m.e[j] * (j % 2 == 0 ? minor : -minor);
+  }
+  if (det == 0.0f) return 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float minor = Minor(m.e, 3, i);
+    column[i] = ((3 + i) % 2 == 0 ? minor : -minor) / det;
+  }
+  return det;
+}
+
 void QVSG_MATRIX4X4::transform(const float in[4], float out[4]) const {
   for (int i = 0; i < 4; ++i) {
     out[i] = e[4 * i] * in[0] + e[4 * i + 1] * in[1] + e[4 * i + 2] * in[2] + e[4 * i + 3] * in[3];

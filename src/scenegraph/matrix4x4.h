@@ -33,6 +33,10 @@ class QVSG_MATRIX4X4 : public PoolObject {
   // this = adj(m) / det(m); returns det(m). A determinant of exactly 0
   // leaves this unchanged and returns 0.
   float invert(const QVSG_MATRIX4X4& m);
+  // What invert(m) would return, and, when that is not 0, the first three
+  // entries of the last column of the inverse it would make, bit for bit the
+  // same, from the seven minors they need instead of all sixteen.
+  static float InvertedLastColumn(const QVSG_MATRIX4X4& m, float column[3]);
   // out = M in for 4-component vectors; in and out must differ.
   void transform(const float in[4], float out[4]) const;
   // Negates the upper-left 3 x 3 block.

@@ -15,6 +15,8 @@
 #include "scenegraph/mesh_elements.h"
 #include "scenegraph/mesh_topology.h"
 #include "scenegraph/pmesh_supports.h"
+#include "scenegraph/sg_vector.h"
+#include "scenegraph/triangle_mesh.h"
 
 class QVSG_ECOST_STRATEGY;
 class QVSG_EVERTEX_STRATEGY;
@@ -52,6 +54,18 @@ class QVSG_PMESH_BUILD {
   void markSharpEdges();
   bool isSeamEdge(int32_t e) const;
   void recountSeams(int32_t v);
+  // The number of edges at v that lack a triangle on one side: the working
+  // mesh's isInteriorVertex(v) is that number being 0. Kept for every vertex
+  // from the start of the collapses; a collapse changes it only at A, B, C
+  // and D, whose fans or edges it rewrites.
+  void recountBoundary(int32_t v);
+  bool interior(int32_t v) const { return boundaryCount[v] == 0; }
+  // The link test of canCollapse (rule 7).
+  bool linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const;
+  bool linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) const;
+  // Whether a triangle other than t1 and t2 around A and B has both edges.
+  bool sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb,
+                         bool* collected) const;
   void computeInitialCosts();
   // Cost of one edge (storing its position when the strategy needs one).
   float costEdge(int32_t e);
@@ -59,8 +73,15 @@ class QVSG_PMESH_BUILD {
   // neighbour across them.
   float boundaryMean(int32_t e) const;
   // Removes the edge from the queue and inserts it again by the legality
-  // test: into its bucket, or into the side list.
-  void requeue(int32_t e);
+  // test: into its bucket, or into the side list. The test runs again only
+  // when the edge's ends or wings are among the vertices the last collapse
+  // touched (or always, with `always`); otherwise its last result stands,
+  // as nothing it reads has changed.
+  void requeue(int32_t e, bool always);
+  // Marks A, C, D and every vertex of a triangle around A after a collapse:
+  // the vertices whose fans, neighbours, boundary or seam counts it changed.
+  void markTouched(int32_t a, int32_t c, int32_t d);
+  bool touched(int32_t v) const { return v >= 0 && v < numVertices && touchedIn[v] == touchStamp; }
   int canCollapse(const QVSG_QUAD_SUPPORT& quad) const;
   void collapseLoop(int maxCollapses);
   // Triangles around A and B except t1 and t2, with their unit normals.
@@ -78,8 +99,9 @@ class QVSG_PMESH_BUILD {
   int32_t findStandIn(int32_t v) const;
   void finalise();
 
-  QVSG_EDGE& edgeAt(int32_t e);
-  const QVSG_EDGE& edgeAt(int32_t e) const;
+  // The edge records are the working mesh's own; the collapses rewrite them.
+  QVSG_EDGE& edgeAt(int32_t e) { return *const_cast<QVSG_EDGE*>(work->edges.at(e)); }
+  const QVSG_EDGE& edgeAt(int32_t e) const { return *work->edges.at(e); }
 
   QVSG_PROGMESH* owner;
   QVSG_TRIANGLEMESH* work = nullptr;  // owned
@@ -104,6 +126,17 @@ class QVSG_PMESH_BUILD {
   QVSG_VERTEX* positions = nullptr;
   uint8_t* seam = nullptr;
   int32_t* seamCount = nullptr;
+  int32_t* boundaryCount = nullptr;
+  uint8_t* legal = nullptr;        // per edge, the last legality test passed
+  uint32_t* touchedIn = nullptr;   // per vertex, the collapse that last touched it
+  uint32_t touchStamp = 0;
+  // The link test's marks: per vertex the test that last saw it joined to A
+  // and through which edge.
+  mutable uint32_t* linkMark = nullptr;
+  mutable int32_t* linkEdge = nullptr;
+  mutable uint32_t linkTest = 0;
+  // The triangles around A and B, for the link and fold-over tests.
+  mutable QVSG_VECTOR around;
   int32_t liveTriangles = 0;
   int32_t nextFinal = 0;
   int32_t collapses = 0;

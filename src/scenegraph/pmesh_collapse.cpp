@@ -49,12 +49,12 @@ int QVSG_PMESH_BUILD::canCollapse(const QVSG_QUAD_SUPPORT& quad) const {
   if (a < 0 || b < 0 || quad.c < 0 || quad.eAC < 0 || quad.eBC < 0) return kNotManifold;
   if (quad.t2 != -1 && (quad.d < 0 || quad.eAD < 0 || quad.eBD < 0)) return kNotManifold;
   // 1. A wing of valence 3 would be left with two edges.
-  if (fans.getCount(quad.c) == 3 && work->isInteriorVertex(quad.c) != 0) return kValenceThree;
-  if (quad.t2 != -1 && fans.getCount(quad.d) == 3 && work->isInteriorVertex(quad.d) != 0) {
+  if (fans.getCount(quad.c) == 3 && interior(quad.c)) return kValenceThree;
+  if (quad.t2 != -1 && fans.getCount(quad.d) == 3 && interior(quad.d)) {
     return kValenceThree;
   }
   // 2. An inner edge between two boundary vertices.
-  if (quad.t2 != -1 && work->isInteriorVertex(a) == 0 && work->isInteriorVertex(b) == 0) {
+  if (quad.t2 != -1 && !interior(a) && !interior(b)) {
     return kBoundaryToBoundary;
   }
   // 3.
@@ -72,9 +72,66 @@ int QVSG_PMESH_BUILD::canCollapse(const QVSG_QUAD_SUPPORT& quad) const {
   }
   // 7. Link test: a vertex joined to both A and B (other than C and D) must
   // have its two connecting edges in one triangle other than t1 and t2.
+  if (!linkIsManifold(quad)) return kNotManifold;
+  return kAllowed;
+}
+
+bool QVSG_PMESH_BUILD::sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb,
+                                         bool* collected) const {
+  if (!*collected) {
+    around.resize(0);
+    const int32_t ends[2] = {quad.a, quad.b};
+    work->collectTriangles(ends, 2, around);
+    *collected = true;
+  }
+  for (int32_t k = 0; k < around.getCount(); ++k) {
+    const int32_t t = *static_cast<const int32_t*>(around.get(k));
+    if (t == quad.t1 || t == quad.t2) continue;
+    const QVSG_TRIANGLE& triangle = work->triangles.getData()[t];
+    if (triangle.findEdgeCorner(ea) >= 0 && triangle.findEdgeCorner(eb) >= 0) return true;
+  }
+  return false;
+}
+
+bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
+  // Marks A's neighbours with the edge that joins them, then looks B's up:
+  // the pairs the test needs without trying every pair. A neighbour that A
+  // reaches twice (or a vertex out of range) takes the test through every
+  // pair.
+  const QVSG_VELIST& fans = work->vertexEdges;
+  const int32_t a = quad.a;
+  const int32_t b = quad.b;
+  if (++linkTest == 0) {
+    for (int32_t v = 0; v < numVertices; ++v) linkMark[v] = 0;
+    linkTest = 1;
+  }
+  const int32_t countA = fans.getCount(a);
+  for (int32_t i = 0; i < countA; ++i) {
+    const int32_t ea = fans.getEdge(a, i);
+    if (ea == quad.edge || ea == quad.eAC || ea == quad.eAD) continue;
+    const int32_t v = OtherEnd(edgeAt(ea), a);
+    if (v < 0 || v >= numVertices || linkMark[v] == linkTest) return linkIsManifoldByPairs(quad);
+    linkMark[v] = linkTest;
+    linkEdge[v] = ea;
+  }
+  bool collected = false;
+  const int32_t countB = fans.getCount(b);
+  for (int32_t j = 0; j < countB; ++j) {
+    const int32_t eb = fans.getEdge(b, j);
+    if (eb == quad.edge || eb == quad.eBC || eb == quad.eBD) continue;
+    const int32_t v = OtherEnd(edgeAt(eb), b);
+    if (v < 0 || v >= numVertices || linkMark[v] != linkTest) continue;
+    if (!sharedByATriangle(quad, linkEdge[v], eb, &collected)) return false;
+  }
+  return true;
+}
+
+bool QVSG_PMESH_BUILD::linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) const {
+  const QVSG_VELIST& fans = work->vertexEdges;
+  const int32_t a = quad.a;
+  const int32_t b = quad.b;
   const int32_t countA = fans.getCount(a);
   const int32_t countB = fans.getCount(b);
-  QVSG_VECTOR around;
   bool collected = false;
   for (int32_t i = 0; i < countA; ++i) {
     const int32_t ea = fans.getEdge(a, i);
@@ -84,28 +141,14 @@ int QVSG_PMESH_BUILD::canCollapse(const QVSG_QUAD_SUPPORT& quad) const {
       const int32_t eb = fans.getEdge(b, j);
       if (eb == quad.edge || eb == quad.eBC || eb == quad.eBD) continue;
       if (OtherEnd(edgeAt(eb), b) != v) continue;
-      if (!collected) {
-        around.init(0, sizeof(int32_t), nullptr);
-        const int32_t ends[2] = {a, b};
-        work->collectTriangles(ends, 2, around);
-        collected = true;
-      }
-      bool together = false;
-      for (int32_t k = 0; k < around.getCount() && !together; ++k) {
-        const int32_t t = *static_cast<const int32_t*>(around.get(k));
-        if (t == quad.t1 || t == quad.t2) continue;
-        const QVSG_TRIANGLE& triangle = work->triangles.getData()[t];
-        together = triangle.findEdgeCorner(ea) >= 0 && triangle.findEdgeCorner(eb) >= 0;
-      }
-      if (!together) return kNotManifold;
+      if (!sharedByATriangle(quad, ea, eb, &collected)) return false;
     }
   }
-  return kAllowed;
+  return true;
 }
 
 void QVSG_PMESH_BUILD::collectFanNormals(const QVSG_QUAD_SUPPORT& quad) {
-  QVSG_VECTOR around;
-  around.init(0, sizeof(int32_t), nullptr);
+  around.resize(0);
   const int32_t ends[2] = {quad.a, quad.b};
   work->collectTriangles(ends, 2, around);
   fanCount = 0;
@@ -306,6 +349,10 @@ bool QVSG_PMESH_BUILD::collapse(const QVSG_QUAD_SUPPORT& quad,
   recountSeams(a);
   recountSeams(quad.c);
   if (t2 != -1) recountSeams(quad.d);
+  recountBoundary(a);
+  recountBoundary(b);
+  recountBoundary(quad.c);
+  if (t2 != -1) recountBoundary(quad.d);
 
   // 9. Removed edges.
   auto removeEdge = [&](int32_t x) {
@@ -318,21 +365,24 @@ bool QVSG_PMESH_BUILD::collapse(const QVSG_QUAD_SUPPORT& quad,
   if (sideC) removeEdge(quad.eAC);
   if (sideD) removeEdge(quad.eAD);
 
-  // 10., 11. New quadrics and costs around the collapse.
+  // 10., 11. New quadrics and costs around the collapse: only the edges
+  // whose cost may have changed are costed again, but every affected edge is
+  // queued again, in the same order, so that insertion order and ties stay.
   cost->updateAfterCollapse();
   const QVSG_VECTOR& affected = *cost->getAffectedEdges();
   const int32_t numAffected = affected.getCount();
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
-    if (edgeAlive[x] != 0) costs[x] = costEdge(x);
+    if (edgeAlive[x] != 0 && cost->costMayHaveChanged(x)) costs[x] = costEdge(x);
   }
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
     if (edgeAlive[x] != 0 && edgeAt(x).t2 == -1) costs[x] = boundaryMean(x);
   }
+  markTouched(a, quad.c, t2 != -1 ? quad.d : -1);
   for (int32_t i = 0; i < numAffected; ++i) {
     const int32_t x = *static_cast<const int32_t*>(affected.get(i));
-    if (edgeAlive[x] != 0) requeue(x);
+    if (edgeAlive[x] != 0) requeue(x, false);
   }
 
   // 12. Bookkeeping.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "scenegraph/edge_cost_strategy.h"
 #include "scenegraph/identifier_manager.h"
@@ -36,7 +37,9 @@ T* NewArray(int32_t n) {
 }  // namespace
 
 QVSG_PMESH_BUILD::QVSG_PMESH_BUILD(QVSG_PROGMESH* progressiveMesh)
-    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {}
+    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {
+  around.init(0, sizeof(int32_t), nullptr);
+}
 
 QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   PoolDeleteArray(vertexNewIndex);
@@ -50,6 +53,11 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   DeleteMeshElements(positions);
   PoolDeleteArray(seam);
   PoolDeleteArray(seamCount);
+  PoolDeleteArray(boundaryCount);
+  PoolDeleteArray(legal);
+  PoolDeleteArray(touchedIn);
+  PoolDeleteArray(linkMark);
+  PoolDeleteArray(linkEdge);
   PoolDeleteArray(fanTriangles);
   PoolDeleteArray(fanNormals);
   delete[] splits->faceRegisters;
@@ -63,13 +71,6 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
     delete work;
   }
 }
-
-QVSG_EDGE& QVSG_PMESH_BUILD::edgeAt(int32_t e) {
-  // The edge records are the working mesh's own; the collapses rewrite them.
-  return *const_cast<QVSG_EDGE*>(work->edges.at(e));
-}
-
-const QVSG_EDGE& QVSG_PMESH_BUILD::edgeAt(int32_t e) const { return *work->edges.at(e); }
 
 int QVSG_PMESH_BUILD::run(const QVSG_TRIANGLEMESH* source, int maxCollapses) {
   if (!prepare(source)) return 0;
@@ -151,9 +152,16 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   costs = NewArray<float>(numEdges);
   seam = NewArray<uint8_t>(numEdges);
   seamCount = NewArray<int32_t>(numVertices);
+  boundaryCount = NewArray<int32_t>(numVertices);
+  linkMark = NewArray<uint32_t>(numVertices);
+  linkEdge = NewArray<int32_t>(numVertices);
+  legal = NewArray<uint8_t>(numEdges);
+  touchedIn = NewArray<uint32_t>(numVertices);
   if (vertexNewIndex == nullptr || mergeParent == nullptr || wedgeNewIndex == nullptr ||
       triangleFinal == nullptr || triangleAlive == nullptr || edgeAlive == nullptr ||
-      handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr) {
+      handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr ||
+      boundaryCount == nullptr || linkMark == nullptr || linkEdge == nullptr || legal == nullptr ||
+      touchedIn == nullptr) {
     return false;
   }
   if (withCosts && withPositions) {
@@ -164,6 +172,10 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
     vertexNewIndex[v] = v;
     mergeParent[v] = v;
     seamCount[v] = 0;
+    linkMark[v] = 0;
+    linkEdge[v] = -1;
+    touchedIn[v] = 0;
+    recountBoundary(v);
   }
   for (int32_t w = 0; w < numWedges; ++w) wedgeNewIndex[w] = -1;
   for (int32_t t = 0; t < numTriangles; ++t) {
@@ -172,6 +184,7 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   }
   for (int32_t e = 0; e < numEdges; ++e) {
     edgeAlive[e] = 1;
+    legal[e] = 0;
     costs[e] = 0.0f;
     seam[e] = 0;
   }
@@ -212,6 +225,31 @@ void QVSG_PMESH_BUILD::recountSeams(int32_t v) {
   seamCount[v] = n;
 }
 
+void QVSG_PMESH_BUILD::recountBoundary(int32_t v) {
+  if (v < 0 || v >= numVertices) return;
+  int32_t n = 0;
+  const int32_t count = work->vertexEdges.getCount(v);
+  for (int32_t i = 0; i < count; ++i) {
+    const QVSG_EDGE& edge = edgeAt(work->vertexEdges.getEdge(v, i));
+    n += edge.t1 == -1 || edge.t2 == -1 ? 1 : 0;
+  }
+  boundaryCount[v] = n;
+}
+
+void QVSG_PMESH_BUILD::markTouched(int32_t a, int32_t c, int32_t d) {
+  if (++touchStamp == 0) {
+    for (int32_t v = 0; v < numVertices; ++v) touchedIn[v] = 0;
+    touchStamp = 1;
+  }
+  auto mark = [&](int32_t v) {
+    if (v >= 0 && v < numVertices) touchedIn[v] = touchStamp;
+  };
+  mark(a);
+  mark(c);
+  mark(d);
+  if (a >= 0 && a < numVertices) work->forEachVertexAround(a, mark);
+}
+
 float QVSG_PMESH_BUILD::costEdge(int32_t e) {
   cost->setEdge(e);
   const QVSG_VERTEX* position = nullptr;
@@ -240,16 +278,18 @@ void QVSG_PMESH_BUILD::computeInitialCosts() {
   for (int32_t e = 0; e < numEdges; ++e) {
     if (edgeAt(e).t2 == -1) costs[e] = boundaryMean(e);
   }
-  for (int32_t e = 0; e < numEdges; ++e) requeue(e);
+  for (int32_t e = 0; e < numEdges; ++e) requeue(e, true);
 }
 
-void QVSG_PMESH_BUILD::requeue(int32_t e) {
-  queue.remove(&handles[e]);
+void QVSG_PMESH_BUILD::requeue(int32_t e, bool always) {
   QVSG_QUAD_SUPPORT quad;
   quad.gather(*work, e, true);
-  const int mode = canCollapse(quad) == kAllowed ? QVSG_BUCKET_PQUEUE::kQueued
-                                                 : QVSG_BUCKET_PQUEUE::kWaiting;
-  queue.insert(&handles[e], mode, e, costs[e]);
+  if (always || touched(quad.a) || touched(quad.b) || touched(quad.c) || touched(quad.d) ||
+      quad.a < 0 || quad.b < 0 || quad.c < 0) {
+    legal[e] = canCollapse(quad) == kAllowed ? 1 : 0;
+  }
+  const int mode = legal[e] != 0 ? QVSG_BUCKET_PQUEUE::kQueued : QVSG_BUCKET_PQUEUE::kWaiting;
+  queue.reinsert(&handles[e], mode, e, costs[e]);
 }
 
 int32_t QVSG_PMESH_BUILD::findStandIn(int32_t v) const {
@@ -302,8 +342,8 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     } else if (seamCount[b] >= 1 && seamCount[a] == 0) {
       rule = 2;
     }
-    const bool interiorA = work->isInteriorVertex(a) != 0;
-    const bool interiorB = work->isInteriorVertex(b) != 0;
+    const bool interiorA = interior(a);
+    const bool interiorB = interior(b);
     if (interiorA && !interiorB) rule = 2;
     if (!interiorA && interiorB) rule = 1;
 
@@ -326,8 +366,7 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
     if (!finite || wouldFlip(q, a, b) ||
         !collapse(quad, butterfly, code, oneSided, rule, q)) {
-      queue.remove(&handles[e]);
-      queue.insert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
+      queue.reinsert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
       continue;
     }
     ++collapses;

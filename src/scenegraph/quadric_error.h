@@ -30,9 +30,17 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
   // and the vertices opposite it.
   void collectAffectedEdges() override;
   QVSG_VECTOR* getAffectedEdges() override { return &affected; }
-  // Recomputes the quadrics of the endpoints of the affected edges (the
-  // removed vertex b excepted).
+  // Recomputes the quadrics of the vertices whose triangles the collapse
+  // changed: the surviving vertex a, the vertices of its triangles, and the
+  // vertices opposite the edge. Every other quadric is a sum over the same
+  // triangles at the same positions in the same order as before, so it
+  // stays as it is.
   void updateAfterCollapse() override;
+  // True for a boundary edge and for an edge with an endpoint whose quadric
+  // the last updateAfterCollapse recomputed (a among them, the one vertex
+  // that moved); every other edge keeps its quadric, position and cost.
+  bool costMayHaveChanged(int32_t edgeIndex) const override;
+  void setMesh(QVSG_TRIANGLEMESH* simplified) override;
   virtual void setVertexStrategy(QVSG_QUADRIC_POINT* strategy) { vertexStrategy = strategy; }
 
   int32_t getOpposite1() const { return opposite1; }
@@ -45,4 +53,38 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
   int32_t opposite2 = -1;
   QVSG_QUADRIC_POINT* vertexStrategy = nullptr;  // not owned
   QVSG_VECTOR affected;
+  // Per vertex, the number of the last update that recomputed its quadric.
+  uint32_t* recomputedIn = nullptr;  // owned
+  int32_t numStamps = 0;
+  uint32_t update = 0;
+
+  // A set of vertex, edge or triangle indices for the two-ring gather: a
+  // stamp per index for membership, the values in insertion order, and the
+  // iteration order of the chained hash set the mesh's gather uses (bucket
+  // by bucket, newest first) by a counting sort.
+  struct StampedSet {
+    uint32_t* stamps = nullptr;  // owned, `size` long
+    int32_t size = 0;
+    uint32_t current = 0;
+    int32_t* values = nullptr;  // owned
+    int32_t count = 0;
+    int32_t capacity = 0;
+    bool allocate(int32_t n);
+    void release();
+    void clear();
+    // False when the value is out of range or memory is short.
+    bool insert(int32_t value);
+  };
+  // The edges collectNeighbourhood (two rings, edges) would give, in its
+  // order; false (affected untouched) when the stamps are missing or an
+  // index is out of range.
+  bool gatherTwoRingEdges(const int32_t* around, int32_t n);
+  // The set's values in the gather's order into `ordered` (count values).
+  void order(const StampedSet& set);
+
+  StampedSet nearVertices;
+  StampedSet nearEdges;
+  StampedSet nearTriangles;
+  int32_t* ordered = nullptr;  // owned scratch, orderedCapacity long
+  int32_t orderedCapacity = 0;
 };

@@ -1,6 +1,7 @@
 #include "scenegraph/quadric_point.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "scenegraph/int_hash_set.h"
 #include "scenegraph/triangle_mesh.h"
@@ -22,13 +23,27 @@ void PositionOf(const QVSG_TRIANGLEMESH& mesh, int32_t v, float out[3]) {
 
 }  // namespace
 
-QVSG_QUADRIC_POINT::~QVSG_QUADRIC_POINT() { delete[] quadrics; }
+QVSG_QUADRIC_POINT::~QVSG_QUADRIC_POINT() {
+  delete[] quadrics;
+  PoolDeleteArray(planes);
+}
 
 void QVSG_QUADRIC_POINT::setMesh(QVSG_TRIANGLEMESH* simplified) {
   mesh = simplified;
   delete[] quadrics;
   quadrics = nullptr;
   numQuadrics = 0;
+  PoolDeleteArray(planes);
+  planes = nullptr;
+  numPlanes = 0;
+  const int32_t triangleCount = simplified != nullptr ? simplified->triangles.getNumTriangles() : 0;
+  if (triangleCount > 0) {
+    planes = PoolNewArray<PlaneCache>(static_cast<size_t>(triangleCount));
+    if (planes != nullptr) {
+      numPlanes = triangleCount;
+      for (int32_t t = 0; t < numPlanes; ++t) planes[t].valid = false;
+    }
+  }
   const int32_t n = simplified != nullptr ? simplified->vertices.getNumVertices() : 0;
   if (n <= 0) return;
   quadrics = new QVSG_MATRIX4X4[static_cast<size_t>(n)];
@@ -75,14 +90,28 @@ void QVSG_QUADRIC_POINT::computeVertexQuadric(int32_t v) {
   around.forEach([&](int32_t t) {
     float p[3][3];
     for (int c = 0; c < 3; ++c) PositionOf(*mesh, triangles[t].vertices[c], p[c]);
-    const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-    const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-    float n[3];
-    Cross(u, w, n);
     QVSG_MATRIX4X4 plane;
-    planeQuadric(plane, n, p[0]);
+    trianglePlane(t, p, plane);
     q.add(q, plane);
   });
+}
+
+void QVSG_QUADRIC_POINT::trianglePlane(int32_t t, const float p[3][3], QVSG_MATRIX4X4& plane) {
+  PlaneCache* cached = t >= 0 && t < numPlanes ? &planes[t] : nullptr;
+  if (cached != nullptr && cached->valid && std::memcmp(cached->corners, p, sizeof cached->corners) == 0) {
+    std::memcpy(plane.e, cached->plane, sizeof cached->plane);
+    return;
+  }
+  const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+  const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+  float n[3];
+  Cross(u, w, n);
+  planeQuadric(plane, n, p[0]);
+  if (cached != nullptr) {
+    std::memcpy(cached->corners, p, sizeof cached->corners);
+    std::memcpy(cached->plane, plane.e, sizeof cached->plane);
+    cached->valid = true;
+  }
 }
 
 void QVSG_QUADRIC_POINT::boundaryQuadric(QVSG_MATRIX4X4& q, int32_t a, int32_t b,
@@ -130,12 +159,13 @@ QVSG_VERTEX* QVSG_QUADRIC_POINT::computePosition(QVSG_VERTEX* out) {
     q.at(3, 1) = 0.0f;
     q.at(3, 2) = 0.0f;
     q.at(3, 3) = 1.0f;
-    QVSG_MATRIX4X4 inverse;
-    const float det = inverse.invert(q);
+    // The minimiser is the last column of the inverse.
+    float column[3];
+    const float det = QVSG_MATRIX4X4::InvertedLastColumn(q, column);
     if (det != 0.0f) {
-      out->x = inverse.at(0, 3);
-      out->y = inverse.at(1, 3);
-      out->z = inverse.at(2, 3);
+      out->x = column[0];
+      out->y = column[1];
+      out->z = column[2];
       // A NaN determinant, or a system so near to singular that its solution
       // overflows, gives no point: the midpoint stands in for it.
       solved = std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z);

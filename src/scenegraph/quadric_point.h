@@ -44,7 +44,19 @@ class QVSG_QUADRIC_POINT : public QVSG_EVERTEX_STRATEGY {
   int32_t getNumQuadrics() const { return numQuadrics; }
 
  private:
+  // The plane quadric of triangle t, computed once for the corner positions
+  // it was computed from and reused while they are the same, bit for bit.
+  void trianglePlane(int32_t t, const float p[3][3], QVSG_MATRIX4X4& plane);
+
+  struct PlaneCache {
+    float corners[3][3];
+    float plane[16];
+    bool valid;
+  };
+
   QVSG_MATRIX4X4* quadrics = nullptr;  // owned, one per vertex
+  PlaneCache* planes = nullptr;        // owned, one per triangle; null when memory was short
+  int32_t numPlanes = 0;
   int32_t numQuadrics = 0;
   QVSG_TRIANGLE tri1;
   float boundaryWeight = kBoundaryWeight;

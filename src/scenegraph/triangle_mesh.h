@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "scenegraph/cluster_weight_array.h"
 #include "scenegraph/geometry.h"
@@ -141,6 +142,23 @@ class QVSG_TRIANGLEMESH : public QVSG_GEOMETRY {
   void buildVertexEdgeLists();
   // 0 when one of the vertex's edges lies on the boundary, else 1.
   int isInteriorVertex(int32_t vertex) const;
+  // Calls visit(x) for both ends of every edge in the vertex's edge list
+  // and every corner of the triangles on those edges: the vertex, its
+  // one-ring and the vertices of its triangles, with repeats.
+  template <typename Visit>
+  void forEachVertexAround(int32_t vertex, Visit visit) const {
+    const QVSG_TRIANGLE* t = triangles.getData();
+    const int32_t count = vertexEdges.getCount(vertex);
+    for (int32_t i = 0; i < count; ++i) {
+      const QVSG_EDGE& edge = *edges.at(vertexEdges.getEdge(vertex, i));
+      visit(edge.a);
+      visit(edge.b);
+      for (const int32_t triangle : {edge.t1, edge.t2}) {
+        if (triangle == -1) continue;
+        for (int corner = 0; corner < 3; ++corner) visit(t[triangle].vertices[corner]);
+      }
+    }
+  }
   // Appends every triangle that has an edge at one of the n vertices, once.
   void collectTriangles(const int32_t* vertexList, int32_t n, QVSG_VECTOR& out) const;
   // Appends the triangles, vertices or edges within `rings` rings of the n

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scenegraph/hash_map.h"
+#include "scenegraph/int_hash_set.h"
 #include "scenegraph/triangle_mesh.h"
 
 namespace {
@@ -24,28 +25,26 @@ int EqualEdgeKeys(const void* x, const void* y) {
   return a->a == b->a && a->b == b->b ? 0 : 1;
 }
 
-// Sets of ints: the int itself is the key word and its hash.
+// Ints as the key and value words of the hash map.
 void* IntKey(int32_t value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 int32_t IntOf(const void* key) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(key)); }
-uint32_t HashInt(const void* key) { return static_cast<uint32_t>(IntOf(key)); }
-int EqualInts(const void* a, const void* b) { return IntOf(a) == IntOf(b) ? 0 : 1; }
 
+// Sets of ints in the iteration order of a chained hash set hashed by the
+// int itself.
 class IntSet {
  public:
-  explicit IntSet(int32_t buckets) { map.init(buckets, HashInt, EqualInts, 0, 1, 1); }
-  void insert(int32_t value) { map.insert(IntKey(value), nullptr); }
+  explicit IntSet(int32_t buckets) : set(buckets) {}
+  void insert(int32_t value) { set.insert(value); }
   template <typename Visit>
   void forEach(Visit visit) const {
-    for (QVSG_HASH_ITERATOR it = map.first(); it.entry != nullptr; it = map.next(it)) {
-      visit(IntOf(it.entry->pair.key));
-    }
+    set.forEach(visit);
   }
   void appendTo(QVSG_VECTOR& out) const {
     forEach([&](int32_t value) { out.append(&value); });
   }
 
  private:
-  QVSG_HASH_MAP map;
+  QVSG_INTSET set;
 };
 
 void AddEdgeTriangles(const QVSG_EDGE& edge, IntSet& set) {
@@ -208,12 +207,20 @@ void QVSG_TRIANGLEMESH::collectNeighbourhood(const int32_t* vertexList, int32_t 
   IntSet nearTriangles(bucketCount);
   for (int32_t i = 0; i < n; ++i) nearVertices.insert(vertexList[i]);
   const QVSG_TRIANGLE* t = triangles.getData();
+  // The last ring's triangles are read only for triangles and triangle
+  // edges, its vertices only for vertices: the others skip them.
+  const bool wantsVertices = kind == kCollectVertices;
+  const bool wantsTriangles = wantsVertices || kind == kCollectTriangles ||
+                              kind == kCollectTriangleEdges || kind == 4;
   for (int32_t ring = 0; ring < rings; ++ring) {
+    const bool last = ring == rings - 1;
     nearVertices.forEach([&](int32_t v) {
       const int32_t count = vertexEdges.getCount(v);
       for (int32_t j = 0; j < count; ++j) nearEdges.insert(vertexEdges.getEdge(v, j));
     });
+    if (last && !wantsTriangles) break;
     nearEdges.forEach([&](int32_t e) { AddEdgeTriangles(*edges.at(e), nearTriangles); });
+    if (last && !wantsVertices) break;
     nearTriangles.forEach([&](int32_t i) {
       for (int corner = 0; corner < 3; ++corner) nearVertices.insert(t[i].vertices[corner]);
     });

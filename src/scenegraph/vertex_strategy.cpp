@@ -63,6 +63,8 @@ void Position(const QVSG_TRIANGLEMESH& mesh, int32_t v, float out[3]) {
 QVSG_EVERTEX_STRATEGY::~QVSG_EVERTEX_STRATEGY() = default;
 QVSG_ECOST_STRATEGY::~QVSG_ECOST_STRATEGY() = default;
 
+bool QVSG_ECOST_STRATEGY::costMayHaveChanged(int32_t) const { return true; }
+
 void QVSG_EVERTEX_STRATEGY::setEdge(int32_t index) {
   edgeIndex = index;
   mesh->edges.getEdge(&edge, index);

@@ -320,3 +320,49 @@ TEST(TransformationTest, ReaderStopsOnAFailedStream) {
 }
 
 }  // namespace
+
+// The quadric solve reads only the last column of the inverse: computed
+// alone it must be bit for bit what invert gives, determinant included.
+TEST(MathTypesTest, InvertedLastColumnIsInvertsLastColumn) {
+  struct Case {
+    const char* what;
+    float values[16];
+  };
+  const Case cases[] = {
+      {"general", {2, 1, 0, 3, 0, 1, 4, 1, 1, 0, 1, 2, 0, 0, 0, 1}},
+      {"quadric-like", {0.3f, -0.1f, 0.02f, 1.5f, -0.1f, 0.7f, 0.05f, -2.0f, 0.02f, 0.05f, 0.01f, 0.3f, 0, 0, 0, 1}},
+      {"tiny", {1e-20f, 0, 0, 1e-20f, 0, 1e-20f, 0, 0, 0, 0, 1e-20f, 0, 0, 0, 0, 1}},
+      {"singular", {1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"zero", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"huge", {3e30f, 1e30f, 0, 2e30f, 1e30f, 3e30f, 0, 1, 0, 0, 3e30f, 1, 0, 0, 0, 1}},
+  };
+  uint32_t state = 7;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / (1 << 20);
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (int r = 0; r < 200; ++r) {
+    Case c{"random", {}};
+    for (float& v : c.values) v = next();
+    c.values[12] = c.values[13] = c.values[14] = 0.0f;
+    c.values[15] = 1.0f;
+    all.push_back(c);
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    QVSG_MATRIX4X4 m;
+    std::memcpy(m.e, c.values, sizeof m.e);
+    QVSG_MATRIX4X4 inverse;
+    inverse.setZero();
+    const float det = inverse.invert(m);
+    float column[3] = {-1.0f, -1.0f, -1.0f};
+    const float alone = QVSG_MATRIX4X4::InvertedLastColumn(m, column);
+    EXPECT_EQ(std::memcmp(&alone, &det, sizeof det), 0) << alone << " vs " << det;
+    if (det == 0.0f) continue;
+    for (int i = 0; i < 3; ++i) {
+      const float full = inverse.at(i, 3);
+      EXPECT_EQ(std::memcmp(&column[i], &full, sizeof full), 0) << i << ": " << column[i] << " vs " << full;
+    }
+  }
+}

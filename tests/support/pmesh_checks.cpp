@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -293,6 +294,96 @@ std::vector<float> SplitListNumbers(const QVSG_PROGMESH& mesh) {
     }
   }
   return out;
+}
+
+namespace {
+
+class Fnv1a {
+ public:
+  template <typename T>
+  void add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char byte : bytes) {
+      hash_ ^= byte;
+      hash_ *= 0x100000001B3ull;
+    }
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+uint64_t ProgressiveMeshDigest(const QVSG_PROGMESH& mesh) {
+  Fnv1a h;
+  h.add(mesh.numVertices);
+  h.add(mesh.numWedges);
+  h.add(mesh.numTriangles);
+  const QVSG_VSPLIT_LIST& splits = mesh.getSplits();
+  int32_t count = 0;
+  for (QVSG_LISTNODE* node = splits.begin(0); node != splits.begin(1); node = node->next) {
+    const QVSG_VSPLIT& s = *QVSG_VSPLIT_LIST::splitAt(node);
+    h.add(s.face);
+    h.add(s.offset);
+    h.add(s.code);
+    h.add(s.corner);
+    for (int d = 0; d < 2; ++d) {
+      const QVSG_SVERTEX_DELTA& delta = s.getVertexDelta(d);
+      h.add(delta.dx);
+      h.add(delta.dy);
+      h.add(delta.dz);
+      for (int j = 0; j < 4; ++j) {
+        h.add(delta.bones[j]);
+        h.add(delta.weights[j]);
+      }
+    }
+    h.add(s.getNumAllocatedWedgeDeltas());
+    for (int k = 0; k < s.getNumAllocatedWedgeDeltas(); ++k) {
+      const QVSG_SWEDGE_DELTA& w = s.getWedgeDelta(k);
+      for (float x : {w.nx, w.ny, w.nz, w.u, w.v, w.refU, w.refV}) h.add(x);
+    }
+    ++count;
+  }
+  h.add(count);
+  const QVSG_TRIANGLEMESH* base = mesh.getBaseMesh();
+  if (base == nullptr) return h.value();
+  h.add(base->vertices.getNumVertices());
+  for (int32_t i = 0; i < base->vertices.getNumVertices(); ++i) {
+    const QVSG_VERTEX& v = base->vertices.getData()[i];
+    h.add(v.x);
+    h.add(v.y);
+    h.add(v.z);
+    h.add(v.bones);
+    for (float w : v.weights) h.add(w);
+  }
+  h.add(base->wedges.getNumWedges());
+  for (int32_t i = 0; i < base->wedges.getNumWedges(); ++i) {
+    const QVSG_WEDGE& w = *base->wedges.at(i);
+    h.add(w.vertex);
+    h.add(w.nx);
+    h.add(w.ny);
+    h.add(w.nz);
+    for (const QVSG_TEXCOORD& uv : w.uv) {
+      h.add(uv.u);
+      h.add(uv.v);
+    }
+    h.add(w.refU);
+    h.add(w.refV);
+  }
+  h.add(base->triangles.getNumTriangles());
+  for (int32_t i = 0; i < base->triangles.getNumTriangles(); ++i) {
+    const QVSG_TRIANGLE& t = base->triangles.getData()[i];
+    for (int c = 0; c < 3; ++c) {
+      h.add(t.vertices[c]);
+      h.add(t.wedges[c]);
+      h.add(t.neighbours[c]);
+      h.add(t.edges[c]);
+    }
+  }
+  return h.value();
 }
 
 }  // namespace qvzep_test

@@ -59,4 +59,11 @@ std::vector<int32_t> TrianglesAround(const QVSG_TRIANGLEMESH& mesh, int32_t tria
 // wedge deltas.
 std::vector<float> SplitListNumbers(const QVSG_PROGMESH& mesh);
 
+// A 64-bit FNV-1a digest of a built progressive mesh: the counts at full
+// detail, every split field by field (face, offset, code, corner, both
+// vertex deltas, the wedge deltas) and the base mesh's vertices, wedges and
+// triangles, floats by their bits. Two builds with the same digest made the
+// same splits and the same base mesh, bit for bit.
+uint64_t ProgressiveMeshDigest(const QVSG_PROGMESH& mesh);
+
 }  // namespace qvzep_test

@@ -1,5 +1,3 @@
-// ci-seconds: 30
-//
 // Typed reads scripted by the input over a memory stream with compressed
 // blocks, and a write-then-read round trip of items taken from the input.
 //

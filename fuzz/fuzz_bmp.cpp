@@ -1,4 +1,3 @@
-// ci-seconds: 30
 // Arbitrary bytes as BMP data in memory (probe, then decode) and as a BMP
 // data file (also the scrambled "CM" variant).
 #include <cstddef>

@@ -1,5 +1,3 @@
-// ci-seconds: 30
-//
 // Packed array blocks: unpacking with lengths and counts taken from the
 // input, reading them as record blocks through a memory stream, and packing
 // then unpacking values taken from the input.

@@ -1,6 +1,5 @@
 // The identifier-map parser on arbitrary text, and lookups of keys taken
 // from the same input.
-// ci-seconds: 30
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,5 @@
 // Arbitrary bytes through the in-memory JPEG functions: probe, then decode,
 // then (for small decoded images) encode the result again.
-// ci-seconds: 60
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,5 @@
 // KOB::Load on arbitrary bytes: the record's header checks, the point-block
 // rescaling and the JPEG attachments with their ranges.
-// ci-seconds: 30
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,3 @@
-// ci-seconds: 60
-//
 // Node records from untrusted bytes: every node class of the factory, and
 // the bone-pose set, reads a record made of the input in a scene graph that
 // already holds nodes of every kind a record may name. A read must end with

@@ -1,5 +1,3 @@
-// ci-seconds: 60
-//
 // Head files with progressive meshes: arbitrary bytes to readFile; in a file
 // that reads, every progressive mesh (and every mesh held by its base mesh's
 // reserved data) is shown at full detail and walked again level by level,

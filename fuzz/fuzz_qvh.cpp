@@ -1,5 +1,3 @@
-// ci-seconds: 60
-//
 // QVH head files: arbitrary bytes to readFile; a file that reads is sorted
 // for writing, written, walked, and must read back with the same nodes.
 #include <cstdint>

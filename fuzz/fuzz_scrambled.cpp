@@ -1,4 +1,3 @@
-// ci-seconds: 30
 // Arbitrary bytes as a data file: the layer must show exactly the plain
 // content (the header removed and the window decoded when the bytes carry a
 // scrambled header), whether the file is read whole, in pieces or after a

@@ -1,4 +1,3 @@
-// ci-seconds: 30
 // Arbitrary bytes as a TGA data file (also the scrambled type 3).
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,3 @@
-// ci-seconds: 30
 // Arbitrary bytes as the job's package: open it, read every entry whole and
 // in pieces through the file layer, close everything.
 #include <cstddef>

@@ -3,48 +3,102 @@
 # i386 libraries come through multiarch.
 m32_packages=(g++-multilib libjpeg62-turbo-dev:i386 zlib1g-dev:i386 libgtest-dev:i386
               libgmock-dev:i386)
-if ! dpkg -s "${m32_packages[@]}" >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-  fi
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${m32_packages[@]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
 fi
+install_packages "${m32_packages[@]}"
 
 # A kernel without 32-bit support runs i386 programs through qemu's user-mode
 # emulator, registered with binfmt_misc so that programs the tests start run
 # too. Where that cannot be registered, ctest starts the test programs under
 # the emulator and the tests that start other programs are left out.
+# QVZEP_CI_EMULATE_M32=1 takes the emulated path on any machine.
 m32_probe_dir=$(mktemp -d)
 printf 'int main(void){return 0;}\n' > "$m32_probe_dir/probe.c"
 gcc -m32 "$m32_probe_dir/probe.c" -o "$m32_probe_dir/probe"
 m32_runs() { "$m32_probe_dir/probe" 2>/dev/null; }
 m32_cmake_args=()
-m32_ctest_args=()
-if ! m32_runs; then
-  if ! command -v qemu-i386 >/dev/null; then
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get install -y -q --no-install-recommends qemu-user ||
-      { $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends qemu-user; }
-  fi
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
-  if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' \
-      > "$binfmt/register" 2>/dev/null || true
-  fi
+m32_emulated=0
+m32_cannot_start=""   # tests left out because they start 32-bit programs
+if [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
+  m32_emulated=1
+  command -v qemu-i386 >/dev/null || install_packages qemu-user
   if m32_runs; then
-    echo "32-bit programs run through binfmt_misc and $(command -v qemu-i386)"
-  else
-    echo "32-bit programs run under $(command -v qemu-i386); tests that start programs are left out"
+    # The kernel runs them; the emulator is asked for explicitly.
+    echo "32-bit programs run under $(command -v qemu-i386) (QVZEP_CI_EMULATE_M32=1)"
     m32_cmake_args=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v qemu-i386)")
-    m32_ctest_args=(-E 'QvscrambleTool')
+  else
+    binfmt=/proc/sys/fs/binfmt_misc
+    [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+    if [ -w "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
+      printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':' \
+        > "$binfmt/register" 2>/dev/null || true
+    fi
+    if m32_runs; then
+      echo "32-bit programs run through binfmt_misc and $(command -v qemu-i386)"
+    else
+      echo "32-bit programs run under $(command -v qemu-i386); tests that start programs are left out"
+      m32_cmake_args=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v qemu-i386)")
+      m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$)'
+    fi
   fi
 fi
 rm -rf "$m32_probe_dir"
 
-cmake -S . -B build-ci-m32 -G Ninja -DQVZEP_M32=ON -DQVZEP_BENCH=OFF -DQVZEP_FUZZ=OFF \
-      "${m32_cmake_args[@]}"
+cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OFF \
+      -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "${m32_cmake_args[@]}"
 cmake --build build-ci-m32 -j "$JOBS"
-ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" "${m32_ctest_args[@]}"
+
+if [ "$m32_emulated" = 0 ]; then
+  ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
+else
+  # Emulated: every test of the subjects in .ci/m32-subjects, and of the
+  # others a fixed sample, chosen by a hash of the test's name so that a
+  # test's place in or out of it does not change as tests are added. The
+  # sample is one test in QVZEP_CI_M32_SAMPLE (default 16 / processors,
+  # between 1 and 8: a quarter with 4, an eighth with 2).
+  m32_sample=${QVZEP_CI_M32_SAMPLE:-$(((16 + JOBS - 1) / JOBS))}
+  [ "$m32_sample" -ge 1 ] || m32_sample=1
+  [ "$m32_sample" -le 8 ] || m32_sample=8
+  m32_lists=$(mktemp -d)
+  ctest --test-dir build-ci-m32 -N | sed -n 's/^ *Test *#\([0-9]*\): \(.*\)$/\1 \2/p' \
+    > "$m32_lists/all"
+  : > "$m32_lists/labelled"
+  grep -v '^#' .ci/m32-subjects | sed -n 's/^label://p' | while read -r label; do
+    ctest --test-dir build-ci-m32 -N -L "^${label}\$" |
+      sed -n 's/^ *Test *#\([0-9]*\): .*$/\1/p' >> "$m32_lists/labelled"
+  done
+  grep -v '^#' .ci/m32-subjects | grep -v '^label:' | sed '/^$/d' > "$m32_lists/suites"
+  # Each line of "all" gets "run", "sample" or "out".
+  awk -v k="$m32_sample" -v cannot="$m32_cannot_start" \
+      -v labelled="$m32_lists/labelled" -v suites="$m32_lists/suites" '
+    BEGIN {
+      for (i = 32; i < 127; i++) ord[sprintf("%c", i)] = i
+      while ((getline n < labelled) > 0) subject[n] = 1
+      while ((getline r < suites) > 0) patterns[++npatterns] = r
+    }
+    {
+      number = $1; name = $2
+      suite = name; sub(/\..*/, "", suite); sub(/^.*\//, "", suite)
+      chosen = (number in subject)
+      for (i = 1; !chosen && i <= npatterns; i++) if (suite ~ patterns[i]) chosen = 1
+      if (!chosen) {
+        h = 0
+        for (i = 1; i <= length(name); i++) h = (h * 31 + ord[substr(name, i, 1)]) % 1000003
+        if (h % k == 0) chosen = 2
+      }
+      if (cannot != "" && name ~ cannot) chosen = 0
+      print number, name, (chosen == 1 ? "run" : chosen == 2 ? "sample" : "out")
+    }' "$m32_lists/all" > "$m32_lists/plan"
+  m32_total=$(wc -l < "$m32_lists/plan")
+  m32_subjects=$(grep -c ' run$' "$m32_lists/plan" || true)
+  m32_sampled=$(grep -c ' sample$' "$m32_lists/plan" || true)
+  m32_out=$(grep -c ' out$' "$m32_lists/plan" || true)
+  echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
+       "$m32_sampled sampled (one in $m32_sample) of the others; $m32_out of $m32_total left out:"
+  awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
+  m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
+  echo "0,0,0$m32_numbers" > "$m32_lists/selection"
+  ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"
+  rm -rf "$m32_lists"
+fi

@@ -1,21 +1,33 @@
-# Short libFuzzer runs. Every harness fuzz/NAME.cpp states its CI run time in a
-# line "// ci-seconds: N"; its seeds are fuzz/corpus/<NAME without "fuzz_">.
-harnesses=$(ls fuzz/*.cpp 2>/dev/null || true)
-if [ -n "$harnesses" ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-ci-fuzz -G Ninja -DQVZEP_FUZZ=ON \
+# Short libFuzzer runs of every harness fuzz/NAME.cpp, on the seeds in
+# fuzz/corpus/<NAME without "fuzz_">. The fuzzing time is a budget of
+# QVZEP_CI_FUZZ_SECONDS (default 90) seconds of wall time on every processor,
+# shared equally by the harnesses, never less than 10 seconds each; the
+# harnesses run side by side, one per processor.
+mapfile -t harnesses < <(ls fuzz/*.cpp 2>/dev/null | xargs -r -n1 basename | sed 's/\.cpp$//')
+if [ "${#harnesses[@]}" -gt 0 ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-ci-fuzz "${CI_CMAKE_ARGS[@]}" -DQVZEP_FUZZ=ON \
       -DQVZEP_TESTS=OFF -DQVZEP_TOOLS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-ci-fuzz -j "$JOBS"
-  for src in $harnesses; do
-    name=$(basename "$src" .cpp)
-    seconds=$(sed -n 's|^// ci-seconds: *\([0-9]*\).*|\1|p' "$src" | head -1)
-    seconds=${seconds:-30}
-    corpus=fuzz/corpus/${name#fuzz_}
-    work=$(mktemp -d)
-    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-    echo "--- $name for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 \
-      "build-ci-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$work/" "$work" 2>&1 | tail -n 12
-    rm -rf "$work"
-  done
+  cmake --build build-ci-fuzz -j "$JOBS" --target "${harnesses[@]}"
+  fuzz_budget=$((${QVZEP_CI_FUZZ_SECONDS:-90} * JOBS))
+  fuzz_seconds=$((fuzz_budget / ${#harnesses[@]}))
+  [ "$fuzz_seconds" -ge 10 ] || fuzz_seconds=10
+  echo "${#harnesses[@]} harnesses, ${fuzz_seconds}s each, $JOBS at a time"
+  fuzz_work=$(mktemp -d)
+  fuzz_one() {
+    local name=$1 corpus=fuzz/corpus/${1#fuzz_} dir=$fuzz_work/$1
+    mkdir -p "$dir/corpus"
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$dir/corpus"/
+    if ASAN_OPTIONS=detect_leaks=1 "build-ci-fuzz/fuzz/$name" -max_total_time="$fuzz_seconds" \
+         -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" > "$dir/log" 2>&1; then
+      echo "--- $name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$') runs"
+    else
+      echo "--- $name FAILED"
+      tail -n 60 "$dir/log"
+      return 1
+    fi
+  }
+  export -f fuzz_one
+  export fuzz_work fuzz_seconds
+  printf '%s\n' "${harnesses[@]}" | xargs -P "$JOBS" -I{} bash -c 'fuzz_one {}'
+  rm -rf "$fuzz_work"
 fi

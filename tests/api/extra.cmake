@@ -23,16 +23,17 @@ set_tests_properties(api.exported_symbols PROPERTIES LABELS api)
 target_sources(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_writer.cpp)
 target_include_directories(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 
-# The sample data set (tools/make-sample-data), made in the build tree by the
-# sample-data target. Tests that use it skip when the tools are not built.
+# The sample data set (tools/make-sample-data), made by the sample-data
+# target. Tests that use it skip when the tools are not built. The macros
+# name the functions of support/build_paths.h that hold the paths.
 if(TARGET sample-data)
   add_dependencies(test_api sample-data)
   target_compile_definitions(test_api PRIVATE
-    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
-    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip"
-    MAKE_SAMPLE_DATA_PATH="$<TARGET_FILE:make-sample-data>")
+    "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
+    "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()"
+    "MAKE_SAMPLE_DATA_PATH=qvzep_test::MakeSampleDataPath()")
 endif()
 if(TARGET qvh-dump)
   add_dependencies(test_api qvh-dump)
-  target_compile_definitions(test_api PRIVATE QVH_DUMP_PATH="$<TARGET_FILE:qvh-dump>")
+  target_compile_definitions(test_api PRIVATE "QVH_DUMP_PATH=qvzep_test::QvhDumpPath()")
 endif()

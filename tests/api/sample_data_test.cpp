@@ -23,6 +23,7 @@
 #include "scenegraph/shape.h"
 #include "scenegraph/tag.h"
 #include "scenegraph/triangle_mesh.h"
+#include "support/build_paths.h"
 #include "support/sample_data_location.h"
 
 namespace {

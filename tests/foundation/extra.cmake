@@ -5,7 +5,9 @@ set_source_files_properties(
   ${CMAKE_CURRENT_SOURCE_DIR}/foundation/qv_matrix_reference_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/foundation/radial_basis_reference_test.cpp
   TARGET_DIRECTORY test_foundation
-  PROPERTIES COMPILE_OPTIONS "-O2")
+  PROPERTIES COMPILE_OPTIONS "-O2"
+             # the program's precompiled header is made with the build's -O
+             SKIP_PRECOMPILE_HEADERS ON)
 
 # The file-access tests make their fixtures with qvscramble's writers.
 file(GLOB QVSCRAMBLE_WRITERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/qvscramble/*_writer.cpp)
@@ -15,5 +17,5 @@ target_include_directories(test_foundation PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 if(TARGET qvscramble)
   add_dependencies(test_foundation qvscramble)
   target_compile_definitions(test_foundation PRIVATE
-    QVSCRAMBLE_PATH="$<TARGET_FILE:qvscramble>")
+    "QVSCRAMBLE_PATH=qvzep_test::QvscramblePath()")  # support/build_paths.h
 endif()

@@ -11,6 +11,7 @@
 #include "foundation/tga_image.h"
 #include "file_test_util.h"
 #include "image_file_test_util.h"
+#include "support/build_paths.h"
 #include "support/image_fixtures.h"
 
 namespace {

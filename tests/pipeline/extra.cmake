@@ -17,14 +17,17 @@ target_include_directories(test_pipeline PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvz
                            ${PROJECT_SOURCE_DIR}/tools/qvh-dump)
 target_link_libraries(test_pipeline PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(test_pipeline qvzep)
+# The macros name the functions of support/build_paths.h that hold the paths.
 target_compile_definitions(test_pipeline PRIVATE
-  QVZEP_SHARED_LIBRARY="$<TARGET_FILE:qvzep>")
+  "QVZEP_SOURCE_DIR=qvzep_test::SourceDirPath()"
+  "QVZEP_SHARED_LIBRARY=qvzep_test::SharedLibraryPath()")
 
 if(TARGET sample-data AND TARGET qvzep-run)
   add_dependencies(test_pipeline sample-data)
   target_compile_definitions(test_pipeline PRIVATE
-    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
-    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip")
+    "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
+    "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
+  get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
 
   # qvzep-run as a new user meets it: its help, and the README's sample run,
   # which ends with result 21 until the analysis stages exist.
@@ -35,7 +38,7 @@ if(TARGET sample-data AND TARGET qvzep-run)
   add_test(NAME pipeline.qvzep_run_sample
     COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
             --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
-            --data ${CMAKE_BINARY_DIR}/sample-data --out ${CMAKE_BINARY_DIR}/grace_hopper.qvh)
+            --data ${sample_data} --out ${CMAKE_BINARY_DIR}/grace_hopper.qvh)
   set_tests_properties(pipeline.qvzep_run_sample PROPERTIES LABELS pipeline
     PASS_REGULAR_EXPRESSION "^result 21 ZEP_RESULT_UNEXPECTED")
 endif()

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "qvzep.h"
+#include "support/build_paths.h"
 
 namespace qvzep_test {
 
 #if defined(QVZEP_SAMPLE_DATA_DIR)
 constexpr bool kHaveSampleData = true;
-constexpr const char* kSampleDataDir = QVZEP_SAMPLE_DATA_DIR;
-constexpr const char* kSampleDataPackage = QVZEP_SAMPLE_DATA_PACKAGE;
+inline const char* const kSampleDataDir = QVZEP_SAMPLE_DATA_DIR;
+inline const char* const kSampleDataPackage = QVZEP_SAMPLE_DATA_PACKAGE;
 #else
 constexpr bool kHaveSampleData = false;
 constexpr const char* kSampleDataDir = "";

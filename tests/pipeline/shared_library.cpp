@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/build_paths.h"
+
 namespace qvzep_test {
 
 namespace {

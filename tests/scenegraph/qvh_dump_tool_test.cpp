@@ -9,6 +9,7 @@
 
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/scene_graph.h"
+#include "support/build_paths.h"
 #include "support/head_file_bytes.h"
 #include "support/head_mesh_fixture.h"
 #include "support/head_scene_fixture.h"

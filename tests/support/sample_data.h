@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "support/build_paths.h"
+
 namespace qvzep_test {
 
 inline bool HaveSampleData() {

@@ -9,12 +9,24 @@ target_include_directories(make-sample-data PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 
 # The sample data set in the build tree, for the tests and the README:
 # ${CMAKE_BINARY_DIR}/sample-data/ and ${CMAKE_BINARY_DIR}/sample-data.zip,
-# remade whenever the tool changes.
-set(QVZEP_SAMPLE_DATA_DIR ${CMAKE_BINARY_DIR}/sample-data)
-add_custom_command(
-  OUTPUT ${QVZEP_SAMPLE_DATA_DIR}.zip
-  COMMAND make-sample-data ${QVZEP_SAMPLE_DATA_DIR}
-  DEPENDS make-sample-data
-  COMMENT "Writing the sample data set"
-  VERBATIM)
-add_custom_target(sample-data ALL DEPENDS ${QVZEP_SAMPLE_DATA_DIR}.zip)
+# remade whenever the tool changes. With QVZEP_DATA_FROM the build uses the
+# set another build folder has made instead (the tool is still built: a test
+# checks that it writes the same bytes).
+if(QVZEP_DATA_FROM)
+  set(QVZEP_SAMPLE_DATA_DIR ${QVZEP_DATA_FROM}/sample-data)
+  if(NOT EXISTS ${QVZEP_SAMPLE_DATA_DIR}.zip)
+    message(FATAL_ERROR "QVZEP_DATA_FROM: ${QVZEP_SAMPLE_DATA_DIR}.zip has not been made")
+  endif()
+  add_custom_target(sample-data)
+else()
+  set(QVZEP_SAMPLE_DATA_DIR ${CMAKE_BINARY_DIR}/sample-data)
+  add_custom_command(
+    OUTPUT ${QVZEP_SAMPLE_DATA_DIR}.zip
+    COMMAND make-sample-data ${QVZEP_SAMPLE_DATA_DIR}
+    DEPENDS make-sample-data
+    COMMENT "Writing the sample data set"
+    VERBATIM)
+  add_custom_target(sample-data ALL DEPENDS ${QVZEP_SAMPLE_DATA_DIR}.zip)
+endif()
+# Where the tests find it (tests/CMakeLists.txt, support/build_paths.h).
+set_property(GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR ${QVZEP_SAMPLE_DATA_DIR})

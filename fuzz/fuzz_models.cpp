@@ -1,4 +1,3 @@
-// ci-seconds: 60
 // Arbitrary bytes as every kind of model file: main model parts and their
 // landmark matrices, side model blocks, jet and appearance models and
 // example sets, each followed by the reorders its callers run.

@@ -2,7 +2,7 @@
 # records have their exact 32-bit layout. Debian's multilib compiler and the
 # i386 libraries come through multiarch.
 m32_packages=(g++-multilib libjpeg62-turbo-dev:i386 zlib1g-dev:i386 libgtest-dev:i386
-              libgmock-dev:i386)
+              libgmock-dev:i386 libpng-dev:i386)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi

@@ -220,6 +220,8 @@ extern "C" {
 
 int QVZEP(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
           const char* dataPath) {
+  const LibraryClaim claim;
+  if (!claim.Held()) return ZEP_RESULT_BUSY;
   JobArguments args{photos, prefs, outBuf, outLen, dataPath, ZEP_RESULT_UNEXPECTED};
   QVThread thread;
   thread.Init(&RunJobThreadRoutine, &args, 5, 8, 65536);
@@ -229,6 +231,8 @@ int QVZEP(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
 
 int QVZEP_with_kob(const void* jobData, uint32_t jobSize, void** outBuf, int* outLen, uintptr_t,
                    uintptr_t, const char* dataPath) {
+  const LibraryClaim claim;
+  if (!claim.Held()) return ZEP_RESULT_BUSY;
   return RunKobJob(jobData, jobSize, outBuf, outLen, dataPath);
 }
 

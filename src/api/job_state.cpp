@@ -8,6 +8,8 @@ std::atomic<ProgressCallbackFn> ProgressCallback{nullptr};
 namespace {
 
 // Made on first use, destroyed at process exit.
+std::atomic<bool> LibraryBusy{false};
+
 QVCriticalSection& ProgressGuard() {
   static QVCriticalSection guard;
   return guard;
@@ -40,4 +42,14 @@ void RequestInterrupt() { InterruptFlag.store(1, std::memory_order_release); }
 void ResetJobState() {
   InterruptFlag.store(0, std::memory_order_release);
   ClearErrorState();
+}
+
+LibraryClaim::LibraryClaim() {
+  bool expected = false;
+  held_ = LibraryBusy.compare_exchange_strong(expected, true, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+}
+
+LibraryClaim::~LibraryClaim() {
+  if (held_) LibraryBusy.store(false, std::memory_order_release);
 }

@@ -78,6 +78,8 @@ extern "C" {
 #define ZEP_RESULT_HAIR_COLOUR 14
 #define ZEP_RESULT_SPECS_CODE 15
 #define ZEP_RESULT_SPECS_COLOUR 16
+/* A step of the pipeline failed; also every job in which the malloc hook
+ * refused an allocation (no head is handed over then). */
 #define ZEP_RESULT_FAILED 17
 #define ZEP_RESULT_RESERVED_18 18
 #define ZEP_RESULT_INTERRUPTED 19

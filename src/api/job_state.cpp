@@ -1,6 +1,7 @@
 #include "api/job_state.h"
 
 #include "foundation/error_model.h"
+#include "foundation/small_block_pool.h"
 
 std::atomic<uint8_t> InterruptFlag{0};
 std::atomic<ProgressCallbackFn> ProgressCallback{nullptr};
@@ -42,6 +43,7 @@ void RequestInterrupt() { InterruptFlag.store(1, std::memory_order_release); }
 void ResetJobState() {
   InterruptFlag.store(0, std::memory_order_release);
   ClearErrorState();
+  ClearAllocationFailure();
 }
 
 LibraryClaim::LibraryClaim() {

@@ -38,7 +38,8 @@ const QVCriticalSection& ProgressGuardState();
 // Sets the interrupt flag (what QVZEP_Interrupt does).
 void RequestInterrupt();
 
-// Job start: interrupt flag, internal error code and message buffer cleared.
+// Job start: interrupt flag, internal error code, message buffer and the
+// record of a failed allocation cleared.
 void ResetJobState();
 
 // The library serves one job at a time. A job entry (QVZEP, QVZEP_with_kob),

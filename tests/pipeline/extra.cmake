@@ -11,6 +11,7 @@
 target_sources(test_pipeline PRIVATE
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/options.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/points_file.cpp
+  ${PROJECT_SOURCE_DIR}/tools/qvzep-run/allocation_failures.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvh-dump/head_file_report.cpp)
 target_include_directories(test_pipeline PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-run
                            ${PROJECT_SOURCE_DIR}/tools/qvh-dump)

@@ -24,6 +24,19 @@ void WriteMaps(const TempDir& dir, const std::string& uid, const std::string& na
   dir.Write("qvid2qvhname.txt", Text(names));
 }
 
+// Makes a package in the directory with the code map (9100 -> SNON, under
+// the given entry name) and the name map (LSHT -> lash.dat), and sets it.
+void UseMapsPackage(const TempDir& dir, const std::string& uidEntryName) {
+  PackageEntrySource uid;
+  uid.name = uidEntryName;
+  uid.data = Text("9100,SNON\n");
+  PackageEntrySource names;
+  names.name = "QVID2QVHName.txt";
+  names.data = Text("LSHT,lash.dat\n");
+  const std::string package = dir.Write("data.zip", BuildPackage({uid, names}));
+  ASSERT_TRUE(SetPackage(package.c_str()));
+}
+
 // Loads and returns the internal code raised, or 0.
 int LoadRaising(ZEPIdentifierMaps& maps, const std::string& directory) {
   try {
@@ -131,14 +144,7 @@ TEST_F(IdentifierMapsTest, FailuresRaise46) {
 // maps come from a package, so the long directories need not exist.
 TEST_F(IdentifierMapsTest, DirectoryLengthLimits) {
   TempDir dir;
-  PackageEntrySource uid;
-  uid.name = "UID2QVID.txt";
-  uid.data = Text("9100,SNON\n");
-  PackageEntrySource names;
-  names.name = "QVID2QVHName.txt";
-  names.data = Text("LSHT,lash.dat\n");
-  const std::string package = dir.Write("data.zip", BuildPackage({uid, names}));
-  ASSERT_TRUE(SetPackage(package.c_str()));
+  UseMapsPackage(dir, "UID2QVID.txt");
   const struct {
     size_t length;
     int raised;
@@ -177,14 +183,7 @@ TEST_F(IdentifierMapsTest, JoinedPathMustFitTheCallersBuffer) {
 
 TEST_F(IdentifierMapsTest, ReadFromThePackageWhenNotOnDisk) {
   TempDir dir;
-  PackageEntrySource uid;
-  uid.name = "maps/UID2QVID.txt";
-  uid.data = Text("9100,SNON\n");
-  PackageEntrySource names;
-  names.name = "QVID2QVHName.txt";
-  names.data = Text("LSHT,lash.dat\n");
-  const std::string package = dir.Write("data.zip", BuildPackage({uid, names}));
-  ASSERT_TRUE(SetPackage(package.c_str()));
+  UseMapsPackage(dir, "maps/UID2QVID.txt");
   ZEPIdentifierMaps maps;
   ASSERT_EQ(LoadRaising(maps, dir.path()), 0);
   char out[kIdentifierTextSize];

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,16 +79,23 @@ class JobClaimTest : public ::testing::Test {
 };
 
 TEST_F(JobClaimTest, CallsDuringAJobAreRefusedAndTouchNothing) {
+  // The jobs' photos are made before any job runs: the library's memory is
+  // the running job's alone.
+  Job running;
+  Job second;
   Gate gate;
   g_gate = &gate;
   ProgressCallback.store(&HoldAtFirstReport);
-  Job running;
   int runningResult = -1;
   std::thread jobThread([&] { runningResult = running.Run(); });
-  ASSERT_TRUE(gate.WaitForArrival());
+  if (!gate.WaitForArrival()) {
+    ADD_FAILURE() << "the job made no progress report";
+    gate.Open();
+    jobThread.join();
+    return;
+  }
 
   // A second job: refused before it looks at its records.
-  Job second;
   second.photos.frontWidth = 0;  // a probe would write the size back
   second.out = &second;
   EXPECT_EQ(second.Run(), ZEP_RESULT_BUSY);
@@ -137,8 +145,8 @@ TEST_F(JobClaimTest, TwoThreadsStartingJobs) {
   std::atomic<int> refused{0};
   std::atomic<int> other{0};
   std::atomic<int> ready{0};
-  auto host = [&] {
-    Job job;
+  Job jobs[2];
+  auto host = [&](Job& job) {
     ready.fetch_add(1);
     while (ready.load() < 2) std::this_thread::yield();
     for (int i = 0; i < kJobsPerThread; ++i) {
@@ -152,8 +160,8 @@ TEST_F(JobClaimTest, TwoThreadsStartingJobs) {
       }
     }
   };
-  std::thread a(host);
-  std::thread b(host);
+  std::thread a(host, std::ref(jobs[0]));
+  std::thread b(host, std::ref(jobs[1]));
   a.join();
   b.join();
   EXPECT_EQ(other.load(), 0);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "api/kob.h"
 #include "foundation/error_model.h"
 #include "foundation/small_block_pool.h"
+#include "job/kob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {

@@ -4,10 +4,6 @@
 #include <memory>
 
 #include "api/head_output.h"
-#include "api/job_identifier.h"
-#include "api/job_resources.h"
-#include "api/job_state.h"
-#include "api/kob.h"
 #include "api/late_value_waits.h"
 #include "api/loader_buffer.h"
 #include "api/pipeline_stages.h"
@@ -21,7 +17,11 @@
 #include "finishing/modeller.h"
 #include "finishing/mono_mask_slicer.h"
 #include "foundation/error_model.h"
-#include "reconstruction/spline_knowledge.h"
+#include "foundation/job_state.h"
+#include "job/job_identifier.h"
+#include "job/job_resources.h"
+#include "job/kob.h"
+#include "job/spline_knowledge.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/tag.h"

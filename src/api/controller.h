@@ -6,9 +6,9 @@
 // calls Run once.
 #pragma once
 
-#include "api/photo_info.h"
 #include "foundation/bitmap.h"
 #include "foundation/small_block_pool.h"
+#include "job/photo_info.h"
 #include "scenegraph/scene_graph.h"
 
 class JobResources;

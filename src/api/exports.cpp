@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "api/host_records.h"
-#include "api/job_state.h"
 #include "api/library_readiness.h"
 #include "api/live_records.h"
 #include "foundation/active_package.h"
+#include "foundation/job_state.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
 

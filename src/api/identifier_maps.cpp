@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
+#include "foundation/job_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "api/job_photo.h"
 #include "api/job_pipeline.h"
-#include "api/job_state.h"
 #include "api/live_records.h"
 #include "api/photo_codecs.h"
 #include "api/qv_thread.h"
@@ -13,6 +12,7 @@
 #include "foundation/active_package.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "api/host_records.h"
-#include "api/kob.h"
+#include "job/kob.h"
 
 // What QVZEP runs (through a QVThread on the calling thread).
 int RunJob(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,

@@ -2,7 +2,7 @@
 // maps, the pipeline controller and the output.
 #pragma once
 
-#include "api/kob.h"
+#include "job/kob.h"
 
 // Runs the pipeline on a prepared job record and returns the controller's
 // result. Failures inside raise a CoreException, which the job's frame

@@ -5,15 +5,15 @@
 #include "api/controller.h"
 #include "api/data_location.h"
 #include "api/identifier_maps.h"
-#include "api/job_identifier.h"
 #include "api/job_pipeline.h"
-#include "api/job_state.h"
 #include "api/stage_object.h"
-#include "api/zep_error_log.h"
 #include "foundation/active_package.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "foundation/file_packager.h"
+#include "foundation/job_state.h"
+#include "job/job_identifier.h"
+#include "job/zep_error_log.h"
 #include "qvzep.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "api/job_photo.h"
-#include "api/job_state.h"
-#include "api/kob.h"
 #include "api/live_records.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
+#include "job/kob.h"
 
 namespace {
 

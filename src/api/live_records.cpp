@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 
 std::atomic<uint8_t> LiveUpdateBusy{0};
 

@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <new>
 
-#include "api/kob.h"
-#include "api/photo_info.h"
 #include "foundation/error_model.h"
+#include "job/kob.h"
+#include "job/photo_info.h"
 #include "location/side_orientation.h"
 #include "scenegraph/tag.h"
 

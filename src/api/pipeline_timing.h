@@ -2,7 +2,7 @@
 // fixed points of the pipeline ("M: Recon time " and the like).
 #pragma once
 
-#include "api/zep_error_log.h"
+#include "job/zep_error_log.h"
 
 inline void LogStageTime(ZEPErrorLog* log, const char* label) {
   if (log != nullptr) log->LogElapsed(label, 0);

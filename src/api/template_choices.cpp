@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "api/identifier_maps.h"
-#include "api/job_resources.h"
-#include "api/kob.h"
 #include "api/template_loader.h"
+#include "job/job_resources.h"
+#include "job/kob.h"
 
 static_assert(kIdentifierTextSize == kJobPathSize, "looked-up texts fit the resource slots");
 

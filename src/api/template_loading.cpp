@@ -5,14 +5,14 @@
 
 #include "api/head_part_grafting.h"
 #include "api/identifier_maps.h"
-#include "api/job_resources.h"
-#include "api/kob.h"
-#include "api/photo_info.h"
 #include "api/template_loader.h"
 #include "foundation/bmp_image.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "foundation/pool_buffer.h"
+#include "job/job_resources.h"
+#include "job/kob.h"
+#include "job/photo_info.h"
 #include "scenegraph/memory_stream.h"
 
 namespace {

@@ -2,21 +2,21 @@
 
 #include <initializer_list>
 
-#include "api/job_resources.h"
 #include "api/late_value_waits.h"
-#include "api/photo_info.h"
 #include "api/pipeline_stages.h"
 #include "api/pipeline_timing.h"
-#include "api/job_state.h"
 #include "api/stage_object.h"
 #include "finishing/skin_colour_matcher.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
+#include "job/job_resources.h"
+#include "job/photo_info.h"
+#include "job/spline_knowledge.h"
 #include "location/image_analysis_front.h"
 #include "location/image_analysis_side.h"
 #include "location/side_orientation.h"
 #include "reconstruction/fp_deriver.h"
 #include "reconstruction/head_rec_sos.h"
-#include "reconstruction/spline_knowledge.h"
 
 namespace {
 

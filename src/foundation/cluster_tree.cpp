@@ -90,7 +90,10 @@ void QVClusterTreeNode::Split() {
     StayLeaf();
     return;
   }
-  if (params == nullptr || depth >= params->depthLimit) {
+  // Only the limit's own depth stops the splitting: a limit below the root's
+  // depth (SetDepthLimit with d below -1) is never reached, and such a tree
+  // splits until its items cannot be divided.
+  if (params == nullptr || depth == params->depthLimit) {
     DropChildren();  // at the depth limit the items stay listed
     return;
   }

@@ -74,7 +74,8 @@ class QVClusterTree : public PoolObject {
   QVClusterTree& operator=(const QVClusterTree&) = delete;
 
   // Nodes at depth d + 1 are not split: at most 2^(d + 1) leaves. Without a
-  // call (or with d < 0) the root is the only leaf.
+  // call (or with d = -1) the root is the only leaf; with d below -1 no depth
+  // stops the splitting.
   void SetDepthLimit(int32_t d) { params_.depthLimit = d < INT32_MAX ? d + 1 : INT32_MAX; }
   // Clusters count vectors of a contiguous array. The tree keeps pointers to
   // them but reads them only during Build. Leaf numbering continues across

@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstring>
 
-#include "api/job_state.h"
 #include "foundation/data_names.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 #include "foundation/zip_reader.h"
 
 QVFilePackager::QVFilePackager() {

@@ -193,7 +193,10 @@ void QV_GreyLaplacianPyramid::ScaleLevel(int32_t level, float gain) {
   int16_t* band = levelData + levelOffsets[level];
   const int32_t count = levelOffsets[level + 1] - levelOffsets[level];
   for (int32_t i = 0; i < count; ++i) {
-    double v = std::floor(static_cast<double>(band[i]) * static_cast<double>(gain) + 0.5);
+    // v * gain + 0.5 truncated toward zero, not floored: the reweighted photo
+    // is defined that way, and flooring would lower many negative band values
+    // (-2.5 becomes -2, not -3).
+    double v = std::trunc(static_cast<double>(band[i]) * static_cast<double>(gain) + 0.5);
     if (!(v >= -32768.0)) v = -32768.0;  // also for a gain that is not a number
     if (v > 32767.0) v = 32767.0;
     band[i] = static_cast<int16_t>(v);

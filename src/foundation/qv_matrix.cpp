@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/numeric_vector.h"
-#include "foundation/polyline_resampling.h"
 #include "foundation/svd_decompose.h"
 
 namespace {
@@ -338,11 +337,3 @@ void QV_MATRIX::SolveLeastSquares(const QV_MATRIX& a, const QV_MATRIX& b) {
 int QV_MATRIX::ByteSize() const { return rows_ * cols_ * 4 + 8; }
 
 void QV_MATRIX::Dump(const char* /*label*/) const {}
-
-int QV_MATRIX::ResampleBySpacing(float spacing, QV_MATRIX& out) const {
-  return ::ResampleBySpacing(*this, spacing, out);
-}
-
-int QV_MATRIX::ResampleByCount(float count, QV_MATRIX& out) const {
-  return ::ResampleByCount(*this, count, out);
-}

@@ -56,9 +56,8 @@ class QV_MATRIX : public PoolObject {
   void SolveLeastSquares(const QV_MATRIX& a, const QV_MATRIX& b);
 
   // Resampling of the polyline held one point a row, at equal arc-length
-  // steps (see foundation/polyline_resampling.h); both return 1.
-  int ResampleBySpacing(float spacing, QV_MATRIX& out) const;
-  int ResampleByCount(float count, QV_MATRIX& out) const;
+  // steps, is written on the array library: ResampleBySpacing and
+  // ResampleByCount in arraylib/polyline_resampling.h.
 
   // rows x cols x 4 + 8: the size the morphs report for a matrix.
   int ByteSize() const;

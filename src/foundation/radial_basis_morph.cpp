@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/numeric_vector.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/job_state.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 
 namespace {
 
@@ -95,9 +95,13 @@ bool QVZipReader::ReadDirectory(QVFile& file) {
     if (!ReadCentralEntry(records[i], file, offset, endOffset)) return false;
   }
 
+  // The entries lie one after another from the start of the package, in
+  // directory order; the walk reads each local header where the previous
+  // entry ended.
+  uint64_t position = 0;
   for (uint32_t i = 0; i < total; ++i) {
     uint32_t dataOffset = 0;
-    if (!ReadLocalHeader(records[i], file, dataOffset)) return false;
+    if (!ReadLocalHeader(records[i], file, position, dataOffset)) return false;
     entries[i].name = records[i].name;
     entries[i].dataOffset = dataOffset;
     entries[i].size = records[i].compressedSize;
@@ -211,23 +215,31 @@ void QVZipReader::UnscrambleEntry(QVZipCentralRecord& record) {
   }
 }
 
-// The entry's data follows its local header, found at the offset that the
-// central record gives; the header's own name and extra lengths place it.
-bool QVZipReader::ReadLocalHeader(QVZipCentralRecord& record, QVFile& file,
+// Reads the local header at `position` and moves `position` past its entry:
+// the header with its name and extra field, the entry's data and, after a
+// header with nonzero flags, a 12-byte data descriptor. The data itself is
+// placed by the central record's local-header offset and name length and by
+// the local header's extra-field length.
+bool QVZipReader::ReadLocalHeader(QVZipCentralRecord& record, QVFile& file, uint64_t& position,
                                   uint32_t& dataOffset) {
   uint8_t header[kZipLocalHeaderSize];
-  const uint32_t at = record.localHeaderOffset;
-  if (at > packageSize || packageSize - at < static_cast<uint32_t>(kZipLocalHeaderSize)) {
+  if (position > packageSize || packageSize - position < uint64_t{kZipLocalHeaderSize}) {
     return false;
   }
-  if (!ReadAt(file, at, header, sizeof header)) return false;
+  if (!ReadAt(file, static_cast<uint32_t>(position), header, sizeof header)) return false;
   if (!Matches(header, kZipLocalSignature) && !Matches(header, kZipScrambledLocalSignature)) {
     return false;
   }
-  const uint64_t nameLength = Le16(header + 26);
+  const uint16_t localFlags = Le16(header + 6);
+  const uint64_t localName = Le16(header + 26);
   record.extraLength = Le16(header + 28);
-  const uint64_t start = uint64_t{at} + kZipLocalHeaderSize + nameLength + record.extraLength;
+  const uint64_t headerEnd = position + kZipLocalHeaderSize + localName + record.extraLength;
+  if (headerEnd > packageSize) return false;  // the name and extra field are read past
+
+  const uint64_t start = uint64_t{record.localHeaderOffset} + kZipLocalHeaderSize +
+                         record.nameLength + record.extraLength;
   if (start > packageSize || packageSize - start < record.compressedSize) return false;
   dataOffset = static_cast<uint32_t>(start);
+  position = headerEnd + record.compressedSize + (localFlags != 0 ? 12u : 0u);
   return true;
 }

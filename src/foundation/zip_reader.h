@@ -66,7 +66,8 @@ class QVZipReader : public PoolObject {
   bool ReadCentralEntry(QVZipCentralRecord& record, QVFile& file, uint32_t& offset,
                         uint32_t limit);
   void UnscrambleEntry(QVZipCentralRecord& record);
-  bool ReadLocalHeader(QVZipCentralRecord& record, QVFile& file, uint32_t& dataOffset);
+  bool ReadLocalHeader(QVZipCentralRecord& record, QVFile& file, uint64_t& position,
+                       uint32_t& dataOffset);
   void Clear();
 
   QVZipCentralRecord* records = nullptr;

@@ -1,5 +1,5 @@
 // The front analyses are not built yet: each ends the job with code 51.
-#include "api/stage_unavailable.h"
+#include "foundation/stage_unavailable.h"
 #include "location/image_analysis_front.h"
 
 void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaBitmap&,

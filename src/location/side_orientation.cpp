@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 #include "scenegraph/tag.h"
 
 namespace {

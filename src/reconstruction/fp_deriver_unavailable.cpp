@@ -1,5 +1,5 @@
 // The derivations are not built yet: each ends the job with code 51.
-#include "api/stage_unavailable.h"
+#include "foundation/stage_unavailable.h"
 #include "reconstruction/fp_deriver.h"
 
 void ZEPFPDeriver::DeriveFront(ZEPPhotoInfo&) { RaiseStageUnavailable(); }

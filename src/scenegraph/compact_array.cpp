@@ -184,11 +184,10 @@ int32_t QVSG_COMPACT_ARRAY::packFloats(const void* values, int b, int32_t count,
     writeBits(cursor, static_cast<uint32_t>(b), 5);
     const double top = static_cast<double>((1u << b) - 1u);
     for (int32_t i = 0; i < count; ++i) {
-      // The nearest code: a value that came out of a block goes back into
-      // the same code, so that reading and writing a file again does not move
-      // its values (truncation would lower about half of them by one step on
-      // every save).
-      const double q = std::floor((LoadFloat(values, i, stride) - minimum) / range * top + 0.5);
+      // The code is truncated toward zero, never rounded: every head file's
+      // 16-bit float blocks are defined by it, so an unpacked value lies at
+      // most one step below the value that was packed.
+      const double q = std::trunc((LoadFloat(values, i, stride) - minimum) / range * top);
       // NaN and values outside the scanned range (there are none unless the
       // input holds NaN or infinities) are clamped to a valid code.
       const uint32_t code = q >= 0.0 ? (q <= top ? static_cast<uint32_t>(q) : (1u << b) - 1u) : 0u;

@@ -26,8 +26,6 @@ bool GrowForOneMore(T**& array, int32_t count, int32_t& capacity) {
 
 bool IsGroupNode(const QVSG_NODE& node) { return node.getType() == QVSG_GROUPINGTRANSFORM::kTag; }
 
-bool IsNotGroupNode(const QVSG_NODE& node) { return !IsGroupNode(node); }
-
 // One open group of the walk and the next child to enter.
 struct WalkFrame {
   QVSG_GROUPINGTRANSFORM* group;
@@ -216,9 +214,11 @@ int QVSG_GROUPINGTRANSFORM::read(QVSG_STREAM& stream) {
   }
   for (int32_t i = 0; i < m; ++i) {
     QVSG_NODE* leaf = nullptr;
-    code = ReadNodeId(*this, stream, &IsNotGroupNode, &leaf);
+    // Any node may be a leaf, a group too, but not the group itself: its own
+    // reference would keep it in the pool for ever.
+    code = ReadNodeId(*this, stream, nullptr, &leaf);
     if (code != kReadOk) return code;
-    if (leaf == nullptr) return kReadUnknownNode;
+    if (leaf == nullptr || leaf == this) return kReadUnknownNode;
     leaf->addRef();
     leaves[numLeaves++] = leaf;
   }

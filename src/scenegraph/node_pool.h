@@ -55,15 +55,17 @@ class QVSG_NODEPOOL : public QVSG_CORE {
   // Swaps the entries of a and b when both are in the pool and a stands
   // after b; true when it swapped.
   bool moveBefore(QVSG_NODE* a, QVSG_NODE* b);
-  // For each child group c of group, in order: moveBefore (c, group), then
-  // the same for c's subtree. True when anything moved.
+  // For each child group c of group, in order, and then for each group that
+  // group lists as a leaf: moveBefore (c, group), then the same for c's
+  // subtree. True when anything moved.
   bool orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group);
   // The write order: the non-null entries sorted by class (attribute and
   // leaf nodes, then triangle meshes held by reserved data, other triangle
   // meshes, indexed and progressive meshes, shapes, groups; unknown classes
   // first), equal classes keeping their order, null entries keeping their
-  // places; then child groups before their parents (orderChildrenFirst
-  // until nothing moves). Every reference then points to an earlier entry.
+  // places; then child groups, and groups listed as leaves, before the
+  // groups that list them (orderChildrenFirst until nothing moves). Every
+  // reference then points to an earlier entry.
   void sortForWriting(QVSG_GROUPINGTRANSFORM* root);
   // The class's place in the write order (-1 for a class not in the table).
   static int writeOrderKey(const QVSG_NODE& node);
@@ -73,6 +75,10 @@ class QVSG_NODEPOOL : public QVSG_CORE {
   QVSG_SCENEGRAPH* getSceneGraph() const { return owner; }
 
  protected:
+  // The group at position `next` of the group's children followed by its
+  // leaves (null for a leaf that is not a group); advances `next`.
+  static QVSG_GROUPINGTRANSFORM* nextGroupOf(const QVSG_GROUPINGTRANSFORM& group, int32_t& next);
+
   int32_t count = 0;
   int32_t capacity = 0;
   QVSG_NODE** entries = nullptr;  // owned array; the nodes are owned too

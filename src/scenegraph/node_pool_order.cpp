@@ -91,12 +91,15 @@ bool QVSG_NODEPOOL::orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group) {
   bool moved = false;
   while (depth > 0) {
     Frame& frame = stack[depth - 1];
-    if (frame.next >= frame.group->getNumChildren()) {
+    if (frame.next >= frame.group->getNumChildren() + frame.group->getNumLeaves() ||
+        depth > count) {
+      // A chain of groups longer than the pool can only be a cycle of leaf
+      // groups (a misuse of addLeaf): it is not followed further.
       --depth;
       continue;
     }
     QVSG_GROUPINGTRANSFORM* parent = frame.group;
-    QVSG_GROUPINGTRANSFORM* child = parent->getChild(frame.next++);
+    QVSG_GROUPINGTRANSFORM* child = nextGroupOf(*parent, frame.next);
     if (child == nullptr) continue;
     // moveBefore (child, parent), with the places kept up to date.
     const int32_t childAt = placeOf(child);
@@ -122,6 +125,16 @@ bool QVSG_NODEPOOL::orderChildrenFirst(QVSG_GROUPINGTRANSFORM* group) {
   }
   PoolDeleteArray(stack);
   return moved;
+}
+
+QVSG_GROUPINGTRANSFORM* QVSG_NODEPOOL::nextGroupOf(const QVSG_GROUPINGTRANSFORM& group,
+                                                   int32_t& next) {
+  const int32_t children = group.getNumChildren();
+  const int32_t i = next++;
+  if (i < children) return group.getChild(i);
+  QVSG_NODE* leaf = group.getLeaf(i - children);
+  if (leaf == nullptr || leaf->getType() != QVSG_GROUPINGTRANSFORM::kTag) return nullptr;
+  return static_cast<QVSG_GROUPINGTRANSFORM*>(leaf);
 }
 
 void QVSG_NODEPOOL::sortForWriting(QVSG_GROUPINGTRANSFORM* root) {
@@ -152,6 +165,9 @@ void QVSG_NODEPOOL::sortForWriting(QVSG_GROUPINGTRANSFORM* root) {
     }
     PoolDeleteArray(keyed);
   }
-  while (orderChildrenFirst(root)) {
+  // Each pass settles at least one more level of the group tree, so the
+  // passes end within the pool's size; only a cycle of leaf groups, which no
+  // order can satisfy, would run into the bound.
+  for (int32_t pass = 0; pass <= count && orderChildrenFirst(root); ++pass) {
   }
 }

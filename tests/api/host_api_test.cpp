@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/host_records.h"
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
 

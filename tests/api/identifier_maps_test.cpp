@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
 #include "foundation/file_test_util.h"
+#include "foundation/job_state.h"
 #include "qvscramble/package_writer.h"
 #include "qvzep.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 #include "foundation/error_model.h"
 #include "qvzep.h"
 #include "support/kob_blob.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "api/job_state.h"
 #include "api/live_records.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 #include "foundation/small_block_pool.h"
 #include "qvzep.h"
 #include "support/bmp_bytes.h"

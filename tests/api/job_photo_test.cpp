@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "api/job_entry.h"
-#include "api/kob.h"
 #include "foundation/error_model.h"
 #include "foundation/jpeg_test_util.h"
+#include "job/kob.h"
 #include "qvzep.h"
 #include "support/bmp_bytes.h"
 #include "support/image_fixtures.h"

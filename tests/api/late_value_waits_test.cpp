@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "api/job_state.h"
-#include "api/kob.h"
 #include "api/live_records.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 #include "foundation/jpeg_test_util.h"
+#include "job/kob.h"
 #include "qvzep.h"
 #include "support/image_fixtures.h"
 #include "support/kob_blob.h"

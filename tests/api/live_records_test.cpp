@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 
 namespace {
 

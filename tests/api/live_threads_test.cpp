@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "api/job_state.h"
 #include "api/live_records.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "api/kob.h"
-#include "api/photo_info.h"
-#include "location/side_orientation.h"
 #include "foundation/error_model.h"
+#include "job/kob.h"
+#include "job/photo_info.h"
+#include "location/side_orientation.h"
 #include "scenegraph/tag.h"
 #include "support/image_fixtures.h"
 

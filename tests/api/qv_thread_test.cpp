@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "api/zep_error_log.h"
+#include "job/zep_error_log.h"
 
 namespace {
 

@@ -13,7 +13,11 @@
 #include "api/validate_job.h"
 #include "foundation/file_test_util.h"
 #include "scenegraph/fp_coords.h"
+#include "scenegraph/bone_pose_set.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/mesh_iterator.h"
+#include "scenegraph/pmesh_reserved.h"
+#include "scenegraph/progressive_mesh.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/shape.h"
@@ -211,27 +215,74 @@ TEST_F(SampleDataTest, HeadTemplates) {
     EXPECT_GT(nose.z, earRight.z + 5.0f);
     EXPECT_NEAR(nose.x, 0.0f, 1e-5);
 
-    // The head mesh: outward-facing, and the points lie on it.
+    // The head and the eyes are progressive meshes whose reserved data
+    // holds two more meshes; their wedges carry normals, the cylinder map's
+    // coordinates and the reference coordinates (the head's within 0 .. 1
+    // in front of the ears).
+    for (const char* part : {"henw", "eylw", "eyrw"}) {
+      const auto* shape = static_cast<const QVSG_SHAPE*>(pool.findNode(QVSG_SHAPE::kTag, Tag(part)));
+      ASSERT_NE(shape, nullptr) << code << " " << part;
+      ASSERT_NE(shape->getGeometry(), nullptr);
+      ASSERT_EQ(shape->getGeometry()->getType(), QVSG_PROGMESH::kTag) << code << " " << part;
+      auto* progressive = static_cast<QVSG_PROGMESH*>(shape->getGeometry());
+      EXPECT_EQ(progressive->getName(), Tag(part));
+      ASSERT_NE(progressive->getBaseMesh(), nullptr);
+      EXPECT_EQ(progressive->getBaseMesh()->checkOrientation(), 1) << code << " " << part;
+      EXPECT_EQ(progressive->getBaseMesh()->uvLayers, 2);
+      EXPECT_EQ(progressive->getBaseMesh()->hasNormals, 1);
+      EXPECT_EQ(progressive->getBaseMesh()->hasRefTexCoords, 1);
+      const QVSG_PMESH_RESERVED* reserved = progressive->getReservedData();
+      ASSERT_NE(reserved, nullptr) << code << " " << part;
+      ASSERT_GE(reserved->getNumMeshes(), 2);
+      ASSERT_NE(reserved->getMesh(1), nullptr);
+      EXPECT_GT(progressive->getSplits().getCount(), 0);
+    }
     const auto* headShape =
         static_cast<const QVSG_SHAPE*>(pool.findNode(QVSG_SHAPE::kTag, MakeTag("henw")));
-    ASSERT_NE(headShape, nullptr);
-    auto* mesh = static_cast<QVSG_TRIANGLEMESH*>(headShape->getGeometry());
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->checkOrientation(), 1) << code;
+    auto* progressive = static_cast<QVSG_PROGMESH*>(headShape->getGeometry());
+    QVSG_PMESHITER full(progressive);
+    int32_t inCylinderRows = 0;
+    for (int32_t i = 0; i < full.wedges.getNumWedges(); ++i) {
+      QVSG_WEDGE w;
+      full.wedges.getWedge(&w, i);
+      if (w.uv[0].v * 511.0f >= 120.5f && w.uv[0].v <= 1.001f) ++inCylinderRows;  // (stored in 16 bits)
+    }
+    EXPECT_EQ(inCylinderRows, full.wedges.getNumWedges()) << code;
+    // The template points lie on the head mesh at full detail.
+    const QVSG_TRIANGLEMESH& mesh = full;
     double farthest = 0;
     for (int32_t i = 0; i < points->getNumPoints(); ++i) {
       float x, y, z, w;
       points->getPointAt(static_cast<uint32_t>(i), &x, &y, &z, &w);
+      EXPECT_EQ(w, 1.0f);
       double nearest = 1e9;
-      for (int32_t v = 0; v < mesh->vertices.getNumVertices(); ++v) {
+      for (int32_t v = 0; v < mesh.vertices.getNumVertices(); ++v) {
         QVSG_VERTEX vertex;
-        mesh->vertices.getVertex(&vertex, v);
+        mesh.vertices.getVertex(&vertex, v);
         const double d = std::hypot(vertex.x - x, vertex.y - y, vertex.z - z);
         if (d < nearest) nearest = d;
       }
       if (nearest > farthest) farthest = nearest;
     }
     EXPECT_LT(farthest, 1.0) << code;  // within a mesh cell of the surface
+
+    // The glasses points of the head, the piercing points, the bone poses.
+    const struct {
+      const char* set;
+      const char* collection;
+      int32_t count;
+    } sets[] = {{"SFPH", "SPC0", 4}, {"PIFP", "PIR0", 52}};
+    for (const auto& c : sets) {
+      const auto* set = static_cast<const QVSG_FPCOORDS*>(pool.findNode(QVSG_FPCOORDS::kTag, Tag(c.set)));
+      ASSERT_NE(set, nullptr) << code << " " << c.set;
+      EXPECT_EQ(set->getCollectionType(), Tag(c.collection));
+      EXPECT_EQ(set->countSetPoints(), c.count) << code << " " << c.set;
+    }
+    const QVSG_BONEPOSE_SET& poses = head.getPoseSet();
+    ASSERT_GE(poses.getNumPoses(), 1) << code;
+    EXPECT_GE(poses.findTarget(MakeTag("SKBA")), 0);
+    EXPECT_GE(poses.findTarget(MakeTag("VC5 ")), 0);
+    EXPECT_NE(pool.findNode(QVSG_GROUPINGTRANSFORM::kTag, MakeTag("VC5 ")), nullptr);
   }
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "api/identifier_maps.h"
-#include "api/job_resources.h"
-#include "api/kob.h"
 #include "api/template_loader.h"
 #include "foundation/file_test_util.h"
+#include "job/job_resources.h"
+#include "job/kob.h"
 
 namespace {
 

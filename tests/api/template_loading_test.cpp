@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "api/job_resources.h"
-#include "api/kob.h"
-#include "api/photo_info.h"
 #include "api/template_loader.h"
 #include "foundation/bmp_image.h"
 #include "foundation/error_model.h"
 #include "foundation/file_test_util.h"
+#include "job/job_resources.h"
+#include "job/kob.h"
+#include "job/photo_info.h"
+#include "qvscramble/package_writer.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/node_pool.h"
@@ -21,7 +22,6 @@
 #include "scenegraph/tag.h"
 #include "support/image_fixtures.h"
 #include "support/sample_data_location.h"
-#include "qvscramble/package_writer.h"
 
 namespace {
 

@@ -161,6 +161,27 @@ TEST(ClusterTree, DepthLimitBoundsTheLeaves) {
   }
 }
 
+// A limit below -1 is never reached: the tree splits until no leaf can be
+// divided, past the 16 leaves and depth 4 that a limit of 3 allows.
+TEST(ClusterTree, LimitBelowMinusOneSplitsWithoutBound) {
+  const std::vector<QVFloatVector> twoGroups = MakeVectors({{1, 1}, {3, 3}});
+  QVClusterTree small;
+  small.SetDepthLimit(-5);
+  Build(small, twoGroups);
+  EXPECT_EQ(LeavesInOrder(small), Numbers(2));
+
+  std::vector<Floats> rows;
+  for (int i = 0; i < 64; ++i) rows.push_back({static_cast<float>(i + 1)});
+  const std::vector<QVFloatVector> line = MakeVectors(rows);
+  QVClusterTree tree;
+  tree.SetDepthLimit(-2);
+  Build(tree, line);
+  int32_t maxDepth = 0;
+  const std::vector<int32_t> leaves = LeavesInOrder(tree, &maxDepth);
+  EXPECT_EQ(leaves, Numbers(64));  // every value its own leaf
+  EXPECT_GT(maxDepth, 4);
+}
+
 TEST(ClusterTree, UnsplittableInputGivesTheRootAsOnlyLeaf) {
   struct Case {
     std::string name;
@@ -171,7 +192,7 @@ TEST(ClusterTree, UnsplittableInputGivesTheRootAsOnlyLeaf) {
       {"one vector", {{1, 2}}, 3},
       {"identical vectors", {{4, 4}, {4, 4}, {4, 4}}, 3},
       {"limit never set", {{1, 1}, {3, 3}}, -2},
-      {"negative limit", {{1, 1}, {3, 3}}, -5},
+      {"limit -1: the root's depth", {{1, 1}, {3, 3}}, -1},
       {"no vectors", {}, 3},
   };
   for (const Case& c : cases) {

@@ -153,9 +153,11 @@ TEST(GreyLaplacianPyramid, CollapseGivesLevelZeroBackExactly) {
               std::unique_ptr<QV_AlphaBitmap>(qvzep_test::NewNoiseAlpha(45, 29, 5)), 0};
   cases[2] = {"one pixel", std::unique_ptr<QV_AlphaBitmap>(qvzep_test::NewNoiseAlpha(1, 1, 2)), 0};
   for (Case& c : cases) {
-    // Directly, and as the luminance reweighting runs it with gains of 1.
+    // Directly, and after the source levels are given back as the luminance
+    // reweighting does. (Scaling by 1 is not a no-op: it raises negative band
+    // values by one, see ScaleLevel.)
     for (bool reweight : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << c.what << (reweight ? ", gains of 1" : ""));
+      SCOPED_TRACE(::testing::Message() << c.what << (reweight ? ", levels released" : ""));
       QV_GreyLaplacianPyramid lp;
       lp.SetSource(*c.source);
       if (c.maxLevels > 0) lp.SetMaxLevels(c.maxLevels);
@@ -165,7 +167,6 @@ TEST(GreyLaplacianPyramid, CollapseGivesLevelZeroBackExactly) {
       if (reweight) {
         lp.ReleaseSourceLevels();
         EXPECT_EQ(lp.pyramid->GetLevel(0)->width, 1);
-        for (int i = 0; i < lp.GetLevelCount(); ++i) lp.ScaleLevel(i, 1.0f);
       }
       lp.Collapse();
       const std::vector<int16_t> rebuilt(lp.levelData, lp.levelData + level0.size());
@@ -195,11 +196,15 @@ TEST(GreyLaplacianPyramid, ScaleLevel) {
     std::vector<int16_t> in, out;
   };
   const Case cases[] = {
-      {1.0f, {3, -3, 0, 100}, {3, -3, 0, 100}},  // negative values stay too
+      // v + 0.5 toward zero: gain 1 keeps values from 0 up and raises
+      // negative ones by one.
+      {1.0f, {3, -3, 0, 100}, {3, -2, 0, 100}},
       {0.0f, {3, -3, 0, 100}, {0, 0, 0, 0}},
-      {0.5f, {3, -3, 1, -1}, {2, -1, 1, 0}},     // halves go up
-      {0.3f, {10, -10, 5, -5}, {3, -3, 2, -2}},  // 0.3f is a little above 0.3
-      {2.0f, {3, -3, 20000, -20000}, {6, -6, 32767, -32768}},  // kept inside int16
+      {0.5f, {3, -3, 1, -1}, {2, -1, 1, 0}},     // v * gain + 0.5, toward zero
+      // 0.3f is a little above 0.3: -10 gives -2.5 and -5 gives -1.00000006,
+      // which truncate to -2 and -1 (flooring would give -3 and -2).
+      {0.3f, {10, -10, 5, -5}, {3, -2, 2, -1}},
+      {2.0f, {3, -3, 20000, -20000}, {6, -5, 32767, -32768}},  // kept inside int16
   };
   std::unique_ptr<QV_AlphaBitmap> mask(qvzep_test::NewNoiseAlpha(4, 4, 3));
   for (const Case& c : cases) {

@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "api/job_state.h"
+#include "file_test_util.h"
 #include "foundation/active_package.h"
 #include "foundation/error_model.h"
 #include "foundation/file_table.h"
+#include "foundation/job_state.h"
 #include "foundation/zip_reader.h"
-#include "file_test_util.h"
 #include "qvscramble/data_file_writer.h"
 #include "qvscramble/package_writer.h"
 
@@ -33,6 +34,17 @@ PackageEntrySource Entry(const std::string& name, const Bytes& data, bool scramb
   e.data = data;
   e.scrambledRecord = scrambled;
   return e;
+}
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+void Set16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Set32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 class PackageTest : public qvzep_test::FileLayerTest {
@@ -138,15 +150,82 @@ TEST_F(PackageTest, LocalLayoutPlacesTheData) {
   described.dataDescriptor = true;
   PackageEntrySource swapped = Entry("swapped.dat", PatternBytes(55, 6), true);
   swapped.scrambledLocalSignature = true;
-  // Flags other than the descriptor bit (here: names in UTF-8) add nothing
-  // after the data.
-  PackageEntrySource utf8 = Entry("utf8.dat", PatternBytes(12, 7));
-  utf8.flags = 0x0800;
   PackageEntrySource last = Entry("last.dat", PatternBytes(66, 7));
-  ASSERT_TRUE(Use(BuildPackage({extra, described, swapped, utf8, last})));
-  for (const PackageEntrySource* e : {&extra, &described, &swapped, &utf8, &last}) {
+  ASSERT_TRUE(Use(BuildPackage({extra, described, swapped, last})));
+  for (const PackageEntrySource* e : {&extra, &described, &swapped, &last}) {
     EXPECT_EQ(ReadEntry(e->name), e->data) << e->name;
   }
+}
+
+// The directory reader walks the local headers from the start of the file:
+// each one must begin where the previous entry ended, and any nonzero local
+// flags mean that 12 descriptor bytes follow the data.
+TEST_F(PackageTest, LocalHeadersAreWalkedInOrderFromTheStart) {
+  PackageEntrySource first = Entry("first.dat", PatternBytes(30, 15));
+  first.dataDescriptor = true;
+  const PackageEntrySource second = Entry("second.dat", PatternBytes(20, 16));
+  const Bytes base = BuildPackage({first, second});
+  const size_t central = Get32(base, base.size() - 22 + 16);
+  const size_t secondCentral = central + 46 + first.name.size();
+  const size_t secondLocal = Get32(base, secondCentral + 42);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    bool opens;
+  } const cases[] = {
+      {"as written", [](Bytes&) {}, true},
+      {"other flags, descriptor still there", [](Bytes& b) { Set16(b, 6, 0x0800); }, true},
+      {"central flags are not looked at", [&](Bytes& b) { Set16(b, central + 8, 0); }, true},
+      {"no local flags before a descriptor", [](Bytes& b) { Set16(b, 6, 0); }, false},
+      {"a gap before the second header",
+       [&](Bytes& b) {
+         b.insert(b.begin() + static_cast<long>(secondLocal), 4, 0);
+         Set32(b, secondCentral + 4 + 42, uint32_t(secondLocal + 4));
+         Set32(b, b.size() - 22 + 16, uint32_t(central + 4));
+       },
+       false},
+      {"directory records in another order than the entries",
+       [&](Bytes& b) {
+         const Bytes firstRecord(b.begin() + static_cast<long>(central),
+                                 b.begin() + static_cast<long>(secondCentral));
+         const Bytes secondRecord(b.begin() + static_cast<long>(secondCentral),
+                                  b.end() - 22);
+         Bytes swapped = secondRecord;
+         swapped.insert(swapped.end(), firstRecord.begin(), firstRecord.end());
+         std::copy(swapped.begin(), swapped.end(), b.begin() + static_cast<long>(central));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes package = base;
+    c.change(package);
+    ASSERT_TRUE(Use(package));
+    EXPECT_EQ(ActivePackager->IsOpen(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(ReadEntry("first.dat"), first.data);
+      EXPECT_EQ(ReadEntry("second.dat"), second.data);
+    }
+  }
+  // Flags without a descriptor (here: names in UTF-8) put the next header
+  // 12 bytes off.
+  PackageEntrySource utf8 = Entry("utf8.dat", PatternBytes(12, 7));
+  utf8.flags = 0x0800;
+  ASSERT_TRUE(Use(BuildPackage({utf8, second})));
+  EXPECT_FALSE(ActivePackager->IsOpen());
+}
+
+// The data offset counts the name length of the central record and the
+// extra-field length of the local header.
+TEST_F(PackageTest, DataOffsetTakesTheCentralNameLength) {
+  const PackageEntrySource entry = Entry("name.dat", PatternBytes(40, 17));
+  Bytes package = BuildPackage({entry});
+  // A local name two bytes shorter: the data still starts after the central
+  // record's name, not two bytes into it.
+  Set16(package, 26, uint32_t(entry.name.size() - 2));
+  ASSERT_TRUE(Use(package));
+  ASSERT_TRUE(ActivePackager->IsOpen());
+  EXPECT_EQ(ReadEntry("name.dat"), entry.data);
 }
 
 TEST_F(PackageTest, CompressedEntriesAndNamesOutsideThePackageCannotBeFound) {
@@ -273,17 +352,6 @@ TEST_F(PackageTest, RepeatedOpenAndCloseLeaveNoDescriptor) {
 
 // ---------------------------------------------------------------------------
 // Hostile packages
-
-uint32_t Get32(const Bytes& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-void Set16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Set32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 struct Hostile {
   const char* what;

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 #include "support/matrix_helpers.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "api/job_state.h"
 #include "foundation/error_model.h"
+#include "foundation/job_state.h"
 #include "foundation/qv_matrix.h"
 #include "foundation/radial_basis_morph.h"
 #include "support/job_reset.h"

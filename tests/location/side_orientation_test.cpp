@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 #include "scenegraph/tag.h"
 
 namespace {

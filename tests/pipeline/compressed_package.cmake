@@ -1,5 +1,5 @@
 # qvzep-run on a package whose entries are compressed: the job fails for
-# want of its data files, and qvzep-run names the compressed entries as the
+# want of its data files (the package is refused, or a file is missing), and qvzep-run names the compressed entries as the
 # cause. Run with -DQVZEP_RUN=, -DDATA_DIR=, -DWORK_DIR= and -DSOURCE_DIR=.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -15,6 +15,7 @@ execute_process(COMMAND "${QVZEP_RUN}" --front "${SOURCE_DIR}/samples/grace_hopp
                         --data "${WORK_DIR}/compressed.zip" --out "${WORK_DIR}/head.qvh"
                 OUTPUT_VARIABLE output RESULT_VARIABLE status)
 message("${output}")
-if(NOT status EQUAL 17 OR NOT output MATCHES "note: .*compressed.zip holds [0-9]+ compressed entries")
-  message(FATAL_ERROR "expected result 17 with a note on the compressed entries (status ${status})")
+if(NOT (status EQUAL 7 OR status EQUAL 17) OR
+   NOT output MATCHES "note: .*compressed.zip holds [0-9]+ compressed entries")
+  message(FATAL_ERROR "expected result 7 or 17 with a note on the compressed entries (status ${status})")
 endif()

@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "api/job_entry.h"
-#include "api/kob.h"
 #include "foundation/error_model.h"
 #include "head_file_report.h"
+#include "job/kob.h"
 #include "qvzep.h"
 #include "recording_stages.h"
 #include "sample_job.h"
 #include "scenegraph/memory_stream.h"
 #include "scenegraph/scene_graph.h"
-#include "support/kob_blob.h"
 
 namespace {
 
@@ -108,11 +107,7 @@ TEST_F(ControllerOrder, GuidedJobs) {
 
 TEST_F(ControllerOrder, AutomaticJobFromASerializedRecord) {
   SampleJob job(&QVZEP_InitPhotos, &QVZEP_InitUserPrefs, true);
-  qvzep_test::KobBlob blob;
-  blob.Record().setFlags(blob.Record().flags() | KOBRecord::kFlagAutomaticLocation);
-  blob.Attach(KOB::kFrontAttachment, job.front);
-  blob.Attach(KOB::kSideAttachment, job.side);
-  const std::vector<uint8_t> bytes = blob.Bytes();
+  const std::vector<uint8_t> bytes = job.AutomaticRecord();
 
   RecordingStages stages;
   void* out = nullptr;

@@ -10,6 +10,7 @@
 # read back with qvh-dump's report.
 target_sources(test_pipeline PRIVATE
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/options.cpp
+  ${PROJECT_SOURCE_DIR}/tools/qvzep-run/photo_file.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/points_file.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/allocation_failures.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvh-dump/head_file_report.cpp)

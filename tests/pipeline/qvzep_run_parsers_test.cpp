@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"
+#include "photo_file.h"
 #include "points_file.h"
 
 namespace {
@@ -46,6 +47,76 @@ TEST(PointsFile, AcceptedAndRefusedTexts) {
   EXPECT_EQ(points[0].x, 265);
   EXPECT_EQ(points[0].y, 277);
   EXPECT_FALSE(ReadPointsFile("/nonexistent/points", 9, points, error));
+}
+
+// The job needs every guide point; a partial file is refused before the job
+// with the missing codes named.
+TEST(PointsFile, EveryGuidePointIsNeeded) {
+  const struct {
+    const char* text;
+    bool side;
+    bool ok;
+    const char* error;
+  } cases[] = {
+      {"13301 1 1\n13302 1 1\n13303 1 1\n13304 1 1\n13305 1 1\n13307 1 1\n13308 1 1\n"
+       "13309 1 1\n13310 1 1\n",
+       false, true, ""},
+      {"13301 1 1\n13302 1 1\n13303 1 1\n13304 1 1\n13305 1 1\n", false, false,
+       "f: no point for code 13307, 13308, 13309, 13310; the job needs all 9 front guide points"},
+      {"18301 1 1\n18302 1 1\n18303 1 1\n18304 1 1\n18305 1 1\n18308 1 1\n18309 1 1\n",
+       true, true, ""},
+      {"18301 1 1\n18302 1 1\n18303 1 1\n18304 1 1\n18305 1 1\n18308 1 1\n18308 1 1\n",
+       true, false, "f: no point for code 18309; the job needs all 7 side guide points"},
+  };
+  for (const auto& c : cases) {
+    std::vector<GuidePoint> points;
+    std::string error;
+    ASSERT_TRUE(ParsePoints(c.text, "f", 9, points, error)) << error;
+    EXPECT_EQ(HasAllPoints(points, c.side ? kSidePointCodes : kFrontPointCodes, "f",
+                           c.side ? "side" : "front", error),
+              c.ok)
+        << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// The channel count of a JPEG frame header, found past other segments; 0
+// when there is none within the bytes.
+TEST(PhotoFile, JpegColourChannels) {
+  using Bytes = std::vector<uint8_t>;
+  const Bytes app0 = {0xFF, 0xE0, 0x00, 0x04, 0x4A, 0x46};
+  auto frame = [](uint8_t marker, uint8_t channels) {
+    return Bytes{0xFF, marker, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, channels, 1, 0x11, 0};
+  };
+  auto jpeg = [&](const Bytes& segments) {
+    Bytes b = {0xFF, 0xD8};
+    b.insert(b.end(), segments.begin(), segments.end());
+    return b;
+  };
+  Bytes grey = app0;
+  const Bytes greyFrame = frame(0xC0, 1);
+  grey.insert(grey.end(), greyFrame.begin(), greyFrame.end());
+  const struct {
+    const char* what;
+    Bytes bytes;
+    int channels;
+  } cases[] = {
+      {"greyscale after APP0", jpeg(grey), 1},
+      {"progressive CMYK", jpeg(frame(0xC2, 4)), 4},
+      {"colour", jpeg(frame(0xC1, 3)), 3},
+      {"Huffman table is no frame", jpeg(Bytes{0xFF, 0xC4, 0x00, 0x02}), 0},
+      {"cut in the frame header", jpeg(Bytes(greyFrame.begin(), greyFrame.begin() + 8)), 0},
+      {"segment longer than the file", jpeg(Bytes{0xFF, 0xE1, 0xFF, 0xFF, 0}), 0},
+      {"scan before any frame", jpeg(Bytes{0xFF, 0xDA, 0x00, 0x02}), 0},
+      {"no marker", jpeg(Bytes{0x12, 0x34, 0x56, 0x78}), 0},
+      {"start of image only", jpeg(Bytes{}), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JpegColourChannels(c.bytes), c.channels) << c.what;
+  EXPECT_EQ(JpegColourLayout(1), "greyscale (1 channel)");
+  EXPECT_EQ(JpegColourLayout(4), "CMYK or YCCK (4 channels)");
+  EXPECT_EQ(JpegColourLayout(2), "2-channel");
 }
 
 bool Parse(std::vector<std::string> args, Options& options, std::string& error) {

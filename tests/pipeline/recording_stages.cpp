@@ -1,6 +1,6 @@
 #include "recording_stages.h"
 
-#include "api/photo_info.h"
+#include "job/photo_info.h"
 #include "reconstruction/fp_deriver.h"
 #include "scenegraph/fp_coords.h"
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "job/kob.h"
 #include "points_file.h"
+#include "support/kob_blob.h"
 
 namespace qvzep_test {
 
@@ -71,6 +73,14 @@ void SampleJob::AddSide(bool withPoints) {
   for (int i = 0; i < ZEP_SIDE_POINT_COUNT; ++i) {
     photos.sidePoints[i] = withPoints ? kSidePoints[i] : GuidePoint{0, 0, 0};
   }
+}
+
+std::vector<uint8_t> SampleJob::AutomaticRecord() const {
+  KobBlob blob;
+  blob.Record().setFlags(blob.Record().flags() | KOBRecord::kFlagAutomaticLocation);
+  blob.Attach(KOB::kFrontAttachment, front);
+  if (!side.empty()) blob.Attach(KOB::kSideAttachment, side);
+  return blob.Bytes();
 }
 
 }  // namespace qvzep_test

@@ -37,6 +37,10 @@ struct SampleJob {
   // or without any.
   void AddSide(bool withPoints = true);
 
+  // The job as a serialized record that asks for automatic location, with
+  // the front photo and the side photo (when there is one) attached.
+  std::vector<uint8_t> AutomaticRecord() const;
+
   std::vector<uint8_t> front;
   std::vector<uint8_t> side;
   InputPhotos photos;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "api/job_entry.h"
-#include "api/kob.h"
+#include "job/kob.h"
 #include "sample_job.h"
 #include "shared_library.h"
 #include "support/kob_blob.h"

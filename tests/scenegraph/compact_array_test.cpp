@@ -59,9 +59,9 @@ TEST(CompactArrayTest, GoldenIntegerBlocks) {
 
 TEST(CompactArrayTest, GoldenFloatBlock) {
   const Bytes packed = PackFloats({0.0f, 1.0f, 0.5f});
-  // b = 16, codes 0, 65535 and 32768 (the nearest code to 32767.5).
-  EXPECT_EQ(packed, (Bytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0x10, 0x00, 0xE0, 0xFF, 0x1F, 0x00,
-                           0x10}));
+  // b = 16, codes 0, 65535 and 32767 (32767.5 truncated).
+  EXPECT_EQ(packed, (Bytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0x10, 0x00, 0xE0, 0xFF, 0xFF, 0xFF,
+                           0x0F}));
   std::vector<float> back(3);
   EXPECT_EQ(QVSG_COMPACT_ARRAY::unpackFloats(packed.data(), 15, 3, 4, back.data()), 15);
   EXPECT_EQ(back[0], 0.0f);
@@ -77,7 +77,7 @@ TEST(CompactArrayTest, EqualFloatsTakeEightBytes) {
   for (float v : back) EXPECT_EQ(v, 2.5f);
 }
 
-TEST(CompactArrayTest, FloatsComeBackWithinHalfAQuantisationStep) {
+TEST(CompactArrayTest, FloatsComeBackAtMostOneQuantisationStepBelow) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(-40.0f, 250.0f);
   std::vector<float> values(1000);
@@ -90,14 +90,17 @@ TEST(CompactArrayTest, FloatsComeBackWithinHalfAQuantisationStep) {
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
   const double step = (static_cast<double>(*hi) - *lo) / 65535;
   for (size_t i = 0; i < values.size(); ++i) {
-    EXPECT_LE(back[i], values[i] + step / 2 + 1e-4) << i;
-    EXPECT_GE(back[i], values[i] - step / 2 - 1e-4) << i;
+    EXPECT_LE(back[i], values[i] + 1e-4) << i;
+    EXPECT_GE(back[i], values[i] - step - 1e-4) << i;
   }
   EXPECT_EQ(back[lo - values.begin()], *lo);
+  // The maximum only up to the rounding of the range to float.
+  EXPECT_NEAR(back[hi - values.begin()], *hi, 1e-4);
 }
 
-TEST(CompactArrayTest, UnpackedFloatsPackIntoTheSameBlockAgain) {
-  // Reading and writing a file again must not move its values.
+TEST(CompactArrayTest, UnpackedFloatsPackAgainIntoTheSameOrTheNextLowerCode) {
+  // Codes are truncated, so a value that came out of a block may go back in
+  // one code lower; the minimum, the range and every other code stay.
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> value(-0.1f, 0.12f);
   std::vector<float> values(5000);
@@ -106,7 +109,18 @@ TEST(CompactArrayTest, UnpackedFloatsPackIntoTheSameBlockAgain) {
   std::vector<float> back(values.size());
   QVSG_COMPACT_ARRAY::unpackFloats(packed.data(), static_cast<uint32_t>(packed.size()), 5000, 4,
                                    back.data());
-  EXPECT_EQ(PackFloats(back), packed);
+  const Bytes again = PackFloats(back);
+  ASSERT_EQ(again.size(), packed.size());
+  EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + 8, again.begin()));
+  QVSG_BITCURSOR first{const_cast<uint8_t*>(packed.data() + 8), 0};
+  QVSG_BITCURSOR second{const_cast<uint8_t*>(again.data() + 8), 0};
+  ASSERT_EQ(QVSG_COMPACT_ARRAY::readBits(first, 5), 16u);
+  ASSERT_EQ(QVSG_COMPACT_ARRAY::readBits(second, 5), 16u);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const uint32_t a = QVSG_COMPACT_ARRAY::readBits(first, 16);
+    const uint32_t b = QVSG_COMPACT_ARRAY::readBits(second, 16);
+    ASSERT_TRUE(b == a || b + 1 == a) << i << ": " << a << " then " << b;
+  }
 }
 
 TEST(CompactArrayTest, NaNIsPackedAsAValidCode) {

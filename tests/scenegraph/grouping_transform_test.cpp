@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scenegraph/shape.h"
+#include "support/head_file_bytes.h"
 #include "support/node_record_kit.h"
 
 namespace {
@@ -206,6 +207,71 @@ TEST_F(GroupTest, TreeRoundTripsThroughAPoolInFileOrder) {
   RecordingCallback callback;
   rootBack->traverse(&callback);
   EXPECT_EQ(callback.calls.size(), 8u);
+}
+
+// Any node may be listed as a leaf, a group too; the head file written from
+// such a scene reads back with the same lists. The leaf group is made after
+// the group that lists it, so the write order has to put it first.
+TEST_F(GroupTest, GroupListedAsALeafRoundTripsThroughAHeadFile) {
+  BuildTree();
+  QVSG_GROUPINGTRANSFORM* extra = Group("XTRA");
+  QVSG_GROUPINGTRANSFORM* inner = Group("INNR");
+  extra->addChild(inner);
+  a->addLeaf(extra);
+  QVSG_SHAPE* skin = AddNode<QVSG_SHAPE>(graph, "SKIN");
+  extra->addLeaf(skin);
+  graph.getNodePool().sortForWriting(root);
+  int code = -1;
+  const std::vector<uint8_t> file = WriteHeadFile(graph, true, &code);
+  ASSERT_EQ(code, 0);
+
+  QVSG_SCENEGRAPH back;
+  ASSERT_EQ(ReadHeadFile(back, file), 0);
+  ASSERT_NE(back.getRoot(), nullptr);
+  QVSG_GROUPINGTRANSFORM* aBack = back.getRoot()->getChild(0);
+  ASSERT_EQ(NameText(aBack->name), "A");
+  ASSERT_EQ(aBack->getNumLeaves(), 1);
+  QVSG_NODE* leaf = aBack->getLeaf(0);
+  ASSERT_EQ(leaf->getType(), QVSG_GROUPINGTRANSFORM::kTag);
+  auto* extraBack = static_cast<QVSG_GROUPINGTRANSFORM*>(leaf);
+  EXPECT_EQ(NameText(extraBack->name), "XTRA");
+  EXPECT_EQ(extraBack->getParent(), nullptr);  // a leaf, not a child
+  ASSERT_EQ(extraBack->getNumChildren(), 1);
+  EXPECT_EQ(NameText(extraBack->getChild(0)->name), "INNR");
+  ASSERT_EQ(extraBack->getNumLeaves(), 1);
+  EXPECT_EQ(extraBack->getLeaf(0)->getType(), QVSG_SHAPE::kTag);
+  // The walk still goes through child groups only.
+  RecordingCallback callback;
+  back.getRoot()->traverse(&callback);
+  EXPECT_EQ(callback.calls.size(), 8u);
+}
+
+// Listing an ancestor as a leaf is a misuse that no order can satisfy; the
+// write order still ends.
+TEST_F(GroupTest, LeafCycleDoesNotHangTheWriteOrder) {
+  BuildTree();
+  c->addLeaf(root);
+  c->addLeaf(c);
+  graph.getNodePool().sortForWriting(root);
+  EXPECT_EQ(graph.getNodePool().getCount(), 4);
+  c->removeLeafAt(1);
+  c->removeLeafAt(0);
+}
+
+// A group cannot list itself as a leaf: the reference would keep it alive.
+TEST_F(GroupTest, GroupListingItselfAsALeafFailsWith4) {
+  QVSG_GROUPINGTRANSFORM* group = Group("HEAD");
+  const uint32_t id = group->getId();
+  const auto record = RecordBytes()
+                          .nodeHeader(id, "GRPT", "HEAD")
+                          .tag("CHLD").i32(0)
+                          .tag("LEAF").i32(1).i32(static_cast<int32_t>(id))
+                          .tag("TRAN").tag("CODE").u8(0)
+                          .take();
+  qvzep_test::ReadStream stream(record);
+  EXPECT_EQ(group->read(stream), 4);
+  EXPECT_EQ(group->getNumLeaves(), 0);
+  EXPECT_EQ(group->getRefCount(), 0);
 }
 
 TEST_F(GroupTest, ChildIdNotInThePoolFailsWith4) {

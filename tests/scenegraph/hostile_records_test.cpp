@@ -163,8 +163,9 @@ std::vector<HostileCase> Cases() {
        [](const Pool& p) { return GroupRecord({p.id(p.loose), p.id(p.loose)}, {}); }, 4},
       {"group naming a shape as a child", "GRPT",
        [](const Pool& p) { return GroupRecord({p.id(p.shape)}, {}); }, 4},
-      {"group naming a group as a leaf", "GRPT",
-       [](const Pool& p) { return GroupRecord({}, {p.id(p.loose)}); }, 4},
+      // Not hostile: any node may be a leaf, a group too. Read as written.
+      {"group naming another group as a leaf", "GRPT",
+       [](const Pool& p) { return GroupRecord({}, {p.id(p.loose)}); }, 0},
       {"group naming itself as a leaf", "GRPT",
        [](const Pool&) { return GroupRecord({}, {static_cast<int32_t>(kOwnId)}); }, 4},
       {"group with child id 0", "GRPT", [](const Pool&) { return GroupRecord({0}, {}); }, 4},

@@ -101,6 +101,20 @@ TEST_F(QvhDumpTest, FilesItCannotReadGiveOneLineAndAFailure) {
   }
 }
 
+// Options are not file names: --help and -h print the usage, any other
+// option is a usage error.
+TEST_F(QvhDumpTest, HelpGivesUsageAndOtherOptionsAreRefused) {
+  for (const char* help : {"--help", "-h"}) {
+    const ToolRun run = RunTool(help);
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_EQ(run.output.rfind("usage: qvh-dump FILE\n", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("cannot open"), std::string::npos) << run.output;
+  }
+  const ToolRun other = RunTool("--verbose");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.output.rfind("usage: qvh-dump FILE\n", 0), 0u) << other.output;
+}
+
 }  // namespace
 
 #endif  // QVH_DUMP_PATH

@@ -229,7 +229,9 @@ TEST_P(MeshRecordTest, EveryAttributeComesBack) {
   EXPECT_EQ(target.hasRefTexCoords, 1);
   EXPECT_EQ(target.boneIds.count, 3);
   EXPECT_EQ(target.clusterIds.getCount(), source.clusterIds.getCount());
-  const double tolerance = verbose ? 0.0 : 1e-5;
+  // The compact form quantises each array to 16 bits over its range and
+  // truncates: one step of a range up to 1 (normals span 2).
+  const double tolerance = verbose ? 0.0 : 1.0 / 65535 + 1e-6;
   for (int32_t i = 0; i < source.vertices.getNumVertices(); ++i) {
     const QVSG_VERTEX& a = source.vertices.getData()[i];
     const QVSG_VERTEX& b = target.vertices.getData()[i];
@@ -238,7 +240,9 @@ TEST_P(MeshRecordTest, EveryAttributeComesBack) {
     for (int slot = 0; slot < 4; ++slot) {
       if (a.weights[slot] == 0.0f) continue;
       ASSERT_EQ(a.getBone(slot), b.getBone(slot)) << i;
-      ASSERT_NEAR(a.weights[slot], b.weights[slot], verbose ? 0.0 : 1e-5) << i;
+      // Weights span 0 .. 1: they come back at most one step of 1 / 65535 below.
+      ASSERT_LE(b.weights[slot], a.weights[slot] + 1e-6) << i;
+      ASSERT_GE(b.weights[slot], a.weights[slot] - (verbose ? 0.0 : 1.0 / 65535)) << i;
     }
   }
   for (int32_t i = 0; i < source.wedges.getNumWedges(); ++i) {

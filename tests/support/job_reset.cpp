@@ -1,6 +1,6 @@
 #include "support/job_reset.h"
 
-#include "api/job_state.h"
+#include "foundation/job_state.h"
 
 namespace qvzep_test {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/kob.h"
 #include "foundation/bitmap.h"
+#include "job/kob.h"
 
 namespace qvzep_test {
 

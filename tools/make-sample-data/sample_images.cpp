@@ -1,5 +1,7 @@
 #include "make-sample-data/sample_images.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace {
@@ -21,24 +23,24 @@ struct Rgb {
   int blue;
 };
 
-// Pixel (x, y) inside the ellipse of centre (cx, cy) and half-axes (ax, ay).
-bool InEllipse(int x, int y, int cx, int cy, int ax, int ay) {
-  const int64_t dx = x - cx;
-  const int64_t dy = y - cy;
-  return dx * dx * ay * ay + dy * dy * ax * ax <= static_cast<int64_t>(ax) * ax * ay * ay;
-}
-
 // The template skin texture of the head (512 x 512): skin with a fine grain;
-// magenta marks the region that the photos fill, a face-sized ellipse for a
-// job with the front photo alone, a band round the head with profiles.
+// magenta marks the region that the photos fill. It is laid out for the
+// head's cylinder map: rows from 121 down are the head from its top (theta
+// 0) to the neck (theta 155), the middle column is the front, each column
+// 1/511 of a turn. The photos fill the face from the forehead down to the
+// neck: the front photo alone to 60 degrees each side, with profiles to 150
+// degrees, round the head but for its back.
 SampleImage SkinSource(bool withProfile) {
   SampleImage image(512, 512, false);
+  const double halfWidth = (withProfile ? 150.0 : 60.0) / 360.0 * 511.0;
   for (int y = 0; y < 512; ++y) {
     for (int x = 0; x < 512; ++x) {
       const int grain = HashNoise(x, y, 11) / 16 - 8;
       const int shade = (y * 24) / 512;  // a little darker towards the neck
-      bool fill = withProfile ? InEllipse(x, y, 256, 230, 200, 190)
-                              : InEllipse(x, y, 256, 230, 110, 170);
+      const double theta = (y - 121.0) / 390.0 * 155.0;
+      const double across = std::fabs(x - 255.5) / halfWidth;
+      const double down = (theta - 92.0) / 60.0;  // -1 at the forehead, 1 below the chin
+      const bool fill = y >= 121 && across * across + down * down * down * down <= 1.0;
       if (fill) {
         image.Set(x, y, 255, 0, 255);
       } else {
@@ -88,17 +90,19 @@ SampleImage EyelashImage() {
   return image;
 }
 
-// A hair texture with alpha: streaks of the base colour, the alpha falling
-// off towards the strand ends at the bottom and in the gaps between strands.
+// A hair texture with alpha, 256 pixels square: streaks of the base colour,
+// the alpha falling off towards the strand ends at the bottom and in the
+// gaps between strands.
 SampleImage HairTexture(Rgb base, uint32_t seed) {
-  SampleImage image(128, 128, true);
-  for (int y = 0; y < 128; ++y) {
-    for (int x = 0; x < 128; ++x) {
-      const int streak = HashNoise(x, 0, seed) / 4 - 32;
+  const int size = 256;
+  SampleImage image(size, size, true);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int streak = HashNoise(x / 2, 0, seed) / 4 - 32;
       const int grain = HashNoise(x, y, seed + 1) / 16 - 8;
-      const int strand = HashNoise(x / 2, 1, seed + 2);
+      const int strand = HashNoise(x / 4, 1, seed + 2);
       int alpha = strand > 40 ? 255 : 90;
-      if (y > 96) alpha = alpha * (127 - y) / 31;
+      if (y > size * 3 / 4) alpha = alpha * (size - 1 - y) / (size / 4 - 1);
       image.Set(x, y, Clamp(base.red + streak + grain), Clamp(base.green + streak + grain),
                 Clamp(base.blue + streak + grain), Clamp(alpha));
     }

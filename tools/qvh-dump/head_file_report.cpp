@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "scenegraph/bone_pose_set.h"
+#include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/indexed_triangle_mesh.h"
+#include "scenegraph/pmesh_reserved.h"
+#include "scenegraph/progressive_mesh.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/traverse_callback.h"
@@ -20,7 +24,8 @@ std::string TagText(uint32_t tag) {
   return text;
 }
 
-// "TRIM 'HEAD' 00261E27" and, for meshes, their counts.
+// "TRIM 'HEAD' 00261E27" and, for meshes, progressive meshes and point
+// sets, their counts.
 std::string NodeLine(const QVSG_NODE& node) {
   char line[160];
   std::snprintf(line, sizeof(line), "%s '%s' %08X", TagText(node.getType()).c_str(),
@@ -31,6 +36,17 @@ std::string NodeLine(const QVSG_NODE& node) {
     std::snprintf(line, sizeof(line), ": %d vertices, %d wedges, %d triangles",
                   mesh.vertices.getNumVertices(), mesh.wedges.getNumWedges(),
                   mesh.triangles.getNumTriangles());
+    text += line;
+  } else if (node.getType() == QVSG_PROGMESH::kTag) {
+    const auto& mesh = static_cast<const QVSG_PROGMESH&>(node);
+    const QVSG_PMESH_RESERVED* reserved = mesh.getReservedData();
+    std::snprintf(line, sizeof(line), ": %d splits, %d reserved meshes", mesh.getSplits().getCount(),
+                  reserved != nullptr ? reserved->getNumMeshes() : 0);
+    text += line;
+  } else if (node.getType() == QVSG_FPCOORDS::kTag) {
+    const auto& set = static_cast<const QVSG_FPCOORDS&>(node);
+    std::snprintf(line, sizeof(line), ": '%s', %d points set", TagText(set.getCollectionType()).c_str(),
+                  set.countSetPoints());
     text += line;
   } else if (node.getType() == QVSG_ITRIMESH::kTag) {
     const auto& mesh = static_cast<const QVSG_ITRIMESH&>(node);
@@ -124,5 +140,19 @@ void PrintHeadFileReport(std::FILE* out, const char* path, const std::vector<uin
     if (node->getType() == QVSG_TRIANGLEMESH::kTag || node->getType() == QVSG_ITRIMESH::kTag) {
       std::fprintf(out, "  %s\n", NodeLine(*node).c_str());
     }
+    if (node->getType() == QVSG_TRIANGLEMESH::kTag) {
+      const auto& mesh = static_cast<const QVSG_TRIANGLEMESH&>(*node);
+      std::fprintf(out, "    %d uv layers%s%s\n", mesh.uvLayers, mesh.hasNormals ? ", normals" : "",
+                   mesh.hasRefTexCoords ? ", reference uv" : "");
+    }
+  }
+  const QVSG_BONEPOSE_SET& poses = graph.getPoseSet();
+  std::fprintf(out, "poses: %d\n", poses.getNumPoses());
+  for (int32_t p = 0; p < poses.getNumPoses(); ++p) {
+    std::fprintf(out, "  '%s':", TagText(poses.getPoseName(p)).c_str());
+    for (int32_t t = 0; t < poses.getNumTargets(); ++t) {
+      std::fprintf(out, " '%s'", TagText(poses.getTargetName(t)).c_str());
+    }
+    std::fprintf(out, "\n");
   }
 }

@@ -35,11 +35,25 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, const char** r
   return true;
 }
 
+constexpr const char* kUsage =
+    "usage: qvh-dump FILE\n"
+    "Reads a QVH head file (plain or scrambled) and prints its header, its node\n"
+    "tree (class tag, name, id) and, per mesh, its vertex, wedge and triangle\n"
+    "counts. Exit status: 0 when the file was read, 1 when it could not be, 2\n"
+    "for a wrong command line.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qvh-dump FILE\n");
+  const std::string first = argc >= 2 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // An option is never taken for a file name: a file whose name starts
+  // with '-' is given as ./-name.
+  if (argc != 2 || (first.size() > 1 && first[0] == '-')) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const char* path = argv[1];

@@ -13,7 +13,10 @@ struct PackageEntrySource {
   bool scrambledRecord = false;         // central record "PK", 2, 1 with XORed fields
   bool scrambledLocalSignature = false; // local header "PK", 4, 3
   bool dataDescriptor = false;          // flag bit 3 and a 12-byte descriptor after the data
-  uint16_t flags = 0;                   // general-purpose flags besides the descriptor bit
+  // General-purpose flags besides the descriptor bit. The library's reader
+  // takes any nonzero local flags to mean that a descriptor follows the
+  // data, so flags without dataDescriptor make a package it refuses.
+  uint16_t flags = 0;
   uint16_t method = 0;                  // recorded only: the data is always stored as given
   std::vector<uint8_t> localExtra;
   std::vector<uint8_t> centralExtra;

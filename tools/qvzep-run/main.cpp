@@ -143,6 +143,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qvzep-run: %s\n", error.c_str());
     return kExitNoInput;
   }
+  // A partial set would only make the job end with result 1 or 2, saying
+  // less about what is missing.
+  if (!HasAllPoints(frontPoints, kFrontPointCodes, options.frontPoints, "front", error) ||
+      (hasSide && !HasAllPoints(sidePoints, kSidePointCodes, options.sidePoints, "side", error))) {
+    std::fprintf(stderr, "qvzep-run: %s\n", error.c_str());
+    return kExitNoInput;
+  }
 
   InputPhotos photos;
   UserPrefs prefs;
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
   int headLength = 0;
   const int result = QVZEP(&photos, &prefs, &head, &headLength, DataLocation(options.data).c_str());
   std::signal(SIGINT, SIG_DFL);
-  EndProgressLine();
+  FinishProgress(result == ZEP_RESULT_OK);
 
   int status = result;
   if (result == ZEP_RESULT_OK) {
@@ -196,6 +203,21 @@ int main(int argc, char** argv) {
 
   const ResultText text = DescribeResult(result);
   std::printf("result %d %s: %s\n", result, text.name, text.meaning);
+  if (result == ZEP_RESULT_JPEG) {
+    // The library decodes only 3-channel colour JPEG photos.
+    const struct {
+      const std::string& path;
+      const PhotoFile& photo;
+    } photosGiven[] = {{options.front, front}, {options.side, side}};
+    for (const auto& p : photosGiven) {
+      if (p.photo.kind != ZEP_PHOTO_JPEG || p.photo.colourChannels == 0 ||
+          p.photo.colourChannels == 3) {
+        continue;
+      }
+      std::printf("%s: a %s JPEG photo; the library needs 3-channel colour\n", p.path.c_str(),
+                  JpegColourLayout(p.photo.colourChannels).c_str());
+    }
+  }
   ExplainPackage(result, options.data);
   return status;
 }

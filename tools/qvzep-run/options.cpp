@@ -256,16 +256,18 @@ Photos
   --front PHOTO         the front photo, a JPEG or BMP file
   --front-points FILE   its guide points: one point per line, "code x y",
                         x and y in pixels from the top-left corner; '#'
-                        starts a comment. Up to nine points, codes
-                        13301-13305 and 13307-13310: 13301 and 13302 the
+                        starts a comment. All nine points are needed,
+                        codes 13301-13305 and 13307-13310 (a file without
+                        one of them is refused before the job starts):
+                        13301 and 13302 the
                         centres of the eyes on the image's left and right,
                         13304 and 13303 the face outline below them on the
                         left and right, 13309 and 13308 the jaw line on the
                         left and right, 13305 the chin, 13307 the top of
                         the forehead, 13310 the middle of the mouth.
   --side PHOTO          a side photo (profile), JPEG or BMP
-  --side-points FILE    its guide points: up to seven, codes 18301-18305,
-                        18308 and 18309
+  --side-points FILE    its guide points: all seven are needed, codes
+                        18301-18305, 18308 and 18309
 
 Preferences (each may also be given as "later": the job starts without the
 value and waits for it; qvzep-run then asks for it on the terminal and hands
@@ -312,6 +314,7 @@ Allocation failures
 
 Exit status: 0 when the head file was written (result 0); otherwise the
 job's result (1 to 22); 64 for a usage error, 66 when an input file cannot
-be read, 73 when the output file cannot be written.
+be read or a guide-point file lacks a point, 73 when the output file cannot
+be written.
 )";
 }

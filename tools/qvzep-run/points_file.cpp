@@ -102,3 +102,21 @@ bool ReadPointsFile(const std::string& path, size_t maxPoints, std::vector<Guide
   }
   return ParsePoints(text, path, maxPoints, points, error);
 }
+
+const std::vector<int32_t> kFrontPointCodes = {13301, 13302, 13303, 13304, 13305,
+                                               13307, 13308, 13309, 13310};
+const std::vector<int32_t> kSidePointCodes = {18301, 18302, 18303, 18304, 18305, 18308, 18309};
+
+bool HasAllPoints(const std::vector<GuidePoint>& points, const std::vector<int32_t>& required,
+                  const std::string& name, const char* which, std::string& error) {
+  std::string missing;
+  for (int32_t code : required) {
+    bool found = false;
+    for (const GuidePoint& p : points) found = found || p.code == code;
+    if (!found) missing += (missing.empty() ? "" : ", ") + std::to_string(code);
+  }
+  if (missing.empty()) return true;
+  error = name + ": no point for code " + missing + "; the job needs all " +
+          std::to_string(required.size()) + " " + which + " guide points";
+  return false;
+}

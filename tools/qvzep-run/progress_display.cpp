@@ -22,15 +22,22 @@ bool Terminal() {
   return terminal;
 }
 
-void DrawBar(bool done) {
+enum class BarState { Working, Done, Failed };
+
+void DrawBar(BarState state) {
   if (!Terminal()) return;
-  const int filled = done ? kBarWidth : kBarWidth * Steps / (Steps + kStepsToHalfBar);
+  const int filled = state == BarState::Done
+                         ? kBarWidth
+                         : kBarWidth * Steps / (Steps + kStepsToHalfBar);
   std::string bar(static_cast<size_t>(filled), '#');
   bar.append(static_cast<size_t>(kBarWidth - filled), '.');
-  std::fprintf(stderr, "\r[%s] %s %d steps", bar.c_str(), done ? "done   " : "working", Steps);
+  const char* label = state == BarState::Done     ? "done   "
+                      : state == BarState::Failed ? "failed "
+                                                  : "working";
+  std::fprintf(stderr, "\r[%s] %s %d steps", bar.c_str(), label, Steps);
   std::fflush(stderr);
-  LineOpen = !done;
-  if (done) std::fputc('\n', stderr);
+  LineOpen = state == BarState::Working;
+  if (!LineOpen) std::fputc('\n', stderr);
 }
 
 void Say(const char* text) {
@@ -127,11 +134,12 @@ int ShowProgress(int code) {
       if (LatePrefs != nullptr) HandAccessories();
       break;
     case 100:
-      DrawBar(true);
+      // The job reports its end whether it succeeded or not; the bar is
+      // closed by FinishProgress, which knows the result.
       break;
     default:
       ++Steps;
-      DrawBar(false);
+      DrawBar(BarState::Working);
       break;
   }
   return 0;
@@ -142,4 +150,9 @@ void EndProgressLine() {
     std::fputc('\n', stderr);
     LineOpen = false;
   }
+}
+
+void FinishProgress(bool succeeded) {
+  if (Steps == 0 && !LineOpen) return;
+  DrawBar(succeeded ? BarState::Done : BarState::Failed);
 }

@@ -12,5 +12,9 @@ void SetLateValues(const Preferences* prefs);
 // The callback given to QVZEP_Init.
 int ShowProgress(int code);
 
-// Ends the bar's line when the job ended without reporting 100.
+// Ends the bar's line, so that other text can follow.
 void EndProgressLine();
+
+// Closes the bar when the job has returned: filled and "done" when it
+// succeeded, "failed" where it stopped otherwise.
+void FinishProgress(bool succeeded);

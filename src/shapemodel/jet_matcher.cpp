@@ -1,0 +1,50 @@
+#include "foundation/error_model.h"
+#include "shapemodel/multiscale_jet.h"
+#include "shapemodel/shape_model_search.h"
+
+PointMatch ZEPShapeModelSearch::MatchJetsWithDisplacement(int32_t level, int32_t contour,
+                                                          int32_t position,
+                                                          const QVFloatVector& candidateX,
+                                                          const QVFloatVector& candidateY) {
+  const int32_t half = static_cast<int32_t>(searchHalfWidth);
+  const int32_t count = 2 * half + 1;
+  if (candidateX.count < count || candidateY.count < count || candidateStep < 1) {
+    RaiseError(ZEP_ERR_SIZE_MISMATCH);
+  }
+  QVFloatVector scores(count, false);
+  QVFloatVector moveXs(count, true);
+  QVFloatVector moveYs(count, true);
+  scores.Fill(1e8f);
+  float referenceMag[kMultiScaleCoefficients];
+  float referencePhase[kMultiScaleCoefficients];
+  for (int32_t m = -half; m <= half; m += candidateStep) {
+    const int32_t i = m + half;
+    ComputeMultiScaleJet(gaborBank, *activePyramid, level, candidateX.data[i], candidateY.data[i],
+                         halfPixelShift);
+    float best = 0.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    for (int32_t e = 0; e < exampleJetCount; ++e) {
+      AssembleReferenceJet(jetTableA, jetTableB, level, contour, position, e, referenceMag,
+                           referencePhase);
+      const float similarity =
+          gaborBank.CompareJetsFromLevel(referenceMag, referencePhase, firstJetLevel);
+      if (similarity > best) {
+        best = similarity;
+        dx = gaborBank.displacement.data[0];
+        dy = gaborBank.displacement.data[1];
+      }
+    }
+    scores.data[i] = -best;
+    moveXs.data[i] = -dx;
+    moveYs.data[i] = -dy;
+  }
+  const IndexedFloat least = scores.Min();
+  PointMatch match;
+  match.Clear();
+  match.offset = least.index - half;
+  match.score = least.value;
+  match.Word(2) = moveXs.data[least.index];
+  match.Word(3) = moveYs.data[least.index];
+  return match;
+}

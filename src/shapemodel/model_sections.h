@@ -1,0 +1,38 @@
+// The sections that several model files share: the shape section (mean
+// shape, eigenvalues, eigenvectors) and the contour section (contour table,
+// open flags, point counts and, in main-model parts, point flags).
+#pragma once
+
+#include <cstdint>
+
+#include "shapemodel/model_file_reader.h"
+
+class ZEPShapeModelSearch;
+
+// Modes kept for a variance fraction: the first i >= 1 whose cumulative
+// fraction (single precision) reaches the fraction, plus one; all modes when
+// none does or there is at most one.
+int32_t UsedModeCount(const float* eigenvalues, int32_t count, float varianceFraction);
+
+// Reads a shape section into the engine's shape model. Refused: a
+// coordinate count that is 0 or odd, an eigenvalue sum that is not positive
+// (or not finite), a kept eigenvalue that is not positive.
+void ReadShapeSection(ModelFileReader& reader, ZEPShapeModelSearch& engine);
+// Passes over a shape section, checking its counts; returns 2N.
+int32_t SkipShapeSection(ModelFileReader& reader);
+
+// Reads a contour section (with the point-flag table when withFlags) into
+// the engine's contour members. Point counts must lie in 2..s.
+void ReadContourSection(ModelFileReader& reader, ZEPShapeModelSearch& engine, bool withFlags);
+// The same when the contour count r and width s have been read already.
+void ReadContourTables(ModelFileReader& reader, ZEPShapeModelSearch& engine, int32_t r,
+                       int32_t s, bool withFlags);
+// Passes over a contour section; its contour count and width.
+void SkipContourSection(ModelFileReader& reader, bool withFlags, int32_t* r, int32_t* s);
+// Every used slot of the engine's contour table must name a point 1..N.
+void CheckContourPoints(ModelFileReader& reader, const ZEPShapeModelSearch& engine,
+                        int32_t pointCount);
+
+// True when a profile of `length` samples serves the profile kind: odd per
+// channel, a multiple of 3 for colour. Kinds outside 0..3 accept any length.
+bool ProfileLengthFits(int32_t profileKind, int32_t length);

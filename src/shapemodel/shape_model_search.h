@@ -1,0 +1,238 @@
+// ZEPShapeModelSearch: the active-shape-model search engine, one object per
+// model part being fitted. It holds the statistical shape model of the part,
+// the appearance tables its point matchers compare image evidence with, a
+// Gabor filter bank, an own image pyramid and the pyramid being searched,
+// the running search state, and its settings as public fields.
+//
+// Protocol: construct; set modelKind when the part needs per-contour tables;
+// load a model part (model_loaders); write the settings; set activePyramid
+// and the start pose in fit; prepare (InitSearch); write pinned points; call
+// SearchStep until it returns 1; read resultX, resultY and score.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/float_array_6d.h"
+#include "foundation/float_vector.h"
+#include "foundation/gaussian_pyramid.h"
+#include "foundation/qv_matrix.h"
+#include "foundation/small_block_pool.h"
+#include "shapemodel/gabor_filter_bank.h"
+#include "shapemodel/jet_table_list.h"
+#include "shapemodel/point_match.h"
+#include "shapemodel/shape_fit.h"
+#include "shapemodel/shape_model_part.h"
+
+class ZEPShapeModelSearch : public PoolObject {
+ public:
+  ZEPShapeModelSearch();
+  ~ZEPShapeModelSearch();
+  ZEPShapeModelSearch(const ZEPShapeModelSearch&) = delete;
+  ZEPShapeModelSearch& operator=(const ZEPShapeModelSearch&) = delete;
+
+  // --- Preparation (shape_model_search.cpp) ---
+  // Prepares a search from the loaded model, the settings, fit and
+  // activePyramid. Raises ZEP_ERR_SIZE_MISMATCH for a model that is not
+  // consistent (no points, modes not 2n x m, b neither 1 nor m long, profile
+  // or jet tables that do not cover the levels and points searched),
+  // ZEP_ERR_INVALID_STATE for settings that cannot run (unknown profile
+  // kind, candidateStep < 1, no active pyramid).
+  void InitSearch();
+  // InitSearch with a 9-level filter bank; clears score.
+  void InitSearchNineLevels();
+
+  // --- Search (search_step.cpp, fit_to_points.cpp) ---
+  // One iteration at the current level; 1 when the finest level is done.
+  // A call with a negative level raises ZEP_ERR_SEARCH_LEVEL.
+  int32_t SearchStep();
+  // Fits the model to the pinned points; iterationsPerLevel iterations
+  // (at least 1, else ZEP_ERR_INVALID_STATE).
+  ShapeFit FitToPoints();
+
+  // --- Matchers (profile_matcher.cpp, jet_matcher.cpp) ---
+  PointMatch MatchProfile(QVFloatVector* const channels[3], int32_t mode, int32_t level,
+                          int32_t contour, int32_t position, int32_t length);
+  PointMatch MatchJetsWithDisplacement(int32_t level, int32_t contour, int32_t position,
+                                       const QVFloatVector& candidateX,
+                                       const QVFloatVector& candidateY);
+
+  // --- Model files (model_loaders_*.cpp) ---
+  void LoadModelPart(const char* path, int32_t part, bool guided);
+  void LoadLandmarkModel(const char* path, bool guided);
+  void LoadSideModelPart(const char* path, int32_t block, bool guided);
+  void LoadJetModel(const char* path, int32_t modelCount);
+  void LoadJetModelUnchecked(const char* path, int32_t modelCount);
+  // Block i of the file into engines[i]; a file with more blocks than
+  // engineCount is refused.
+  void LoadAppearanceModels(const char* path, ZEPShapeModelSearch* engines, int32_t engineCount);
+  void LoadAppearanceModelsAlt(const char* path, ZEPShapeModelSearch* engines,
+                               int32_t engineCount);
+  // Reorders (table_transposes.cpp).
+  void TransposeAppearanceTable();
+  void TransposeAppearanceTableAlt();
+  void TransposeJetTables();
+  void TransposeJetTablesSized(int32_t levels);
+  void ResetModelTables();
+
+  // --- Settings ---
+  int32_t bilinearSampling = 1;
+  int32_t profileMode = 2;
+  int32_t useJets = 0;
+  int32_t tangentialRange = 0;
+  int32_t bandHalfWidth = 0;
+  float varianceFraction = 0.98f;
+  int32_t iterationsPerLevel = 30;
+  int32_t checkIteration = 0;
+  int32_t startLevel = 0;
+  float searchHalfWidth = 5.0f;
+  int32_t usePinnedPoints = 0;
+  QVFloatVector pinnedX;
+  QVFloatVector pinnedY;
+  QVFloatVector pinnedIndex;
+  float pinnedWeight = 1.0f;
+  int32_t uniformWeights = 0;
+  QVFloatVector pinnedWeights;
+  int32_t weightedProjection = 0;
+  float mahalanobisLimit = 3.0f;
+  float convergenceFraction = 0.9f;
+  int32_t alignToCurrentShape = 0;
+  int32_t keepPreviousTx = 0;
+  int32_t candidateStep = 1;
+  int32_t firstJetLevel = 0;
+  int32_t exampleJetCount = 1;
+  int32_t halfPixelShift = 1;
+  int32_t modelKind = 0;
+  int32_t colourStyle = 0;
+  uint8_t learnFaceColours = 0;
+  uint8_t learnSurroundColours = 0;
+
+  // --- Shape model ---
+  int32_t contourCount = 0;
+  int32_t contourCapacity = 0;
+  QVFloatArray6D contourPoints;       // (r, s): 1-based landmark numbers
+  QVFloatVector contourOpen;          // r
+  QVFloatVector contourLengths;       // r
+  QVFloatArray6D contourPointActive;  // (r, s)
+  QVFloatVector meanX;
+  QVFloatVector meanY;
+  int32_t modeCount = 0;
+  int32_t coordCount = 0;
+  QV_MATRIX modes;   // 2n x m
+  QV_MATRIX modesT;  // m x 2n
+  QVFloatVector eigenvalues;
+  int32_t profileLength = 0;
+  QVFloatArray6D profileTableA;  // (level, contour, position, sample)
+  QVFloatArray6D jetTableA;      // working order (component, example, point, contour, level)
+  QVFloatArray6D jetTableB;
+  JetTableList landmarkTables;
+  JetTableList landmarkJetsA;
+  JetTableList landmarkJetsB;
+  QV_MATRIX extraMatrices[kMaxExtraMatrices];
+
+  // Filled by the model readers.
+  int32_t partKind = 0;
+  QVFloatVector meanShape;
+  QVFloatVector allEigenvalues;
+  QVFloatArray6D eigenvectorTable;
+  int32_t landmarkCount = 0;
+  QVFloatVector landmarkIndices;
+  QVFloatVector landmarkFlags;
+  int32_t profileLevelCount = 0;
+  int32_t exampleLevelCount = 0;
+  int32_t exampleLength = 0;
+  int32_t exampleCount = 0;
+  int32_t jetLevelCount = 0;
+  int32_t exampleLengthB = 0;
+  int32_t jetLength = 0;
+  int32_t hasJets = 0;
+  QVFloatArray6D profileExamples;
+  QVFloatArray6D profileExamplesB;
+  QVFloatArray6D priorTable;
+  QVFloatVector priorValues;
+  int32_t sideExtents[3] = {0, 0, 0};
+  QVFloatArray6D sideTableB;
+  QVFloatArray6D sideTableC;
+  QVFloatArray6D sideTableE;
+
+  // --- Search state ---
+  ShapeFit fit;
+  QV_MATRIX params;  // m x 1
+  QVFloatVector centredMeanX;
+  QVFloatVector centredMeanY;
+  QVFloatVector modelX;
+  QVFloatVector modelY;
+  QVFloatVector currentX;
+  QVFloatVector currentY;
+  QVFloatVector targetX;
+  QVFloatVector targetY;
+  QVFloatVector moveX;
+  QVFloatVector moveY;
+  QVFloatVector weights;
+  QVFloatVector pointCost;
+  float score = 0.0f;
+  QVFloatVector resultX;
+  QVFloatVector resultY;
+  int32_t level = -1;
+  int32_t iteration = 0;
+  float halfProfile = 0.0f;
+  float sampleReach = 0.0f;
+  float sampleCount = 0.0f;
+
+  // Work vectors of a step, sized by the preparation.
+  QVFloatVector lineX;
+  QVFloatVector lineY;
+  QVFloatVector candidateX;
+  QVFloatVector candidateY;
+  QVFloatVector channelRed;
+  QVFloatVector channelGreen;
+  QVFloatVector channelBlue;
+  QVFloatVector profile[3];
+
+  // --- Pyramids and filter bank ---
+  // Built with the search's settings: 5 levels, kernels of the finest only.
+  ZEPGaborFilterBank gaborBank{5, 1};
+  QV_GaussianPyramid ownPyramid;
+  QVPyramid* activePyramid = nullptr;
+
+ private:
+  void Prepare(int32_t bankLevels);
+  void CheckPreparedTables() const;
+  // Settings a step can run with (ZEP_ERR_INVALID_STATE otherwise).
+  void CheckStepSettings() const;
+  int32_t LandmarkCount() const { return coordCount / 2; }
+  // Pinned index p as a landmark index; ZEP_ERR_SIZE_MISMATCH outside 0..n-1.
+  int32_t PinnedLandmark(int32_t p) const;
+  void MatchContours(float s, float offset, float back, const QV_Bitmap& image);
+  void UpdateShape(float s);
+};
+
+// Owns one engine; null when it cannot be allocated.
+class ShapeSearchHolder : public PoolObject {
+ public:
+  ShapeSearchHolder() : engine(new ZEPShapeModelSearch) {}
+  ~ShapeSearchHolder() {
+    delete engine;
+    engine = nullptr;
+  }
+  ShapeSearchHolder(const ShapeSearchHolder&) = delete;
+  ShapeSearchHolder& operator=(const ShapeSearchHolder&) = delete;
+  ZEPShapeModelSearch* engine;
+};
+
+// Owns an array of n engines; null when it cannot be allocated.
+class ShapeSearchArrayHolder : public PoolObject {
+ public:
+  explicit ShapeSearchArrayHolder(int32_t n)
+      : engines(n > 0 ? new ZEPShapeModelSearch[n] : nullptr), count(engines ? n : 0) {}
+  ~ShapeSearchArrayHolder() {
+    delete[] engines;
+    engines = nullptr;
+  }
+  ShapeSearchArrayHolder(const ShapeSearchArrayHolder&) = delete;
+  ShapeSearchArrayHolder& operator=(const ShapeSearchArrayHolder&) = delete;
+  ZEPShapeModelSearch* engines;
+  int32_t count;
+};
+
+// Colour conversion of the skin histogram; inputs and outputs in 0..1.
+void RgbToHsv(float r, float g, float b, float* h, float* s, float* v);

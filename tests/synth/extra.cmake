@@ -1,0 +1,13 @@
+# The synthetic-head library's tests link the library (made by the tools
+# tree, or here when the tools are not built).
+include(${PROJECT_SOURCE_DIR}/tools/synthhead/library.cmake)
+find_package(nlohmann_json 3.2 REQUIRED)
+target_link_libraries(test_synth PRIVATE synthhead nlohmann_json::nlohmann_json)
+# The sample templates (tools/make-sample-data); their tests skip when the
+# tools are not built.
+if(TARGET sample-data)
+  add_dependencies(test_synth sample-data)
+  target_compile_definitions(test_synth PRIVATE
+    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
+    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip")
+endif()

@@ -1,0 +1,138 @@
+// face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]
+//              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
+//
+// Renders N synthetic persons of the evaluation seeds (from SEED on, by
+// default the first evaluation seed) in front and in right profile, with
+// varied backgrounds, and counts in how many pictures OpenCV's Haar
+// cascades find a face: the frontal cascade on the front pictures, the
+// profile cascade on the profiles and on their mirror images (the cascade
+// knows one facing; 3 neighbours, the scale step of --scale-factor, 1.1 by
+// default). Prints both rates; exits with 0 when they reach 90 %
+// and 70 %, else 1 (2 for a wrong command line or missing cascades).
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "synthhead/camera.h"
+#include "synthhead/head_builder.h"
+#include "synthhead/head_scene.h"
+#include "synthhead/image_io.h"
+#include "synthhead/person.h"
+#include "synthhead/renderer.h"
+#include "synthhead/synth_random.h"
+
+namespace {
+
+cv::Mat Grey(const synth::Image& image) {
+  cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.rgb.data()));
+  cv::Mat grey;
+  cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+  cv::equalizeHist(grey, grey);
+  return grey;
+}
+
+bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, double scaleFactor) {
+  std::vector<cv::Rect> faces;
+  cascade.detectMultiScale(grey, faces, scaleFactor, 3, 0, cv::Size(minSize, minSize));
+  return !faces.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 200;
+  uint64_t first = synth::kFirstEvaluationSeed;
+  std::string cascades = "/usr/share/opencv4/haarcascades";
+  std::string saveDir;
+  double profileYaw = 90.0;
+  double scaleFactor = 1.1;
+  int width = 300;
+  int height = 400;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--count") {
+      count = std::atoi(argv[i + 1]);
+    } else if (arg == "--first") {
+      first = std::strtoull(argv[i + 1], nullptr, 10);
+    } else if (arg == "--cascades") {
+      cascades = argv[i + 1];
+    } else if (arg == "--scale-factor") {
+      scaleFactor = std::atof(argv[i + 1]);
+      if (!(scaleFactor > 1.001 && scaleFactor < 2.0)) {
+        std::fprintf(stderr, "face-realism: --scale-factor takes 1.001 .. 2\n");
+        return 2;
+      }
+    } else if (arg == "--profile-yaw") {
+      profileYaw = std::atof(argv[i + 1]);
+    } else if (arg == "--save-misses") {
+      saveDir = argv[i + 1];
+    } else if (arg == "--size") {
+      if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
+        std::fprintf(stderr, "face-realism: --size takes WxH\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "face-realism: unknown option %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (argc % 2 == 0 || count <= 0) {
+    std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
+                 "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n");
+    return 2;
+  }
+  cv::CascadeClassifier frontal;
+  cv::CascadeClassifier profile;
+  if (!frontal.load(cascades + "/haarcascade_frontalface_default.xml") ||
+      !profile.load(cascades + "/haarcascade_profileface.xml")) {
+    std::fprintf(stderr, "face-realism: cannot load the cascades from %s\n", cascades.c_str());
+    return 2;
+  }
+  const double focal = 1250.0 * width / 600.0;
+  int frontFound = 0;
+  int profileFound = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint64_t seed = first + static_cast<uint64_t>(i);
+    synth::Random random(seed ^ 0x5A5A5A5Aull);
+    synth::HeadOptions options;
+    options.textureSize = 512;
+    const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(seed), options));
+    synth::RenderSettings settings;
+    settings.background = static_cast<synth::Background>(random.Below(4));
+    settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
+    settings.backgroundColour2 = {random.Range(0.1, 0.9), random.Range(0.1, 0.9), random.Range(0.1, 0.9)};
+    settings.noise = random.Range(0.0, 4.0);
+    settings.seed = seed;
+    synth::ViewSpec view;
+    view.yaw = random.Range(-5.0, 5.0);
+    view.pitch = random.Range(-5.0, 5.0);
+    view.roll = random.Range(-5.0, 5.0);
+    const synth::Camera front = synth::MakeCamera(width, height, focal, 60.0, false, view);
+    const synth::RenderResult frontRender = synth::Render(scene.meshes, front, settings);
+    const bool frontHit = Finds(frontal, Grey(frontRender.image), width / 6, scaleFactor);
+    frontFound += frontHit ? 1 : 0;
+    view.yaw = profileYaw + random.Range(-5.0, 5.0);
+    const synth::Camera side = synth::MakeCamera(width, height, focal, 60.0, false, view);
+    const synth::RenderResult sideRender = synth::Render(scene.meshes, side, settings);
+    const cv::Mat grey = Grey(sideRender.image);
+    cv::Mat mirrored;
+    cv::flip(grey, mirrored, 1);
+    const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||
+                         Finds(profile, mirrored, width / 6, scaleFactor);
+    profileFound += sideHit ? 1 : 0;
+    if (!saveDir.empty()) {
+      std::string error;
+      if (!frontHit) synth::WriteImageFile(saveDir + "/front-" + std::to_string(seed) + ".png", frontRender.image, 90, &error);
+      if (!sideHit) synth::WriteImageFile(saveDir + "/side-" + std::to_string(seed) + ".png", sideRender.image, 90, &error);
+    }
+  }
+  const double frontRate = 100.0 * frontFound / count;
+  const double profileRate = 100.0 * profileFound / count;
+  std::printf("front: %d of %d (%.1f %%), right profile: %d of %d (%.1f %%)\n", frontFound, count,
+              frontRate, profileFound, count, profileRate);
+  return frontRate >= 90.0 && profileRate >= 70.0 ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+#include "synthhead/feature_directions.h"
+
+#include "synthhead/synth_types.h"
+
+#include <cmath>
+
+namespace synth {
+
+namespace {
+
+using Points = std::vector<FeaturePointDirection>;
+
+std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+// The middle line from the back of the head over the top to the throat, in
+// order. Anchors carry a signed angle (negative: at the back, phi 180);
+// the points between two anchors are spread evenly between them. The
+// profile contour "DN1" to "DN47" runs from the forehead to the throat, and
+// the profile points sit on it: "S8" = "DN5" (between the eyes), "S8.5" =
+// "DN10", "S9" = "DN15" (nose tip), "S9.5" = "DN18", "S10" = "DN22",
+// "S11" = "DN26", "S12" = "DN29" (the mouth), "S13" = "DN32", "CHPT" =
+// "DN37", "FB" = "DN40" (under the chin), "DCHN" = "DN44", "ADAM" =
+// "DN47". "FT" is the top of the forehead, above the eyes and, seen from the side,
+// behind their outer corners;
+// "S3" the back of the head, above and behind the ears.
+void MiddleLine(Points& out) {
+  struct Entry {
+    const char* id;
+    double angle;  // NAN: between its anchors
+  };
+  const double x = NAN;
+  const Entry line[] = {
+      {"S1", -100},  {"S102", x},  {"S104", x},  {"S106", x},  {"S2", -75},   {"S202", x},
+      {"S204", x},   {"S206", x},  {"S3", -50},  {"S302", x},  {"S304", x},   {"S306", x},
+      {"S4", -20},   {"S401", x},  {"S402", x},  {"S403", x},  {"FT", 35},    {"S404", x},
+      {"S406", x},   {"S408", x},  {"S5", 54},   {"S6", 58},   {"S607", x},   {"S6.5", x},
+      {"S7", 63},    {"DN1", x},   {"DN2", x},   {"DN3", x},   {"DN4", x},    {"DN5", 71},
+      {"DN6", x},    {"DN7", x},   {"DN8", x},   {"DN9", x},   {"DN10", 80},  {"DN11", x},
+      {"DN12", x},   {"DN13", x},  {"DN14", x},  {"DN15", 87.5}, {"DN16", x}, {"DN17", x},
+      {"DN18", 94},  {"DN19", x},  {"DN20", x},  {"DN21", x},  {"DN22", 101}, {"DN23", x},
+      {"DN24", x},   {"DN25", x},  {"DN26", 104}, {"DN27", x}, {"DN28", x},   {"DN29", 105.5},
+      {"DN30", x},   {"DN31", x},  {"DN32", 110}, {"DN33", x}, {"DN34", x},   {"DN35", x},
+      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", 128}, {"DN41", x},
+      {"DN42", x},   {"DN43", x},  {"DN44", 138}, {"DN45", x}, {"DN46", x},   {"DN47", 150},
+  };
+  const int n = static_cast<int>(sizeof line / sizeof line[0]);
+  int previous = 0;
+  for (int i = 1; i < n; ++i) {
+    if (std::isnan(line[i].angle)) continue;
+    for (int j = previous; j <= i; ++j) {
+      const double t = static_cast<double>(j - previous) / (i - previous);
+      const double angle = line[previous].angle + (line[i].angle - line[previous].angle) * t;
+      if (j != previous || previous == 0) {
+        out.push_back({line[j].id, std::fabs(angle), angle < 0 ? 180.0 : 0.0});
+      }
+    }
+    previous = i;
+  }
+  // The profile points at their contour points.
+  const char* const onContour[][2] = {
+      {"S8", "DN5"},   {"S8.5", "DN10"}, {"S9", "DN15"},  {"S9.5", "DN18"},
+      {"S10", "DN22"}, {"S11", "DN26"},  {"S12", "DN29"}, {"S13", "DN32"},
+      {"CHPT", "DN37"}, {"FB", "DN40"},  {"DCHN", "DN44"}, {"ADAM", "DN47"},
+  };
+  for (const auto& pair : onContour) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i].id == pair[1]) {
+        out.push_back({pair[0], out[i].theta, out[i].phi});
+        break;
+      }
+    }
+  }
+  // The upper face column.
+  for (int k = 0; k <= 6; ++k) out.push_back({Numbered("UF", k), 25.0 + 5.0 * k, 0.0});
+}
+
+// `count` points on an ellipse around (theta, phi), starting at angle
+// `start` (degrees, 0 toward the back of the head), numbered from `first`.
+void Ring(Points& out, const char* prefix, int first, int count, double theta, double phi,
+          double radiusTheta, double radiusPhi, double start) {
+  for (int k = 0; k < count; ++k) {
+    const double a = (start + 360.0 * k / count) * kPi / 180.0;
+    out.push_back({Numbered(prefix, first + k), theta - radiusTheta * std::sin(a),
+                   phi - radiusPhi * std::cos(a)});
+  }
+}
+
+// Points spread evenly from one direction to another, numbered from `first`
+// (or named by `names` when given).
+void Line(Points& out, const std::vector<std::string>& names, double theta0, double phi0,
+          double theta1, double phi1) {
+  const int n = static_cast<int>(names.size());
+  for (int k = 0; k < n; ++k) {
+    const double t = n > 1 ? static_cast<double>(k) / (n - 1) : 0.0;
+    out.push_back({names[k], theta0 + (theta1 - theta0) * t, phi0 + (phi1 - phi0) * t});
+  }
+}
+
+std::vector<std::string> Names(const char* prefix, int first, int last) {
+  std::vector<std::string> names;
+  for (int k = first; k <= last; ++k) names.push_back(Numbered(prefix, k));
+  return names;
+}
+
+void RightSide(Points& out) {
+  const Points fixed = {
+      // Face outline, forehead to jaw.
+      {"FR1", 118, -32}, {"FR3", 84, -74}, {"FR4", 64, -66}, {"FR5", 48, -44},
+      {"FR41", 66, -82}, {"FR42", 56, -62}, {"FR51", 44, -32}, {"FR52", 41, -20},
+      {"FR53", 39, -10}, {"FHR", 48, -26}, {"RJMI", 112, -70},
+      // Ear: the guide point at the lobe, the rim round to the front top.
+      {"EAR1", 96, -93}, {"EAR2", 92, -101}, {"EAR3", 84, -104}, {"EAR7", 79, -103},
+      {"EAR4", 74, -100}, {"EAR8", 72, -96}, {"EAR5", 73, -92}, {"EAR9", 76, -89},
+      {"EAR6", 80, -88},
+      // Eye: corners (outer "EYR3"), top, bottom.
+      {"EYR3", 73, -29}, {"EYR4", 73, -11}, {"EYR1", 69.5, -20}, {"EYR2", 75.5, -20},
+      // Brow, cheek, crease from the nose wing down, mouth corner.
+      {"BR", 62, -31}, {"RBC", 63, -10}, {"RCHB", 88, -46}, {"RCHN", 94, -40},
+      {"RCHM", 100, -36}, {"RCHC", 106, -30}, {"RCR0", 92, -13}, {"RCR1", 100, -20},
+      {"RCR2", 110, -26}, {"MR", 105, -15},
+      // Nose side, wing and nostril.
+      {"NR1", 95, -4}, {"NR2", 96, -7}, {"NR3", 80, -6}, {"NR4", 92, -10},
+      {"N1", 78, -6}, {"N2", 82, -7}, {"N3", 86, -8}, {"N4", 89, -9}, {"N5", 93, -9},
+      {"N15", 96, -8}, {"N16", 97, -6}, {"N165", 97, -5}, {"N17", 97, -4}, {"N18", 96, -2},
+      // Mouth: corner M1, upper lip M2 to M4, mouth line M12 to M10, lower lip
+      // M13 to M16, inner lower lip M20 to M22.
+      {"M1", 105, -14}, {"M2", 104, -10}, {"M3", 103, -5}, {"M4", 102, 0},
+      {"M12", 105.5, -10}, {"M11", 106, -5}, {"M10", 106, 0}, {"M13", 106, -13},
+      {"M14", 107, -10}, {"M15", 109, -5}, {"M16", 110, 0}, {"M20", 107.5, -8},
+      {"M21", 108, -4}, {"M22", 108, 0},
+      // Jaw guide point, neck.
+      {"JW22", 116, -50}, {"NER1", 140, -70}, {"NER2", 150, -75},
+  };
+  out.insert(out.end(), fixed.begin(), fixed.end());
+
+  // Eye contour: ER1 the outer corner, the upper lid ER2 to ER6, ER7 the
+  // inner corner, the lower lid ER8 to ER12 back outward, the iris ER13 to
+  // ER18.
+  for (int k = 1; k <= 7; ++k) {
+    const double t = (k - 1) / 6.0;
+    out.push_back({Numbered("ER", k), 73.0 - 3.5 * std::sin(kPi * t), -29.0 + 18.0 * t});
+  }
+  for (int k = 8; k <= 12; ++k) {
+    const double t = (k - 7) / 6.0;
+    out.push_back({Numbered("ER", k), 73.0 + 2.5 * std::sin(kPi * t), -11.0 - 18.0 * t});
+  }
+  Ring(out, "ER", 13, 6, 72.5, -20, 1.5, 1.8, 0);
+  // Orbit, ear contour and its inner points (RE26 the ear's centre), the
+  // region round the ear.
+  Ring(out, "ROR", 0, 7, 72, -20, 9, 13, 45);
+  Ring(out, "RE", 1, 21, 83, -96, 12, 7, 180);
+  Ring(out, "RE", 22, 4, 83, -96, 5, 3, 0);
+  out.push_back({"RE26", 83, -96});
+  Ring(out, "RE", 27, 9, 83, -96, 8, 4.5, 20);
+  Ring(out, "ERR", 1, 8, 83, -96, 18, 11, 0);
+  // Jaw: JW1 to JW3 up the side of the head, JW4 to JW10 down to the chin,
+  // JW11 the chin.
+  Line(out, Names("JW", 1, 3), 50, -80, 67, -84);
+  const double jaw[7][2] = {{76, -85}, {88, -84}, {100, -80}, {110, -72},
+                            {116, -55}, {120, -40}, {124, -22}};
+  for (int k = 0; k < 7; ++k) out.push_back({Numbered("JW", 4 + k), jaw[k][0], jaw[k][1]});
+  out.push_back({"JW11", 126, 0});
+  // Upper face column; the face outline from the jaw up to the temple (the
+  // outer mask curve passes it downward); the texture outline.
+  Line(out, Names("UR", 0, 6), 25, -25, 55, -25);
+  std::vector<std::string> face = Names("FFR", 1, 9);
+  face.push_back("FFRA");
+  Line(out, face, 124, -46, 40, -58);
+  std::vector<std::string> texture = Names("TXR", 1, 9);
+  for (const char* extra : {"TXRA", "TXRB", "TXRC"}) texture.push_back(extra);
+  Line(out, texture, 30, -100, 140, -92);
+}
+
+}  // namespace
+
+std::vector<FeaturePointDirection> RightAndMiddleFeaturePoints() {
+  Points out;
+  MiddleLine(out);
+  RightSide(out);
+  return out;
+}
+
+}  // namespace synth

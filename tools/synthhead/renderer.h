@@ -1,0 +1,48 @@
+// The software rasteriser: a z-buffer, perspective-correct texturing with
+// bilinear filtering and Lambert shading (ambient plus directional lights
+// that stay fixed to the camera), over a background, with optional blur and
+// sensor noise. Pixels are sampled at their centres (integer coordinates,
+// see camera.h); a triangle owns the pixels strictly inside it and those on
+// its top or left edges, so that neighbouring triangles share no pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "synthhead/camera.h"
+#include "synthhead/synth_types.h"
+
+namespace synth {
+
+enum class Background : int { kFlat, kGradient, kNoise, kClutter };
+
+struct Light {
+  Vec3 direction;  // toward the light, in camera coordinates (x right, y down, z forward)
+  double intensity = 0.6;
+};
+
+struct RenderSettings {
+  Background background = Background::kFlat;
+  Rgb backgroundColour{0.80, 0.82, 0.85};
+  Rgb backgroundColour2{0.45, 0.50, 0.58};
+  double ambient = 0.38;
+  std::vector<Light> lights{{{-0.45, -0.55, -0.70}, 0.55}, {{0.6, -0.1, -0.8}, 0.18}};
+  double blur = 0;          // Gaussian sigma in pixels, 0: none
+  double noise = 0;         // sensor noise, standard deviation in grey levels
+  uint64_t seed = 1;        // of the background and the noise
+};
+
+struct RenderResult {
+  Image image;
+  std::vector<float> depth;      // camera z per pixel; 0 where nothing was drawn
+  std::vector<int16_t> meshIds;  // index of the mesh that drew the pixel, -1 for none
+};
+
+RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
+                    const RenderSettings& settings);
+
+// True when the point is seen by the camera: it projects into the picture
+// and no drawn surface lies nearer than `tolerance` cm in front of it.
+bool IsVisible(const RenderResult& result, const Camera& camera, Vec3 world, double tolerance);
+
+}  // namespace synth

@@ -8,6 +8,11 @@
  * QVZEP_Interrupt and QVZEP_LiveUpdate may be called from another thread
  * while a job runs; every other function is called between jobs.
  *
+ * One job at a time: while QVZEP or QVZEP_with_kob runs (on any thread),
+ * another QVZEP, QVZEP_with_kob, QVZEP_Init or QVZEP_Release is refused at
+ * once with ZEP_RESULT_BUSY and changes nothing, neither the running job
+ * nor the caller's records and output pointers.
+ *
  * Records have fixed-width fields in a fixed order. On a 32-bit build
  * InputPhotos is 232 bytes and UserPrefs 28; on a 64-bit build the two
  * photo pointers are 8 bytes wide and InputPhotos grows accordingly. Always
@@ -73,11 +78,16 @@ extern "C" {
 #define ZEP_RESULT_HAIR_COLOUR 14
 #define ZEP_RESULT_SPECS_CODE 15
 #define ZEP_RESULT_SPECS_COLOUR 16
+/* A step of the pipeline failed; also every job in which the malloc hook
+ * refused an allocation (no head is handed over then). */
 #define ZEP_RESULT_FAILED 17
 #define ZEP_RESULT_RESERVED_18 18
 #define ZEP_RESULT_INTERRUPTED 19
 #define ZEP_RESULT_BLEND 20
 #define ZEP_RESULT_UNEXPECTED 21
+/* Another job (or QVZEP_Init, QVZEP_Release) is running in this process;
+ * also returned by QVZEP_Init and QVZEP_Release called during a job. */
+#define ZEP_RESULT_BUSY 22
 
 /* ----------------------------------------------------------------------- */
 /* Records.                                                                */
@@ -153,16 +163,32 @@ QVZEP_API InputPhotos* QVZEP_InitPhotos(InputPhotos* photos);
  * Non-null records receive their defaults; non-null hooks replace the
  * allocation functions and the library takes a fresh memory arena from
  * them; a non-null progressFn becomes the progress callback. The five
- * reserved words are ignored. Returns 0, or 17 when the library is not
- * usable any more (during process teardown). */
+ * reserved words are ignored. Returns 0, 17 when the library is not
+ * usable any more (during process teardown), or ZEP_RESULT_BUSY during a
+ * job. */
 QVZEP_API int QVZEP_Init(InputPhotos* photos, UserPrefs* prefs, QVZEP_MallocFn mallocFn,
                          QVZEP_FreeFn freeFn, uintptr_t reserved1, uintptr_t reserved2,
                          uintptr_t reserved3, uintptr_t reserved4, uintptr_t reserved5,
                          QVZEP_ProgressFn progressFn, int32_t option);
 
 /* Runs one job. On success *outBuf receives a buffer from the malloc hook
- * and *outLen the size of the head file in it. dataPath is a directory
- * ending in '/' (or '\') or the path of a ZIP package. Returns a result. */
+ * and *outLen the size of the head file in it. Returns a result.
+ *
+ * dataPath is a directory ending in '/' (or '\') or the path of a ZIP
+ * package, whose directory part is then the data directory. Every data file
+ * is looked for in the data directory on disk first: a loose file next to a
+ * package is read in place of the package entry of the same base name. Only
+ * regular files are read (a FIFO or a device is passed over at once), and a
+ * symbolic link is followed only while it stays inside the data directory.
+ * Only stored (uncompressed) package entries are read: a package whose
+ * entries are compressed fails at the first file it should supply.
+ *
+ * Photos: JPEG and BMP images of at most 16,384 pixels a side and
+ * 100,000,000 pixels in all. A progressive (multi-scan) JPEG keeps all its
+ * coefficients while it decodes and is refused (ZEP_RESULT_JPEG) when they
+ * would take more than 512 MiB (for example 16,384 x 6,103 pixels without
+ * chroma subsampling), so that decoding a photo never needs much more than
+ * 800 MiB. */
 QVZEP_API int QVZEP(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
                     const char* dataPath);
 
@@ -172,7 +198,8 @@ QVZEP_API void QVZEP_Interrupt(void);
 /* Releases an output buffer through the free hook; null is ignored. */
 QVZEP_API void QVZEP_Free(void* buffer);
 
-/* Do nothing; return 0. */
+/* Do nothing. QVZEP_Release returns 0, or ZEP_RESULT_BUSY during a job;
+ * QVZEP_InitExtra returns 0. */
 QVZEP_API int QVZEP_Release(void);
 QVZEP_API int QVZEP_InitExtra(void);
 

@@ -40,6 +40,8 @@ int QVZEP_Init(InputPhotos* photos, UserPrefs* prefs, QVZEP_MallocFn mallocFn,
                QVZEP_FreeFn freeFn, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
                QVZEP_ProgressFn progressFn, int32_t option) {
   if (!LibraryStaticsAlive()) return ZEP_RESULT_FAILED;
+  const LibraryClaim claim;
+  if (!claim.Held()) return ZEP_RESULT_BUSY;
   if (prefs != nullptr) QVZEP_InitUserPrefs(prefs);
   if (photos != nullptr) QVZEP_InitPhotos(photos);
   SetInitOption(option);
@@ -54,7 +56,10 @@ void QVZEP_Free(void* buffer) {
   if (buffer != nullptr) CurrentFreeHook()(buffer);
 }
 
-int QVZEP_Release(void) { return 0; }
+int QVZEP_Release(void) {
+  const LibraryClaim claim;
+  return claim.Held() ? ZEP_RESULT_OK : ZEP_RESULT_BUSY;
+}
 
 int QVZEP_InitExtra(void) { return 0; }
 

@@ -11,6 +11,21 @@ namespace {
 constexpr char kUidMapName[] = "UID2QVID.txt";
 constexpr char kNameMapName[] = "QVID2QVHName.txt";
 
+// A map's path: the longest directory that Load accepts joined with the
+// longer of the two names, and its terminating zero.
+constexpr size_t kLongestMapName =
+    (sizeof kUidMapName > sizeof kNameMapName ? sizeof kUidMapName : sizeof kNameMapName) - 1;
+constexpr size_t kMapPathSize = kMaxMapDirectoryLength + kLongestMapName + 1;
+
+// Forms directory + name into a buffer of kMapPathSize bytes.
+void JoinMapPath(char (&path)[kMapPathSize], const char* directory, size_t directoryLength,
+                 const char* name, size_t nameSize) {
+  static_assert(kMaxMapDirectoryLength + sizeof kUidMapName <= kMapPathSize);
+  static_assert(kMaxMapDirectoryLength + sizeof kNameMapName <= kMapPathSize);
+  std::memcpy(path, directory, directoryLength);
+  std::memcpy(path + directoryLength, name, nameSize);
+}
+
 // The whole file in one pool buffer, released with the holder.
 class FileText {
  public:
@@ -53,7 +68,7 @@ bool LoadTable(const char* path, IdentifierTable& table) {
   if (path == nullptr) return false;
   const char* slash = std::strrchr(path, '/');
   const size_t directoryLength = slash != nullptr ? static_cast<size_t>(slash - path) + 1 : 0;
-  char directory[kIdentifierTextSize];
+  char directory[kMapPathSize];
   if (directoryLength >= sizeof directory) return false;
   std::memcpy(directory, path, directoryLength);
   directory[directoryLength] = '\0';
@@ -77,12 +92,10 @@ void ZEPIdentifierMaps::Load(const char* directory) {
   codeTable.Clear();
   nameTable.Clear();
   TickProgress(1);
-  char uidPath[kIdentifierTextSize];
-  char namePath[kIdentifierTextSize];
-  std::memcpy(uidPath, baseDirectory, length);
-  std::memcpy(uidPath + length, kUidMapName, sizeof kUidMapName);
-  std::memcpy(namePath, baseDirectory, length);
-  std::memcpy(namePath + length, kNameMapName, sizeof kNameMapName);
+  char uidPath[kMapPathSize];
+  char namePath[kMapPathSize];
+  JoinMapPath(uidPath, baseDirectory, length, kUidMapName, sizeof kUidMapName);
+  JoinMapPath(namePath, baseDirectory, length, kNameMapName, sizeof kNameMapName);
   TickProgress(1);
   if (!LoadUidMap(uidPath)) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   TickProgress(1);

@@ -68,8 +68,19 @@ void CopyGuidePoints(KOBPointBlock block, const GuidePoint* points, int count) {
 }
 
 // End of a job in both entries: result map, files and package closed, an
-// interrupt always reported as such.
-int FinishJob(int result) {
+// interrupt always reported as such. A job in which an allocation failed
+// ends with the out-of-memory result, whatever the failure led to (a step
+// that went without, or another code): its head would not be whole, so a
+// head already written is released.
+int FinishJob(int result, void** outBuf, int* outLen) {
+  if (AllocationFailed() && InternalErrorCode != ZEP_ERR_INTERRUPTED) {
+    InternalErrorCode = ZEP_ERR_NO_MEMORY;
+    if (outBuf != nullptr && *outBuf != nullptr) {
+      CurrentFreeHook()(*outBuf);
+      *outBuf = nullptr;
+      if (outLen != nullptr) *outLen = 0;
+    }
+  }
   if (InternalErrorCode != 0) result = MapErrorCode();
   try {
     ClosePackage();
@@ -169,7 +180,11 @@ int RunJob(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
     const int refusal = CheckPhotosRecord(*photos, *prefs, outBuf, outLen, caps);
     if (refusal != ZEP_RESULT_OK) {
       CloseFileTable();
-      return refusal;
+      // A photo header that could not be read for want of memory is no
+      // fault of the photo.
+      if (!AllocationFailed()) return refusal;
+      InternalErrorCode = ZEP_ERR_NO_MEMORY;
+      return MapErrorCode();
     }
     record = new KOB();
     if (record != nullptr) {
@@ -182,7 +197,7 @@ int RunJob(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
     delete record;
   }
 
-  result = FinishJob(result);
+  result = FinishJob(result, outBuf, outLen);
   try {
     TickProgress(100);
   } catch (...) {
@@ -213,13 +228,15 @@ int RunKobJob(const void* jobData, uint32_t jobSize, void** outBuf, int* outLen,
     result = RunJobWithDataPath(record, outBuf, outLen, dataPath);
   } catch (...) {
   }
-  return FinishJob(result);
+  return FinishJob(result, outBuf, outLen);
 }
 
 extern "C" {
 
 int QVZEP(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
           const char* dataPath) {
+  const LibraryClaim claim;
+  if (!claim.Held()) return ZEP_RESULT_BUSY;
   JobArguments args{photos, prefs, outBuf, outLen, dataPath, ZEP_RESULT_UNEXPECTED};
   QVThread thread;
   thread.Init(&RunJobThreadRoutine, &args, 5, 8, 65536);
@@ -229,6 +246,8 @@ int QVZEP(InputPhotos* photos, UserPrefs* prefs, void** outBuf, int* outLen,
 
 int QVZEP_with_kob(const void* jobData, uint32_t jobSize, void** outBuf, int* outLen, uintptr_t,
                    uintptr_t, const char* dataPath) {
+  const LibraryClaim claim;
+  if (!claim.Held()) return ZEP_RESULT_BUSY;
   return RunKobJob(jobData, jobSize, outBuf, outLen, dataPath);
 }
 

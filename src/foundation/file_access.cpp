@@ -1,8 +1,12 @@
 #include "foundation/file_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -84,9 +88,41 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool HasReadMode(const char* mode) { return std::strchr(mode, 'r') != nullptr; }
 
-QVFile OpenPreparedPath(const char* path, const char* mode) {
+// The directory part of a prepared path: its first directoryLength bytes,
+// or the working directory when there are none.
+bool RealDirectory(const char* path, size_t directoryLength, char (&real)[PATH_MAX]) {
+  if (directoryLength == 0) return realpath(".", real) != nullptr;
+  char directory[kMaxFilePathLength + 1];
+  std::memcpy(directory, path, directoryLength);
+  directory[directoryLength] = '\0';
+  return realpath(directory, real) != nullptr;
+}
+
+// True when the file open on the handle's stream lies inside the directory
+// part of its path once every symbolic link is resolved: a link inside a
+// data directory may point elsewhere in it, never out of it.
+bool StaysInsideDirectory(const QVFile& file, const char* path, size_t directoryLength) {
+  char realDirectory[PATH_MAX];
+  char realFile[PATH_MAX];
+  if (!RealDirectory(path, directoryLength, realDirectory)) return false;
+  if (realpath(path, realFile) == nullptr) return false;
+  const size_t length = std::strlen(realDirectory);
+  const bool root = length == 1 && realDirectory[0] == '/';
+  if (!root && (std::strncmp(realFile, realDirectory, length) != 0 || realFile[length] != '/')) {
+    return false;
+  }
+  // The resolved name must still be the file that was opened.
+  struct stat opened;
+  struct stat named;
+  return fstat(fileno(file.stream), &opened) == 0 && stat(realFile, &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+QVFile OpenPreparedPath(const char* path, size_t directoryLength, const char* mode) {
   QVFile file;
-  OpenDiskFile(file, path, mode);
+  if (OpenDiskFile(file, path, mode) && !StaysInsideDirectory(file, path, directoryLength)) {
+    DiskClose(file);
+  }
   if (!HasReadMode(mode)) {
     if (file.stream != nullptr) RegisterFile(file);
     return file;
@@ -124,7 +160,7 @@ QVFile OpenDataFile(const char* directory, size_t directoryLength, const char* n
   }
   prepared[nameLength] = '\0';
   if (!IsAcceptableDataName(prepared, nameLength)) return QVFile();
-  return OpenPreparedPath(path, mode);
+  return OpenPreparedPath(path, directoryLength, mode);
 }
 
 }  // namespace
@@ -259,19 +295,46 @@ uint32_t StoredSize(const QVFile& file) {
 // ---------------------------------------------------------------------------
 // Disk
 
+namespace {
+
+// open(2) flags for a C library mode text ("rb", "wb", "a+", ...).
+int OpenFlags(const char* mode) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      return update ? O_RDWR : O_RDONLY;
+    case 'w':
+      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+      return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
 bool OpenDiskFile(QVFile& file, const char* path, const char* mode) {
   if (file.stream != nullptr || path == nullptr || mode == nullptr) return false;
-  FILE* stream = std::fopen(path, mode);
-  if (stream == nullptr) return false;
-  if (HasReadMode(mode)) {
-    struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        info.st_size > INT32_MAX) {
-      std::fclose(stream);
-      return false;
-    }
-    file.diskSize = static_cast<uint32_t>(info.st_size);
+  const int flags = OpenFlags(mode);
+  if (flags < 0) return false;
+  // Opened without blocking, so that a FIFO or a device never holds the job
+  // up; only a regular file is kept, in blocking mode again.
+  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat info;
+  bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+                info.st_size <= INT32_MAX;
+  if (usable) {
+    const int status = fcntl(fd, F_GETFL);
+    usable = status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
   }
+  FILE* stream = usable ? fdopen(fd, mode) : nullptr;
+  if (stream == nullptr) {
+    close(fd);
+    return false;
+  }
+  if (HasReadMode(mode)) file.diskSize = static_cast<uint32_t>(info.st_size);
   file.stream = stream;
   return true;
 }

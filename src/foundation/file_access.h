@@ -10,8 +10,10 @@
 // exactly as given) and a name that comes from data (identifier maps,
 // templates). The name's backslashes are read as '/', it is lower-cased when
 // asked, and a name that is absolute, starts with a drive letter or has a
-// ".." component is refused, so no data file reaches outside the data
-// directory or the package.
+// ".." component is refused, and a disk file whose real path (every
+// symbolic link resolved) does not lie inside the directory's real path is
+// not opened, so no data file reaches outside the data directory or the
+// package.
 #pragma once
 
 #include <cstddef>
@@ -91,7 +93,8 @@ uint32_t FileSize(const QVFile& file);
 int FileClose(QVFile& file);
 
 // Disk operations on the handle's stream, bypassing package and cache.
-// OpenDiskFile accepts, for reading, only regular files below 2 GiB (the
+// OpenDiskFile opens without blocking and keeps only regular files (a FIFO
+// or a device is refused at once), for reading only those below 2 GiB (the
 // layer's sizes and positions are 32-bit); it measures diskSize.
 bool OpenDiskFile(QVFile& file, const char* path, const char* mode);
 size_t DiskRead(void* buffer, size_t size, size_t count, QVFile& file);

@@ -1,6 +1,7 @@
 #include "foundation/job_state.h"
 
 #include "foundation/error_model.h"
+#include "foundation/small_block_pool.h"
 
 std::atomic<uint8_t> InterruptFlag{0};
 std::atomic<ProgressCallbackFn> ProgressCallback{nullptr};
@@ -8,6 +9,8 @@ std::atomic<ProgressCallbackFn> ProgressCallback{nullptr};
 namespace {
 
 // Made on first use, destroyed at process exit.
+std::atomic<bool> LibraryBusy{false};
+
 QVCriticalSection& ProgressGuard() {
   static QVCriticalSection guard;
   return guard;
@@ -40,4 +43,15 @@ void RequestInterrupt() { InterruptFlag.store(1, std::memory_order_release); }
 void ResetJobState() {
   InterruptFlag.store(0, std::memory_order_release);
   ClearErrorState();
+  ClearAllocationFailure();
+}
+
+LibraryClaim::LibraryClaim() {
+  bool expected = false;
+  held_ = LibraryBusy.compare_exchange_strong(expected, true, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+}
+
+LibraryClaim::~LibraryClaim() {
+  if (held_) LibraryBusy.store(false, std::memory_order_release);
 }

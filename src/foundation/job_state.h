@@ -40,5 +40,25 @@ const QVCriticalSection& ProgressGuardState();
 // Sets the interrupt flag (what QVZEP_Interrupt does).
 void RequestInterrupt();
 
-// Job start: interrupt flag, internal error code and message buffer cleared.
+// Job start: interrupt flag, internal error code, message buffer and the
+// record of a failed allocation cleared.
 void ResetJobState();
+
+// The library serves one job at a time. A job entry (QVZEP, QVZEP_with_kob),
+// QVZEP_Init and QVZEP_Release hold the library for as long as they run;
+// while it is held, another of them is refused at once (ZEP_RESULT_BUSY)
+// and touches nothing. QVZEP_Interrupt, QVZEP_LiveUpdate and the functions
+// that only fill the host's records need no claim.
+class LibraryClaim {
+ public:
+  LibraryClaim();
+  ~LibraryClaim();
+  LibraryClaim(const LibraryClaim&) = delete;
+  LibraryClaim& operator=(const LibraryClaim&) = delete;
+
+  // True when this claim holds the library (it was free).
+  bool Held() const { return held_; }
+
+ private:
+  bool held_;
+};

@@ -32,6 +32,30 @@ bool WithinDecodeLimits(JDIMENSION width, JDIMENSION height) {
   return static_cast<size_t>(width) * static_cast<size_t>(height) <= kJpegMaxPixels;
 }
 
+// The bytes of the whole-image coefficient buffers that a multi-scan stream
+// needs (0 for a single-scan one): every component's blocks, padded to whole
+// MCUs as the library allocates them. Valid after the header was read.
+uint64_t CoefficientBufferBytes(jpeg_decompress_struct* cinfo) {
+  if (!jpeg_has_multiple_scans(cinfo)) return 0;
+  uint64_t bytes = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& c = cinfo->comp_info[i];
+    const uint64_t h = static_cast<uint64_t>(c.h_samp_factor > 0 ? c.h_samp_factor : 1);
+    const uint64_t v = static_cast<uint64_t>(c.v_samp_factor > 0 ? c.v_samp_factor : 1);
+    const uint64_t columns = (c.width_in_blocks + h - 1) / h * h;
+    const uint64_t rows = (c.height_in_blocks + v - 1) / v * v;
+    bytes += columns * rows * DCTSIZE2 * sizeof(JCOEF);
+  }
+  return bytes;
+}
+
+// The decoder's limits: the output size, and the working memory of a
+// multi-scan stream.
+bool WithinDecodeLimits(jpeg_decompress_struct* cinfo) {
+  return WithinDecodeLimits(cinfo->output_width, cinfo->output_height) &&
+         CoefficientBufferBytes(cinfo) <= kJpegMaxCoefficientBytes;
+}
+
 // Creates the decompressor over the buffer and reads the stream header. A
 // library error jumps to the caller's target; nothing here needs unwinding.
 void OpenDecompressor(jpeg_decompress_struct* cinfo, char* message, const uint8_t* data,
@@ -68,8 +92,7 @@ bool ProbeJPEGBuffer(const uint8_t* data, size_t size, int32_t* width, int32_t* 
   jpeg_calc_output_dimensions(&cinfo);
   *width = static_cast<int32_t>(cinfo.output_width);
   *height = static_cast<int32_t>(cinfo.output_height);
-  const bool ok = NoWarnings(errorManager.pub) &&
-                  WithinDecodeLimits(cinfo.output_width, cinfo.output_height);
+  const bool ok = NoWarnings(errorManager.pub) && WithinDecodeLimits(&cinfo);
   CloseDecompressor(&cinfo, message);
   return ok;
 }
@@ -93,8 +116,7 @@ bool DecodeJPEGBuffer(QV_Bitmap* bitmap, const uint8_t* data, size_t size) {
   // rows; grey-scale and four-component data keep their own output.
   if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&cinfo);
-  bool ok = cinfo.output_components == 3 &&
-            WithinDecodeLimits(cinfo.output_width, cinfo.output_height);
+  bool ok = cinfo.output_components == 3 && WithinDecodeLimits(&cinfo);
   if (ok) {
     progress.progress_monitor = LimitScans;
     cinfo.progress = &progress;

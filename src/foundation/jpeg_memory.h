@@ -18,10 +18,14 @@
 // Limits on the images the decoder takes on (the image file limits), checked
 // before any pixel storage is allocated: each side at most kJpegMaxSide
 // pixels and the whole image at most kJpegMaxPixels. A multi-scan
-// (progressive) stream of more than kJpegMaxScans scans is refused while it
-// is read.
+// (progressive) stream keeps every DCT coefficient of the image until its
+// last scan: one whose coefficient buffers would take more than
+// kJpegMaxCoefficientBytes is refused from its header, and one of more than
+// kJpegMaxScans scans is refused while it is read. With the bitmap itself
+// (at most kJpegMaxPixels x 3 bytes) no decode needs much more than 800 MiB.
 constexpr int32_t kJpegMaxSide = kImageFileMaxSide;
 constexpr size_t kJpegMaxPixels = kImageFileMaxPixels;
+constexpr size_t kJpegMaxCoefficientBytes = size_t{512} << 20;
 constexpr int kJpegMaxScans = 500;
 
 // Reads the header. width and height receive the full-size output dimensions

@@ -1,5 +1,6 @@
 #include "foundation/small_block_pool.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,8 @@ struct PoolState {
     for (int& entry : cache) entry = -1;
   }
 };
+
+std::atomic<bool> AllocationFailure{false};
 
 PoolState& Pool() {
   static PoolState state;
@@ -176,8 +179,13 @@ void* PoolAllocate(size_t size) noexcept {
   GuardScope guard(pool);
   void* block = size <= static_cast<size_t>(kSmallBlockSize) ? AllocSmallBlock(pool) : nullptr;
   if (block == nullptr) block = pool.mallocHook(size);
+  if (block == nullptr) AllocationFailure.store(true, std::memory_order_relaxed);
   return block;
 }
+
+bool AllocationFailed() { return AllocationFailure.load(std::memory_order_relaxed); }
+
+void ClearAllocationFailure() { AllocationFailure.store(false, std::memory_order_relaxed); }
 
 void PoolRelease(void* pointer) noexcept {
   if (pointer == nullptr) return;

@@ -35,6 +35,13 @@ FreeHookFn CurrentFreeHook();
 // failure, never a throw. A request of 0 bytes is served by the pool.
 void* PoolAllocate(size_t size) noexcept;
 
+// True once MallocHook has refused a request of PoolAllocate since the last
+// ClearAllocationFailure. A job clears it when it starts; a job that ends
+// with it set ends with the out-of-memory result, whatever the failed
+// allocation led to.
+bool AllocationFailed();
+void ClearAllocationFailure();
+
 // operator delete semantics: null does nothing; a pool block returns to its
 // arena; any other pointer goes to FreeHook.
 void PoolRelease(void* pointer) noexcept;

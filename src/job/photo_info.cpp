@@ -1,5 +1,6 @@
 #include "job/photo_info.h"
 
+#include "foundation/error_model.h"
 #include "job/each_set_point.h"
 #include "job/spline_knowledge.h"
 
@@ -72,6 +73,11 @@ ZEPPhotoInfo::ZEPPhotoInfo() {
   cameraMatrix.Resize(3, 4, true);
   textureWarp = new QV_RADIALBASIS();
   hairSample.Resize(1, 1);
+  if (scaleMatrix.Rows() != 3 || poseMatrix.Rows() != 4 || cameraMatrix.Rows() != 3 ||
+      textureWarp == nullptr || hairSample.data == nullptr) {
+    delete textureWarp;  // the destructor does not run for a throwing constructor
+    RaiseError(ZEP_ERR_NO_MEMORY);
+  }
   hairSample.Fill(0);
 }
 

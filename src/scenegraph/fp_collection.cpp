@@ -4,12 +4,17 @@ QVFPCOLLECTION::~QVFPCOLLECTION() { PoolDeleteArray(curves); }
 
 void QVFPCOLLECTION::adopt(const QVFPVOCABULARY* vocabulary) {
   if (vocabulary == nullptr) return;
+  if (vocabulary->numCurves > 0) {
+    curves = PoolNewArray<QVFPCURVE>(static_cast<size_t>(vocabulary->numCurves));
+    if (curves == nullptr) {
+      complete = false;
+      return;
+    }
+  }
   numPoints = vocabulary->numPoints;
   pointIds = vocabulary->pointIds;
   mirrorIds = vocabulary->mirrorIds;
   if (vocabulary->numCurves <= 0) return;
-  curves = PoolNewArray<QVFPCURVE>(static_cast<size_t>(vocabulary->numCurves));
-  if (curves == nullptr) return;
   numCurves = vocabulary->numCurves;
   curveIds = vocabulary->curveIds;
   mirrorCurveIds = vocabulary->mirrorCurveIds;

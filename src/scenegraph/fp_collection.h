@@ -43,13 +43,18 @@ class QVFPCOLLECTION : public PoolObject {
   // Points the curve's record at a list that must outlive the collection;
   // an unknown id is ignored.
   virtual void setCurve(uint32_t curveId, int32_t count, const uint32_t* points);
+  // False when the curve records of its vocabulary could not be allocated:
+  // such a collection must not be used.
+  bool isComplete() const { return complete; }
 
  protected:
   QVFPCOLLECTION() = default;
   // Takes the vocabulary's tables; allocates and fills the curve records
-  // when it has curves (none when they cannot be allocated).
+  // when it has curves. When they cannot be allocated the collection keeps
+  // neither points nor curves and is not complete.
   void adopt(const QVFPVOCABULARY* vocabulary);
 
+  bool complete = true;
   int32_t numPoints = 0;
   const uint32_t* pointIds = nullptr;   // constant table
   const uint32_t* mirrorIds = nullptr;  // constant table

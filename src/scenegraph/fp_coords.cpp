@@ -24,6 +24,10 @@ void QVSG_FPCOORDS::setCollection(uint32_t collectionType) {
   releaseAll();
   QVFPCOLLECTION* fresh = QVFPCOLLECTION::createForType(collectionType);
   if (fresh == nullptr) return;
+  if (!fresh->isComplete()) {  // out of memory: no collection at all
+    delete fresh;
+    return;
+  }
   const size_t points = static_cast<size_t>(fresh->getNumPoints());
   const size_t curveCount = static_cast<size_t>(fresh->getNumCurves());
   bool ok = true;
@@ -149,7 +153,11 @@ bool QVSG_FPCOORDS::getCurvePoint(uint32_t curveId, int32_t position, uint32_t* 
 void QVSG_FPCOORDS::copy(const QVSG_FPCOORDS& other) {
   if (&other == this || other.collection == nullptr) return;
   setCollection(other.getCollectionType());
-  if (getCollectionType() != other.getCollectionType()) return;  // out of memory
+  // Out of memory here or when the other set was made: nothing to copy.
+  if (getCollectionType() != other.getCollectionType() ||
+      getNumPoints() != other.getNumPoints() || getNumCurves() != other.getNumCurves()) {
+    return;
+  }
   const size_t points = static_cast<size_t>(getNumPoints());
   if (points > 0) {
     std::memcpy(pointSet, other.pointSet, points);

@@ -24,6 +24,19 @@ void WriteMaps(const TempDir& dir, const std::string& uid, const std::string& na
   dir.Write("qvid2qvhname.txt", Text(names));
 }
 
+// Makes a package in the directory with the code map (9100 -> SNON, under
+// the given entry name) and the name map (LSHT -> lash.dat), and sets it.
+void UseMapsPackage(const TempDir& dir, const std::string& uidEntryName) {
+  PackageEntrySource uid;
+  uid.name = uidEntryName;
+  uid.data = Text("9100,SNON\n");
+  PackageEntrySource names;
+  names.name = "QVID2QVHName.txt";
+  names.data = Text("LSHT,lash.dat\n");
+  const std::string package = dir.Write("data.zip", BuildPackage({uid, names}));
+  ASSERT_TRUE(SetPackage(package.c_str()));
+}
+
 // Loads and returns the internal code raised, or 0.
 int LoadRaising(ZEPIdentifierMaps& maps, const std::string& directory) {
   try {
@@ -126,6 +139,34 @@ TEST_F(IdentifierMapsTest, FailuresRaise46) {
   }
 }
 
+// The directory may have up to 1,008 characters; joined with the longer map
+// name ("QVID2QVHName.txt") the path has 1,024 characters and its zero. The
+// maps come from a package, so the long directories need not exist.
+TEST_F(IdentifierMapsTest, DirectoryLengthLimits) {
+  TempDir dir;
+  UseMapsPackage(dir, "UID2QVID.txt");
+  const struct {
+    size_t length;
+    int raised;
+  } cases[] = {{1007, 0}, {1008, 0}, {1009, ZEP_ERR_SIZE_MISMATCH}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string directory = dir.path();
+    while (directory.size() + 2 < c.length) directory += directory.size() % 200 == 0 ? '/' : 'd';
+    directory.resize(c.length - 1, 'd');
+    directory += '/';
+    ASSERT_EQ(directory.size(), c.length);
+    ZEPIdentifierMaps maps;
+    EXPECT_EQ(LoadRaising(maps, directory), c.raised);
+    InternalErrorCode = 0;
+    if (c.raised == 0) {
+      char out[kIdentifierTextSize];
+      EXPECT_TRUE(maps.FindQVID("9100", out));
+      EXPECT_STREQ(maps.BaseDirectory(), directory.c_str());
+    }
+  }
+}
+
 TEST_F(IdentifierMapsTest, JoinedPathMustFitTheCallersBuffer) {
   TempDir dir;
   const std::string longName(1023 - dir.path().size(), 'n');
@@ -142,14 +183,7 @@ TEST_F(IdentifierMapsTest, JoinedPathMustFitTheCallersBuffer) {
 
 TEST_F(IdentifierMapsTest, ReadFromThePackageWhenNotOnDisk) {
   TempDir dir;
-  PackageEntrySource uid;
-  uid.name = "maps/UID2QVID.txt";
-  uid.data = Text("9100,SNON\n");
-  PackageEntrySource names;
-  names.name = "QVID2QVHName.txt";
-  names.data = Text("LSHT,lash.dat\n");
-  const std::string package = dir.Write("data.zip", BuildPackage({uid, names}));
-  ASSERT_TRUE(SetPackage(package.c_str()));
+  UseMapsPackage(dir, "maps/UID2QVID.txt");
   ZEPIdentifierMaps maps;
   ASSERT_EQ(LoadRaising(maps, dir.path()), 0);
   char out[kIdentifierTextSize];

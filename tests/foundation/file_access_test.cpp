@@ -2,6 +2,8 @@
 #include "foundation/file_access.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -103,6 +105,73 @@ TEST_F(FileAccessTest, DirectoriesAreNotFiles) {
   dir.MakeDirectory("data/models");
   QVFile file = FileOpen(dir.path().c_str(), "data/models", "rb", true);
   EXPECT_TRUE(file.IsClosed());
+}
+
+// Opening a FIFO for reading would wait for a writer for ever; a device is
+// no data file either. Both are refused at once, and the package entry of
+// the same base name is read instead.
+TEST_F(FileAccessTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+  dir.MakeDirectory("data");
+  ASSERT_EQ(mkfifo((dir / "data/map.txt").c_str(), 0600), 0);
+  UsePackage({Entry("map.txt", PatternBytes(6, 10))});
+  const std::string data = dir / "data/";
+  for (const char* mode : {"rb", "wb"}) {
+    SCOPED_TRACE(mode);
+    QVFile file = FileOpen(data.c_str(), "map.txt", mode, true);
+    EXPECT_EQ(file.stream, nullptr);
+    if (mode[0] == 'r') {
+      EXPECT_EQ(file.entryIndex, 0);
+      EXPECT_EQ(ReadAll(file), PatternBytes(6, 10));
+    } else {
+      EXPECT_TRUE(file.IsClosed());
+    }
+    FileClose(file);
+  }
+  QVFile device = FileOpen("/dev/", "null", "rb", true);
+  EXPECT_TRUE(device.IsClosed());
+  QVFile raw;
+  EXPECT_FALSE(OpenDiskFile(raw, (dir / "data/map.txt").c_str(), "rb"));
+  EXPECT_FALSE(OpenDiskFile(raw, "/dev/zero", "rb"));
+  EXPECT_EQ(raw.stream, nullptr);
+}
+
+// Symbolic links are followed only while they stay inside the data
+// directory.
+TEST_F(FileAccessTest, LinksLeadingOutOfTheDataDirectoryAreNotFollowed) {
+  dir.MakeDirectory("data/models");
+  dir.MakeDirectory("outside");
+  dir.Write("outside/secret.qvh", PatternBytes(7, 11));
+  dir.Write("data/models/face.dat", PatternBytes(7, 12));
+  ASSERT_EQ(symlink("..", (dir / "data/up").c_str()), 0);
+  ASSERT_EQ(symlink("../outside/secret.qvh", (dir / "data/secret.qvh").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "data/abs").c_str()), 0);
+  ASSERT_EQ(symlink("models", (dir / "data/inside").c_str()), 0);
+  ASSERT_EQ(symlink("models/face.dat", (dir / "data/alias.dat").c_str()), 0);
+  // The data directory itself may be reached through a link.
+  ASSERT_EQ(symlink((dir / "data").c_str(), (dir / "linked").c_str()), 0);
+
+  const struct {
+    std::string directory;
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {dir / "data/", "up/outside/secret.qvh", false},
+      {dir / "data/", "secret.qvh", false},
+      {dir / "data/", "abs/secret.qvh", false},
+      {dir / "data/", "inside/face.dat", true},
+      {dir / "data/", "alias.dat", true},
+      {dir / "linked/", "models/face.dat", true},
+      {dir / "linked/", "up/outside/secret.qvh", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory + c.name);
+    QVFile file = FileOpen(c.directory.c_str(), c.name, "rb", true);
+    EXPECT_EQ(file.IsOpen(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(ReadAll(file), PatternBytes(7, 12));
+    }
+    FileClose(file);
+  }
 }
 
 TEST_F(FileAccessTest, PathLengthLimitComesBeforeAnyTry) {

@@ -184,6 +184,45 @@ TEST(JpegMemory, ImagesPastTheDecodeLimitsAreRefusedBeforeAllocation) {
   EXPECT_TRUE(ProbeJPEGBuffer(jpeg.data(), jpeg.size(), &w, &h));
 }
 
+// A progressive stream keeps all its coefficients until the last scan. A
+// header of a few bytes may ask for 16,384 x 6,103 pixels at full chroma
+// resolution, whose coefficients alone would take 600 MB: refused from the
+// header, before the library allocates them or reads a scan. The same size
+// with half-resolution chroma, or as a single-scan stream, stays within the
+// decoder's working memory.
+TEST(JpegMemory, ProgressiveHeadersPastTheCoefficientBudgetAreRefused) {
+  RawJpegOptions o;
+  const std::vector<uint8_t> samples = RampSamples(o.width, o.height, 3);
+  const struct {
+    const char* name;
+    bool progressive;
+    bool fullChroma;
+    bool accepted;
+  } cases[] = {
+      {"progressive 4:4:4", true, true, false},
+      {"progressive 4:2:0", true, false, true},
+      {"baseline 4:4:4", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    o.progressive = c.progressive;
+    o.fullChroma = c.fullChroma;
+    std::vector<uint8_t> jpeg = EncodeRawJpeg(o, samples.data());
+    qvzep_test::SetFrameSize(&jpeg, 16384, 6103);
+    EXPECT_LT(jpeg.size(), 4096u);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ProbeJPEGBuffer(jpeg.data(), jpeg.size(), &w, &h), c.accepted);
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 6103);
+    if (!c.accepted) {
+      QV_Bitmap b = Sentinel();
+      EXPECT_FALSE(DecodeJPEGBuffer(&b, jpeg.data(), jpeg.size()));
+      EXPECT_EQ(b.width, 2);  // refused before the bitmap was resized
+      EXPECT_EQ(BitmapBytes(b), std::vector<uint8_t>(12, 0x5a));
+    }
+  }
+}
+
 TEST(JpegMemory, ProgressiveStreams) {
   RawJpegOptions o;
   o.width = 40;

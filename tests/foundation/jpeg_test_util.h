@@ -19,6 +19,7 @@ struct RawJpegOptions {
   int components = 3;               // 1 grey, 3 RGB, 4 CMYK
   int quality = 90;
   bool progressive = false;
+  bool fullChroma = false;          // every component at full resolution (4:4:4)
   std::vector<jpeg_scan_info> scans;  // custom scan script when not empty
 };
 
@@ -56,6 +57,12 @@ inline std::vector<uint8_t> EncodeRawJpeg(const RawJpegOptions& o, const uint8_t
   cinfo.in_color_space = o.components == 1 ? JCS_GRAYSCALE : (o.components == 4 ? JCS_CMYK : JCS_RGB);
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, o.quality, TRUE);
+  if (o.fullChroma) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      cinfo.comp_info[c].h_samp_factor = 1;
+      cinfo.comp_info[c].v_samp_factor = 1;
+    }
+  }
   if (o.progressive) jpeg_simple_progression(&cinfo);
   if (!o.scans.empty()) {
     cinfo.scan_info = o.scans.data();

@@ -12,6 +12,7 @@ target_sources(test_pipeline PRIVATE
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/options.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/photo_file.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvzep-run/points_file.cpp
+  ${PROJECT_SOURCE_DIR}/tools/qvzep-run/allocation_failures.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvh-dump/head_file_report.cpp)
 target_include_directories(test_pipeline PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-run
                            ${PROJECT_SOURCE_DIR}/tools/qvh-dump)
@@ -41,4 +42,22 @@ if(TARGET sample-data AND TARGET qvzep-run)
             --data ${sample_data} --out ${CMAKE_BINARY_DIR}/grace_hopper.qvh)
   set_tests_properties(pipeline.qvzep_run_sample PROPERTIES LABELS pipeline
     PASS_REGULAR_EXPRESSION "^result 21 ZEP_RESULT_UNEXPECTED")
+
+  # The same job with the real stages once per allocation point, for a
+  # fixed sample of the points (qvzep-run --fail-allocations all runs
+  # every one of them).
+  add_test(NAME pipeline.qvzep_run_fail_allocations
+    COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
+            --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
+            --data ${CMAKE_BINARY_DIR}/sample-data --fail-allocations 100:2026)
+  set_tests_properties(pipeline.qvzep_run_fail_allocations PROPERTIES LABELS pipeline
+    PASS_REGULAR_EXPRESSION "allocation points tried, 0 not ended cleanly")
+
+  add_test(NAME pipeline.qvzep_run_compressed_package
+    COMMAND ${CMAKE_COMMAND} -DQVZEP_RUN=$<TARGET_FILE:qvzep-run>
+            -DDATA_DIR=${CMAKE_BINARY_DIR}/sample-data
+            -DWORK_DIR=${CMAKE_BINARY_DIR}/compressed-package
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -P ${CMAKE_CURRENT_LIST_DIR}/compressed_package.cmake)
+  set_tests_properties(pipeline.qvzep_run_compressed_package PROPERTIES LABELS pipeline)
 endif()

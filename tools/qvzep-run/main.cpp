@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failures.h"
 #include "options.h"
+#include "package_check.h"
 #include "photo_file.h"
 #include "points_file.h"
 #include "progress_display.h"
@@ -56,6 +58,64 @@ void CopyPoints(const std::vector<GuidePoint>& points, GuidePoint* target) {
   for (size_t i = 0; i < points.size(); ++i) target[i] = points[i];
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// After a job that missed a data file: a package with compressed entries is
+// the likely cause, since only stored entries are read.
+void ExplainPackage(int result, const std::string& data) {
+  if (result != ZEP_RESULT_DATA_FILES && result != ZEP_RESULT_FAILED) return;
+  const char last = data.back();
+  if (last == '/' || last == '\\' || IsDirectory(data)) return;
+  const PackageEntryCounts counts = CountPackageEntries(data);
+  if (counts.compressed == 0) return;
+  std::printf(
+      "note: %s holds %d compressed entr%s of %d; only stored (uncompressed) entries are read, "
+      "so a data file it should supply was missing. Repack it without compression (zip -0).\n",
+      data.c_str(), counts.compressed, counts.compressed == 1 ? "y" : "ies", counts.entries);
+}
+
+// --fail-allocations: the job once to count its allocations, then once per
+// chosen point with that allocation failing. Every such job must end with
+// result 17, hand over no head and leave no allocation behind.
+int RunAllocationFailures(const AllocationFailureMode& mode, InputPhotos& photos,
+                          const UserPrefs& prefs, const std::string& data) {
+  namespace af = allocation_failures;
+  const af::JobFn job = [&] {
+    UserPrefs jobPrefs = prefs;
+    void* head = nullptr;
+    int headLength = 0;
+    const int result = QVZEP(&photos, &jobPrefs, &head, &headLength, data.c_str());
+    if (result != ZEP_RESULT_OK && head != nullptr) {
+      std::printf("a job ended with result %d and handed over a head\n", result);
+    }
+    QVZEP_Free(head);
+    return result;
+  };
+  af::Outcome counting;
+  job();  // whatever the library makes once per process
+  const uint64_t total = af::CountAllocations(job, counting);
+  std::printf("%llu allocation points; without a failure the job ends with result %d\n",
+              static_cast<unsigned long long>(total), counting.result);
+  const std::vector<uint64_t> points =
+      af::SamplePoints(total, mode.count == 0 ? total : mode.count, mode.seed);
+  uint64_t unclean = 0;
+  for (uint64_t point : points) {
+    const af::Outcome o = af::RunFailingAt(job, point);
+    if (o.reached && o.result == ZEP_RESULT_FAILED && o.leaked == 0) continue;
+    ++unclean;
+    std::printf("allocation %llu: result %d, %lld allocations left%s\n",
+                static_cast<unsigned long long>(point), o.result,
+                static_cast<long long>(o.leaked), o.reached ? "" : ", not reached");
+  }
+  std::printf("%llu of %llu allocation points tried, %llu not ended cleanly\n",
+              static_cast<unsigned long long>(points.size()),
+              static_cast<unsigned long long>(total), static_cast<unsigned long long>(unclean));
+  return unclean == 0 && counting.leaked == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +153,16 @@ int main(int argc, char** argv) {
 
   InputPhotos photos;
   UserPrefs prefs;
-  if (QVZEP_Init(&photos, &prefs, nullptr, nullptr, 0, 0, 0, 0, 0, &ShowProgress, 0) != 0) {
+  const bool failing = options.failAllocations.enabled;
+  // Failing allocations: the host's hooks take every allocation (the
+  // library's arena is refused) and no progress is shown.
+  allocation_failures::RefuseAll(failing);
+  const int init = failing ? QVZEP_Init(&photos, &prefs, &allocation_failures::Malloc,
+                                        &allocation_failures::Free, 0, 0, 0, 0, 0, nullptr, 0)
+                           : QVZEP_Init(&photos, &prefs, nullptr, nullptr, 0, 0, 0, 0, 0,
+                                        &ShowProgress, 0);
+  allocation_failures::RefuseAll(false);
+  if (init != 0) {
     std::fprintf(stderr, "qvzep-run: the library is not ready\n");
     return ZEP_RESULT_FAILED;
   }
@@ -106,6 +175,10 @@ int main(int argc, char** argv) {
     photos.sideSize = static_cast<uint32_t>(side.bytes.size());
     photos.sideKind = side.kind;
     CopyPoints(sidePoints, photos.sidePoints);
+  }
+  if (failing) {
+    return RunAllocationFailures(options.failAllocations, photos, options.prefs.Final(),
+                                 DataLocation(options.data));
   }
   prefs = options.prefs.Initial();
   SetLateValues(&options.prefs);
@@ -145,5 +218,6 @@ int main(int argc, char** argv) {
                   JpegColourLayout(p.photo.colourChannels).c_str());
     }
   }
+  ExplainPackage(result, options.data);
   return status;
 }

@@ -73,7 +73,31 @@ bool ParsePreference(PreferenceKind kind, const std::string& text, Preferences& 
   return ParsePreferenceValue(kind, text, prefs);
 }
 
+bool ParseCount(const std::string& text, uint64_t& value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0) return false;
+  value = parsed;
+  return true;
+}
+
 }  // namespace
+
+bool ParseAllocationFailureMode(const std::string& text, AllocationFailureMode& mode) {
+  AllocationFailureMode parsed;
+  parsed.enabled = true;
+  if (text != "all") {
+    const size_t colon = text.find(':');
+    if (!ParseCount(text.substr(0, colon), parsed.count) || parsed.count == 0) return false;
+    if (colon != std::string::npos && !ParseCount(text.substr(colon + 1), parsed.seed)) {
+      return false;
+    }
+  }
+  mode = parsed;
+  return true;
+}
 
 bool ParsePreferenceValue(PreferenceKind kind, const std::string& text, Preferences& prefs) {
   Preference& slot = Slot(kind, prefs);
@@ -188,6 +212,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
     }
+    if (name == "--fail-allocations") {
+      known = true;
+      if (!takeValue()) return false;
+      if (!ParseAllocationFailureMode(value, options.failAllocations)) {
+        error = name + ": value \"" + value + "\" is not accepted (see --help)";
+        return false;
+      }
+    }
     if (!known) {
       error = "unknown argument \"" + arg + "\" (see --help)";
       return false;
@@ -201,7 +233,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     error = "--side and --side-points go together";
     return false;
   }
-  if (options.data.empty() || options.out.empty()) {
+  if (options.data.empty() || (options.out.empty() && !options.failAllocations.enabled)) {
     error = "--data and --out are required";
     return false;
   }
@@ -214,6 +246,7 @@ const char* HelpText() {
                  [--gender G] [--age A] [--hair H] [--hair-colour C]
                  [--glasses S] [--frame-colour F]
                  --data PATH --out FILE
+       qvzep-run ... --data PATH --fail-allocations all|N[:SEED]
 
 Builds a textured 3D head model (a QVH head file) from a front photo and,
 optionally, a side photo, through the qvzep library (libqvzep.so), exactly
@@ -260,8 +293,27 @@ job to stop (it then ends with result 19); a second Ctrl-C ends the program
 at once. At the end the program prints the job's result, its name and its
 meaning.
 
+If the job ends with result 7 or 17 and the data location is a package
+holding compressed entries, the program says so: only stored (uncompressed)
+entries are read, so such a package fails at the first file it should
+supply.
+
+Allocation failures
+  --fail-allocations all|N[:SEED]
+                        instead of one job, runs it once to count the
+                        allocations it makes through the host's malloc
+                        hook (the library's own memory arena refused, so
+                        that every allocation reaches the hook), then once
+                        per allocation point with exactly that allocation
+                        failing: every point ("all"), or N points chosen by
+                        SEED (default 1). Every such job must end with
+                        result 17 and leave no allocation behind. Late
+                        preferences are handed over from the start, no
+                        head file is written and --out is not needed. Exit
+                        status 0 when every job ended cleanly, 1 otherwise.
+
 Exit status: 0 when the head file was written (result 0); otherwise the
-job's result (1 to 21); 64 for a usage error, 66 when an input file cannot
+job's result (1 to 22); 64 for a usage error, 66 when an input file cannot
 be read or a guide-point file lacks a point, 73 when the output file cannot
 be written.
 )";

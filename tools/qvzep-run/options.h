@@ -41,11 +41,22 @@ struct Preferences {
 // one of the accepted spellings.
 bool ParsePreferenceValue(PreferenceKind kind, const std::string& text, Preferences& prefs);
 
+// --fail-allocations: run the job once per allocation point, failing it.
+struct AllocationFailureMode {
+  bool enabled = false;
+  uint64_t count = 0;  // points to try; 0 = every one
+  uint64_t seed = 1;   // chooses the points when count is not 0
+};
+
 struct Options {
   std::string front, frontPoints, side, sidePoints, data, out;
   Preferences prefs;
+  AllocationFailureMode failAllocations;
   bool help = false;
 };
+
+// "all", "N" or "N:SEED" (N > 0); false when not one of them.
+bool ParseAllocationFailureMode(const std::string& text, AllocationFailureMode& mode);
 
 // False with a message on a usage error.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);

@@ -48,6 +48,8 @@ const Entry kResults[] = {
      {"ZEP_RESULT_UNEXPECTED",
       "the job ended without a head: a stage of the pipeline is not available in this build, "
       "or an unexpected failure occurred"}},
+    {ZEP_RESULT_BUSY,
+     {"ZEP_RESULT_BUSY", "another job is running in this process; nothing was done"}},
 };
 
 }  // namespace

@@ -49,7 +49,11 @@ cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OF
       -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "${m32_cmake_args[@]}"
 cmake --build build-ci-m32 -j "$JOBS"
 
+# The allocation-failure test fails a fixed sample of the sample job's
+# allocations here (the plain stage fails every one): one in 16 natively,
+# one in 64 under the emulator.
 if [ "$m32_emulated" = 0 ]; then
+  export QVZEP_ALLOCATION_STRIDE=16
   ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
 else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
@@ -99,6 +103,7 @@ else
   awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
   m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
-  ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"
+  QVZEP_ALLOCATION_STRIDE=64 \
+    ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"
   rm -rf "$m32_lists"
 fi

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,7 +129,7 @@ class FixtureTree {
 };
 
 TEST(IncludeDirection, EveryIncludeUnderSrcPointsDown) {
-  const fs::path src = fs::path(QVZEP_SOURCE_DIR) / "src";
+  const fs::path src = fs::path(qvzep_test::SourceDirPath()) / "src";
   ASSERT_TRUE(fs::is_directory(src)) << src;
   const std::vector<std::string> faults = IncludeFaults(src);
   EXPECT_TRUE(faults.empty()) << "includes from a layer above (order, lowest first: "

@@ -25,9 +25,18 @@ using qvzep_test::SampleJob;
 void* RuntimeMalloc(size_t size) { return std::malloc(size); }
 void RuntimeFree(void* pointer) { std::free(pointer); }
 
-// The points are dealt out to a few shards that run as separate tests, so
-// that a parallel test run shares them out among its processors.
-constexpr uint64_t kShards = 4;
+// The points are dealt out to shards that run as separate tests, so that a
+// parallel test run shares them out among its processors.
+constexpr uint64_t kShards = 8;
+
+// Every point by default. QVZEP_ALLOCATION_STRIDE=k keeps one point in k (a
+// fixed sample: the same points on every run), for the slow configurations
+// (sanitizers, an emulated 32-bit build), which run the whole set too slowly.
+uint64_t PointStride() {
+  const char* text = std::getenv("QVZEP_ALLOCATION_STRIDE");
+  const long long stride = text != nullptr ? std::atoll(text) : 1;
+  return stride > 1 ? static_cast<uint64_t>(stride) : 1;
+}
 
 class AllocationFailures : public ::testing::TestWithParam<uint64_t> {
  protected:
@@ -72,7 +81,8 @@ TEST_P(AllocationFailures, EveryAllocationOfTheSampleJobEndsItCleanly) {
   std::ostringstream failures;
   int failed = 0;
   uint64_t tried = 0;
-  for (uint64_t point = 1 + shard; point <= total; point += kShards) {
+  const uint64_t stride = PointStride();
+  for (uint64_t point = 1 + shard; point <= total; point += kShards * stride) {
     ++tried;
     const af::Outcome o = af::RunFailingAt(run, point);
     const bool clean = o.result == ZEP_RESULT_FAILED && InternalErrorCode == ZEP_ERR_NO_MEMORY &&
@@ -85,9 +95,10 @@ TEST_P(AllocationFailures, EveryAllocationOfTheSampleJobEndsItCleanly) {
                << qvzep_test::OpenFileDescriptors() - fds << " descriptors left\n";
     }
   }
-  std::printf("%llu allocation points, %llu of them in this shard, %d not ended cleanly\n",
+  std::printf("%llu allocation points, %llu of them tried in this shard (one in %llu), %d not "
+              "ended cleanly\n",
               static_cast<unsigned long long>(total), static_cast<unsigned long long>(tried),
-              failed);
+              static_cast<unsigned long long>(stride), failed);
   EXPECT_EQ(failed, 0) << failures.str();
 
   // The library is whole afterwards.

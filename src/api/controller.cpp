@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kResultInterrupted = 19;
 constexpr int kResultFailed = 17;
-constexpr int kSlotLeft = 1;
-constexpr int kSlotRight = 2;
 
 bool ErrorSet() { return InternalErrorCode != 0; }
 
@@ -137,7 +135,8 @@ int ZEPController::Run(void** outBuf, int* outLen, ZEPErrorLog* log, ZEPIdentifi
 
   RemoveEyelashes(sceneGraph, record.record.gender() == 1);
   TickProgress(1);
-  if (photoSet[kSlotLeft] == nullptr && photoSet[kSlotRight] == nullptr) {
+  if (photoSet[ZEPPhotoSet::kLeftProfile] == nullptr &&
+      photoSet[ZEPPhotoSet::kRightProfile] == nullptr) {
     const auto slicer = NewStageObject<QVMonoMaskSlicer>();
     PipelineStages().Slice(*slicer, sceneGraph);
     TickProgress(1);

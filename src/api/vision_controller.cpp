@@ -20,12 +20,6 @@
 
 namespace {
 
-constexpr int kSlotFront = 0;
-constexpr int kSlotLeft = 1;
-constexpr int kSlotRight = 2;
-constexpr int kSlotFurtherA = 3;
-constexpr int kSlotFurtherB = 4;
-
 constexpr int kResultFront = 3;
 constexpr int kResultSide = 4;
 constexpr int kResultFailed = 17;
@@ -35,7 +29,7 @@ bool ErrorSet() { return InternalErrorCode != 0; }
 // The front record; every analysis needs it. The photo-set loader refuses a
 // job without a front photo, so its absence here is a fault of the caller.
 ZEPPhotoInfo& FrontRecord(const ZEPPhotoSet& photoSet) {
-  ZEPPhotoInfo* front = photoSet[kSlotFront];
+  ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront];
   if (front == nullptr) RaiseError(ZEP_ERR_FRONT_PHOTO);
   return *front;
 }
@@ -46,7 +40,7 @@ ZEPPhotoInfo& FrontRecord(const ZEPPhotoSet& photoSet) {
 ZEPAnalysisArguments FrontArguments(ZEPPhotoSet& photoSet, JobResources& resources,
                                     ZEPErrorLog* log) {
   ZEPPhotoInfo& front = FrontRecord(photoSet);
-  ZEPPhotoInfo* right = photoSet[kSlotRight];
+  ZEPPhotoInfo* right = photoSet[ZEPPhotoSet::kRightProfile];
   ZEPAnalysisArguments a;
   a.fundSet = &front.fundPoints;
   a.frontPhoto = &front.photo;
@@ -110,8 +104,8 @@ int ZEPVisionController::LocateGuidePoints(JobResources& resources, ZEPPhotoSet&
                                            ZEPErrorLog* log) {
   if (resources.guidePointsGiven != 0) {
     // A missing profile counts as facing the right way.
-    const ZEPPhotoInfo* right = photoSet[kSlotRight];
-    const ZEPPhotoInfo* left = photoSet[kSlotLeft];
+    const ZEPPhotoInfo* right = photoSet[ZEPPhotoSet::kRightProfile];
+    const ZEPPhotoInfo* left = photoSet[ZEPPhotoSet::kLeftProfile];
     const bool rightFacesRight = right == nullptr || CheckSideOrientation(*right);
     const bool leftFacesRight = left == nullptr || CheckSideOrientation(*left);
     if (!rightFacesRight || !leftFacesRight) RaiseError(ZEP_ERR_SIDE_LAYOUT);
@@ -150,7 +144,7 @@ void ZEPVisionController::RunFrontAuto(AnalysisContext& context) {
 void ZEPVisionController::RunSideAuto(AnalysisContext& context) {
   if (ErrorSet()) return;
   context.failed = 0;
-  ZEPPhotoInfo* right = (*context.photoSet)[kSlotRight];
+  ZEPPhotoInfo* right = (*context.photoSet)[ZEPPhotoSet::kRightProfile];
   if (right == nullptr) return;
   WaitForLiveSidePhoto(right->photo);
   if (ErrorSet()) {
@@ -168,7 +162,7 @@ void ZEPVisionController::RunSideAuto(AnalysisContext& context) {
 int ZEPVisionController::AnalysePhotos(JobResources& resources, ZEPPhotoSet& photoSet,
                                        ZEPErrorLog* log) {
   const bool automatic = resources.guidePointsGiven == 0;
-  ZEPPhotoInfo* right = photoSet[kSlotRight];
+  ZEPPhotoInfo* right = photoSet[ZEPPhotoSet::kRightProfile];
   if (automatic && right != nullptr) {
     const auto analyser = NewStageObject<ZEPImageAnalysisSide>();
     PipelineStages().DoAnalysisReadAsNeed_PostAuto(
@@ -178,7 +172,7 @@ int ZEPVisionController::AnalysePhotos(JobResources& resources, ZEPPhotoSet& pho
   }
   if (ErrorSet()) return kResultFailed;
 
-  if (ZEPPhotoInfo* front = photoSet[kSlotFront]) {
+  if (ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront]) {
     if (!automatic) {
       const auto analyser = NewStageObject<ZEPImageAnalysisFront>();
       PipelineStages().DoAnalysisMetaData(*analyser, FrontArguments(photoSet, resources, log));
@@ -197,17 +191,17 @@ int ZEPVisionController::AnalysePhotos(JobResources& resources, ZEPPhotoSet& pho
     FinishAnalysedPoints(*right, &ZEPSplineKnowledge::BuildRightSplines);
     if (ErrorSet()) return kResultSide;
   }
-  if (ZEPPhotoInfo* further = photoSet[kSlotFurtherA]) {
+  if (ZEPPhotoInfo* further = photoSet[ZEPPhotoSet::kFurtherSideA]) {
     AnalyseSide(photoSet, *further, resources, log);
     if (ErrorSet()) return kResultSide;
   }
-  if (ZEPPhotoInfo* left = photoSet[kSlotLeft]) {
+  if (ZEPPhotoInfo* left = photoSet[ZEPPhotoSet::kLeftProfile]) {
     AnalyseSide(photoSet, *left, resources, log);
     if (ErrorSet()) return kResultSide;
     FinishAnalysedPoints(*left, &ZEPSplineKnowledge::BuildLeftSplines);
     if (ErrorSet()) return kResultSide;
   }
-  if (ZEPPhotoInfo* further = photoSet[kSlotFurtherB]) {
+  if (ZEPPhotoInfo* further = photoSet[ZEPPhotoSet::kFurtherSideB]) {
     AnalyseSide(photoSet, *further, resources, log);
     if (ErrorSet()) return kResultSide;
   }
@@ -220,7 +214,8 @@ int ZEPVisionController::AnalysePhotos(JobResources& resources, ZEPPhotoSet& pho
 }
 
 void ZEPVisionController::AddMirroredSide(ZEPPhotoSet& photoSet, ZEPErrorLog*) {
-  const int pairs[2][2] = {{kSlotRight, kSlotLeft}, {kSlotLeft, kSlotRight}};
+  const int pairs[2][2] = {{ZEPPhotoSet::kRightProfile, ZEPPhotoSet::kLeftProfile},
+                           {ZEPPhotoSet::kLeftProfile, ZEPPhotoSet::kRightProfile}};
   for (const auto& pair : pairs) {
     const ZEPPhotoInfo* source = photoSet[pair[0]];
     if (source == nullptr || photoSet[pair[1]] != nullptr) continue;
@@ -234,8 +229,8 @@ int ZEPVisionController::Reconstruct(QVSG_FPCOORDS& templatePoints,
                                      QVSG_FPCOORDS& reconstructedPoints, JobResources& resources,
                                      ZEPPhotoSet& photoSet, ZEPErrorLog* log) {
   enum ViewLayout { kNoFront = 0, kFrontOnly = 1, kFrontAndLeft = 3 };
-  const ViewLayout layout = photoSet[kSlotFront] == nullptr  ? kNoFront
-                            : photoSet[kSlotLeft] == nullptr ? kFrontOnly
+  const ViewLayout layout = photoSet[ZEPPhotoSet::kFront] == nullptr  ? kNoFront
+                            : photoSet[ZEPPhotoSet::kLeftProfile] == nullptr ? kFrontOnly
                                                              : kFrontAndLeft;
   const bool automatic = resources.guidePointsGiven == 0;
   const bool headVariant = resources.headVariant != 0;
@@ -261,21 +256,22 @@ int ZEPVisionController::Reconstruct(QVSG_FPCOORDS& templatePoints,
   deriver->SetAutomatic(automatic);
   deriver->SetHeadVariant(headVariant);
   if (layout == kFrontOnly || automatic) deriver->SetUsePhotoAxis(true);
-  if (ZEPPhotoInfo* front = photoSet[kSlotFront]) {
+  if (ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront]) {
     TickProgress(1);
     PipelineStages().DeriveFront(*deriver, *front);
   }
-  if (ZEPPhotoInfo* right = photoSet[kSlotRight]) {
+  if (ZEPPhotoInfo* right = photoSet[ZEPPhotoSet::kRightProfile]) {
     TickProgress(1);
     PipelineStages().DeriveRight(*deriver, *right);
   }
-  if (ZEPPhotoInfo* left = photoSet[kSlotLeft]) {
+  if (ZEPPhotoInfo* left = photoSet[ZEPPhotoSet::kLeftProfile]) {
     TickProgress(1);
     PipelineStages().DeriveLeft(*deriver, *left);
   }
 
   TickProgress(1);
-  for (const int slot : {kSlotFront, kSlotRight, kSlotLeft}) {
+  for (const int slot :
+       {ZEPPhotoSet::kFront, ZEPPhotoSet::kRightProfile, ZEPPhotoSet::kLeftProfile}) {
     if (ZEPPhotoInfo* photo = photoSet[slot]) {
       ProjectHeadPoints(*photo, templatePoints, reconstructedPoints);
     }

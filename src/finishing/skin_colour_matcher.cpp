@@ -15,11 +15,6 @@ namespace {
 
 using Colour = ZEPSkinColourMatcher::Colour;
 
-constexpr int kSlotFront = 0;
-constexpr int kSlotLeft = 1;
-constexpr int kSlotRight = 2;
-constexpr int kSlotFurther = 3;
-
 constexpr uint8_t kMaskSkin = 128;
 constexpr uint8_t kMaskSkinEdge = 200;
 constexpr uint8_t kMaskRetint = 50;
@@ -180,13 +175,13 @@ void ZEPSkinColourMatcher::EqualiseLuminance(ZEPPhotoSet& photoSet) {
   float strength = 0.0f;
   if (!LuminanceEqualisation(d, &strength)) return;
 
-  ZEPPhotoInfo* front = photoSet[kSlotFront];
+  ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront];
   front->ReweightLuminanceBands(strength);
-  ZEPPhotoInfo* rightProfile = photoSet[kSlotRight];
+  ZEPPhotoInfo* rightProfile = photoSet[ZEPPhotoSet::kRightProfile];
   if (Present(rightProfile)) {
     rightProfile->ReweightLuminanceBands(strength);
   }
-  ZEPPhotoInfo* leftProfile = photoSet[kSlotLeft];
+  ZEPPhotoInfo* leftProfile = photoSet[ZEPPhotoSet::kLeftProfile];
   if (Present(leftProfile)) {
     leftProfile->ReweightLuminanceBands(strength);
   }
@@ -330,7 +325,7 @@ void ZEPSkinColourMatcher::ShiftChroma(QV_Bitmap& image) const {
 }
 
 void ZEPSkinColourMatcher::MeasurePhotos(ZEPPhotoSet& photoSet, ZEPErrorLog*) {
-  ZEPPhotoInfo* front = photoSet[kSlotFront];
+  ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront];
   if (front == nullptr) return;
 
   MeasureFrontBand(*front);
@@ -341,14 +336,14 @@ void ZEPSkinColourMatcher::MeasurePhotos(ZEPPhotoSet& photoSet, ZEPErrorLog*) {
 
   // The right profile and a further side view are measured and shifted; the
   // left profile is shifted with the measurements of the last one measured.
-  for (const int slot : {kSlotRight, kSlotFurther}) {
+  for (const int slot : {ZEPPhotoSet::kRightProfile, ZEPPhotoSet::kFurtherSideA}) {
     ZEPPhotoInfo* profile = photoSet[slot];
     if (!Present(profile)) continue;
     MeasureProfile(*profile);
     ShiftProfile(*profile);
     ShiftChroma(profile->hairSample);
   }
-  ZEPPhotoInfo* left = photoSet[kSlotLeft];
+  ZEPPhotoInfo* left = photoSet[ZEPPhotoSet::kLeftProfile];
   if (Present(left)) {
     ShiftProfile(*left);
     ShiftChroma(left->hairSample);
@@ -361,7 +356,7 @@ void ZEPSkinColourMatcher::MeasurePhotos(ZEPPhotoSet& photoSet, ZEPErrorLog*) {
 
 void ZEPSkinColourMatcher::ShiftMaskedColours(ZEPPhotoSet& photoSet, QV_Bitmap& image,
                                               const uint8_t target[3], const QV_AlphaBitmap& mask) {
-  const ZEPPhotoInfo* front = photoSet[kSlotFront];
+  const ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront];
   if (front != nullptr) MeasureFrontBand(*front);
   const float shift[3] = {referenceSkin.red - target[0], referenceSkin.green - target[1],
                           referenceSkin.blue - target[2]};

@@ -124,6 +124,11 @@ class ZEPPhotoInfo : public PoolObject {
 class ZEPPhotoSet : public PoolObject {
  public:
   static constexpr int kSlots = 10;
+  static constexpr int kFront = 0;
+  static constexpr int kLeftProfile = 1;
+  static constexpr int kRightProfile = 2;
+  static constexpr int kFurtherSideA = 3;
+  static constexpr int kFurtherSideB = 4;
 
   ZEPPhotoSet() = default;
   virtual ~ZEPPhotoSet();

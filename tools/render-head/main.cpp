@@ -61,15 +61,19 @@ struct Options {
   std::vector<std::string> markers;
 };
 
-int Usage(const char* message) {
-  std::fprintf(stderr, "render-head: %s\n", message);
-  std::fprintf(stderr,
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
                "usage: render-head (--head FILE.qvh | --person SEED) --out IMAGE.png|.jpg\n"
                "  [--view front|right|left|yaw:DEG] [--truth FILE.json] [--guide-points FILE]\n"
                "  [--guide-noise PX] [--seed N] [--size WxH] [--focal PX] [--distance CM] [--ortho]\n"
                "  [--pitch DEG] [--roll DEG] [--yaw DEG] [--ambient A] [--key I] [--fill I]\n"
                "  [--background flat|gradient|noise|clutter] [--noise SIGMA] [--blur SIGMA]\n"
                "  [--quality Q] [--markers ID,ID,...]\n");
+}
+
+int Usage(const char* message) {
+  std::fprintf(stderr, "render-head: %s\n", message);
+  PrintUsage(stderr);
   return 2;
 }
 
@@ -189,6 +193,12 @@ int Parse(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintUsage(stdout);
+      return 0;
+    }
+  }
   Options o;
   if (const int code = Parse(argc, argv, &o)) return code;
   double viewYaw = 0;

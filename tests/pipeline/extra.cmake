@@ -49,13 +49,13 @@ if(TARGET sample-data AND TARGET qvzep-run)
   add_test(NAME pipeline.qvzep_run_fail_allocations
     COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
             --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
-            --data ${CMAKE_BINARY_DIR}/sample-data --fail-allocations 100:2026)
+            --data ${sample_data}/ --fail-allocations 100:2026)
   set_tests_properties(pipeline.qvzep_run_fail_allocations PROPERTIES LABELS pipeline
     PASS_REGULAR_EXPRESSION "allocation points tried, 0 not ended cleanly")
 
   add_test(NAME pipeline.qvzep_run_compressed_package
     COMMAND ${CMAKE_COMMAND} -DQVZEP_RUN=$<TARGET_FILE:qvzep-run>
-            -DDATA_DIR=${CMAKE_BINARY_DIR}/sample-data
+            -DDATA_DIR=${sample_data}
             -DWORK_DIR=${CMAKE_BINARY_DIR}/compressed-package
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P ${CMAKE_CURRENT_LIST_DIR}/compressed_package.cmake)

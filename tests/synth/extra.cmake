@@ -8,6 +8,6 @@ target_link_libraries(test_synth PRIVATE synthhead nlohmann_json::nlohmann_json)
 if(TARGET sample-data)
   add_dependencies(test_synth sample-data)
   target_compile_definitions(test_synth PRIVATE
-    QVZEP_SAMPLE_DATA_DIR="${CMAKE_BINARY_DIR}/sample-data/"
-    QVZEP_SAMPLE_DATA_PACKAGE="${CMAKE_BINARY_DIR}/sample-data.zip")
+    "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
+    "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
 endif()

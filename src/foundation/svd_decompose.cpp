@@ -104,7 +104,7 @@ template <class VectorX, class MatrixY>
 
 // The same over contiguous columns: out[j] = sum over k < len of x[k]
 // y[j * ld + k] for j < count, each sum in ascending k.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define QV_SVD_MULTIVERSION 1
 #else
 #define QV_SVD_MULTIVERSION 0
@@ -454,8 +454,10 @@ bool DecomposeSVD(float** a, int m, int n, float* w, float** v) {
 // vector units, the whole decomposition inlined into each variant; the
 // arithmetic, and so the result, is the same in every variant. Not under
 // ThreadSanitizer: the variant is chosen by a resolver that the loader runs
-// before the sanitizer's runtime is ready.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// before the sanitizer's runtime is ready. Not with clang, which leaves the
+// dispatched symbol of a multiversioned function undefined at link time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default"), flatten))
 #endif
 bool DecomposeSVDColumnMajor(float* a, int m, int n, float* w, float* v) {

@@ -53,8 +53,7 @@ cmake --build build-ci-m32 -j "$JOBS"
 # allocations here (the plain stage fails every one): one in 16 natively,
 # one in 64 under the emulator.
 if [ "$m32_emulated" = 0 ]; then
-  export QVZEP_ALLOCATION_STRIDE=16
-  ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
+  QVZEP_ALLOCATION_STRIDE=16 ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
 else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
   # others a fixed sample, chosen by a hash of the test's name so that a

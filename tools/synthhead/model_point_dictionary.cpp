@@ -1,0 +1,239 @@
+#include "synthhead/model_point_dictionary.h"
+
+#include <cmath>
+
+#include "arraylib/polyline_resampling.h"
+#include "foundation/qv_matrix.h"
+
+namespace synth {
+
+namespace {
+
+using Refs = std::vector<ModelPointRef>;
+
+std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+void AddNamed(Refs& out, const std::string& id) { out.push_back({{id}, 0.0}); }
+
+void AddRange(Refs& out, const char* prefix, int first, int last) {
+  if (first <= last) {
+    for (int k = first; k <= last; ++k) AddNamed(out, Numbered(prefix, k));
+  } else {
+    for (int k = first; k >= last; --k) AddNamed(out, Numbered(prefix, k));
+  }
+}
+
+// Places at fractions k / steps (k = first .. last) of a chain.
+void AddAlong(Refs& out, const std::vector<std::string>& chain, int steps, int first, int last) {
+  for (int k = first; k <= last; ++k) out.push_back({chain, static_cast<double>(k) / steps});
+}
+
+// Eye contours: the lids from the outer corner over the top to the inner
+// corner and back below (ids 1-12), then the iris ring (13-18). The left
+// eye's ids run mirrored, so that EL7 is its outer corner.
+Refs RightEye() {
+  Refs out;
+  AddRange(out, "ER", 1, 18);
+  return out;
+}
+
+Refs LeftEye() {
+  Refs out;
+  AddRange(out, "EL", 1, 18);
+  return out;
+}
+
+// Mouth: the upper lip from corner to corner (M1-M7), the mouth line
+// (M8-M12), the lower lip (M13-M19) and the inner lower lip (M20-M24).
+Refs Mouth() {
+  Refs out;
+  AddRange(out, "M", 1, 24);
+  return out;
+}
+
+// Nose: the right side down to the wing (N1-N5), the left side (N6-N10),
+// the base from the left nostril (N11-N14) and the right one (N15-N18).
+Refs Nose() {
+  Refs out;
+  AddRange(out, "N", 1, 18);
+  return out;
+}
+
+// The jaw line of the feature set, indices 78 to 100: up the right side of
+// the head (JW1-JW3), the face outline from "FR3 " through "JW22" to the
+// chin "FB  " and on through "JW23" to "FL3 " (81, 85, 89 are those three
+// guide points), up the left side (JW19-JW21), then the inner chin curve:
+// "RJMI", "JW22" (94), three places on "JW22"-"CHPT"-"JW23", "JW23" (98),
+// "LJMI" and "DCHN".
+void AddJawLine(Refs& out) {
+  AddRange(out, "JW", 1, 3);
+  AddNamed(out, "FR3");
+  AddAlong(out, {"FR3", "JW22", "FB"}, 4, 1, 3);
+  AddNamed(out, "FB");
+  AddAlong(out, {"FB", "JW23", "FL3"}, 4, 1, 3);
+  AddNamed(out, "FL3");
+  AddRange(out, "JW", 19, 21);
+  AddNamed(out, "RJMI");
+  AddNamed(out, "JW22");
+  AddAlong(out, {"JW22", "CHPT", "JW23"}, 4, 1, 3);
+  AddNamed(out, "JW23");
+  AddNamed(out, "LJMI");
+  AddNamed(out, "DCHN");
+}
+
+Refs FeatureSet() {
+  Refs out = RightEye();
+  for (const Refs& part : {LeftEye(), Mouth(), Nose()}) out.insert(out.end(), part.begin(), part.end());
+  AddJawLine(out);
+  return out;
+}
+
+// The 89 points of the head set, in index order.
+Refs HeadSet() {
+  Refs out;
+  for (const char* id : {"FT", "FB", "FR1", "FR3", "FR4", "FR5", "FL1", "FL3", "FL4", "FL5", "S7",
+                         "S8", "S9", "S10", "S11", "S12", "S13", "FHR", "FHL"}) {
+    AddNamed(out, id);
+  }
+  AddRange(out, "EAR", 1, 6);
+  AddRange(out, "EAL", 1, 6);
+  AddRange(out, "EYR", 1, 4);
+  AddRange(out, "EYL", 1, 4);
+  AddNamed(out, "MR");
+  AddNamed(out, "ML");
+  AddRange(out, "NR", 1, 4);
+  AddRange(out, "NL", 1, 4);
+  for (const char* id : {"BR", "BL", "DCHN", "ADAM", "S8.5"}) AddNamed(out, id);
+  AddRange(out, "ROR", 0, 4);
+  AddRange(out, "LOR", 0, 4);
+  for (const char* id : {"RCR0", "RCR1", "LCR0", "LCR1", "RCHB", "RCHN", "RCHM", "LCHB", "LCHN",
+                         "LCHM", "RJMI", "LJMI", "S9.5", "S6.5", "CHPT", "RBC", "LBC", "RCR2",
+                         "LCR2", "ROR5", "ROR6", "LOR5", "LOR6", "RCHC", "LCHC"}) {
+    AddNamed(out, id);
+  }
+  return out;
+}
+
+Refs FullFace() {
+  Refs out = HeadSet();
+  const Refs features = FeatureSet();
+  out.insert(out.end(), features.begin(), features.end());
+  return out;
+}
+
+Refs OutlineCorners() {
+  const Refs full = FullFace();
+  Refs out;
+  for (int index : FrontOutlineLoop()) out.push_back(full[static_cast<size_t>(index)]);
+  return out;
+}
+
+bool Position(const ModelPointRef& ref, const NamedPointLookup& lookup, double* x, double* y,
+              std::string* error) {
+  std::vector<double> cx(ref.chain.size()), cy(ref.chain.size());
+  for (size_t i = 0; i < ref.chain.size(); ++i) {
+    if (!lookup(ref.chain[i], &cx[i], &cy[i])) {
+      *error = "no point \"" + ref.chain[i] + "\"";
+      return false;
+    }
+  }
+  *x = cx[0];
+  *y = cy[0];
+  if (ref.chain.size() < 2 || ref.fraction <= 0.0) return true;
+  double total = 0;
+  for (size_t i = 1; i < cx.size(); ++i) total += std::hypot(cx[i] - cx[i - 1], cy[i] - cy[i - 1]);
+  double left = ref.fraction * total;
+  for (size_t i = 1; i < cx.size(); ++i) {
+    const double length = std::hypot(cx[i] - cx[i - 1], cy[i] - cy[i - 1]);
+    if (left <= length || i + 1 == cx.size()) {
+      const double t = length > 0 ? std::fmin(left / length, 1.0) : 0.0;
+      *x = cx[i - 1] + (cx[i] - cx[i - 1]) * t;
+      *y = cy[i - 1] + (cy[i] - cy[i - 1]) * t;
+      return true;
+    }
+    left -= length;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<ModelPointListInfo>& ModelPointLists() {
+  static const std::vector<ModelPointListInfo> lists = {
+      {ModelPointList::kRightEye, "right-eye", 18},
+      {ModelPointList::kLeftEye, "left-eye", 18},
+      {ModelPointList::kMouth, "mouth", 24},
+      {ModelPointList::kNose, "nose", 18},
+      {ModelPointList::kFeatureSet, "feature-set", 101},
+      {ModelPointList::kFullFace, "full-face", 190},
+      {ModelPointList::kFrontOutline, "front-outline", kFrontOutlineSamples},
+  };
+  return lists;
+}
+
+bool FindModelPointList(const std::string& name, ModelPointList* list) {
+  for (const ModelPointListInfo& info : ModelPointLists()) {
+    if (name == info.name) {
+      *list = info.list;
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<int>& FrontOutlineLoop() {
+  static const std::vector<int> loop = {3, 4, 5, 0, 9, 8, 7, 75, 1, 74, 3};
+  return loop;
+}
+
+const std::vector<ModelPointRef>& ModelPoints(ModelPointList list) {
+  static const Refs rightEye = RightEye(), leftEye = LeftEye(), mouth = Mouth(), nose = Nose(),
+                    features = FeatureSet(), full = FullFace(), outline = OutlineCorners();
+  switch (list) {
+    case ModelPointList::kRightEye: return rightEye;
+    case ModelPointList::kLeftEye: return leftEye;
+    case ModelPointList::kMouth: return mouth;
+    case ModelPointList::kNose: return nose;
+    case ModelPointList::kFeatureSet: return features;
+    case ModelPointList::kFullFace: return full;
+    case ModelPointList::kFrontOutline: break;
+  }
+  return outline;
+}
+
+bool ModelPointPositions(ModelPointList list, const NamedPointLookup& lookup,
+                         std::vector<double>* xs, std::vector<double>* ys, std::string* error) {
+  const Refs& refs = ModelPoints(list == ModelPointList::kFrontOutline ? ModelPointList::kFullFace : list);
+  xs->assign(refs.size(), 0.0);
+  ys->assign(refs.size(), 0.0);
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (!Position(refs[i], lookup, &(*xs)[i], &(*ys)[i], error)) return false;
+  }
+  if (list == ModelPointList::kFrontOutline) {
+    std::vector<double> ox, oy;
+    FrontOutlineOfShape(*xs, *ys, &ox, &oy);
+    *xs = ox;
+    *ys = oy;
+  }
+  return true;
+}
+
+void FrontOutlineOfShape(const std::vector<double>& xs, const std::vector<double>& ys,
+                         std::vector<double>* outX, std::vector<double>* outY) {
+  const std::vector<int>& loop = FrontOutlineLoop();
+  QV_MATRIX polyline(static_cast<int>(loop.size()), 2);
+  for (size_t i = 0; i < loop.size(); ++i) {
+    polyline(static_cast<int>(i), 0) = static_cast<float>(xs[static_cast<size_t>(loop[i])]);
+    polyline(static_cast<int>(i), 1) = static_cast<float>(ys[static_cast<size_t>(loop[i])]);
+  }
+  QV_MATRIX samples;
+  ResampleByCount(polyline, static_cast<float>(kFrontOutlineSamples), samples);
+  outX->resize(static_cast<size_t>(samples.Rows()));
+  outY->resize(static_cast<size_t>(samples.Rows()));
+  for (int i = 0; i < samples.Rows(); ++i) {
+    (*outX)[static_cast<size_t>(i)] = samples(i, 0);
+    (*outY)[static_cast<size_t>(i)] = samples(i, 1);
+  }
+}
+
+}  // namespace synth

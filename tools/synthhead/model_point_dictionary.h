@@ -1,0 +1,61 @@
+// The model point dictionary: for each point list of the statistical models
+// (front parts, example outlines), which named point of the head, or which
+// position along which chain of named points, each model index is. The
+// trainers, the evaluation and render-head --truth read positions through
+// it, so that a model index means the same place everywhere.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace synth {
+
+enum class ModelPointList {
+  kRightEye,      // main model part 0: 18 points
+  kLeftEye,       // part 1: 18
+  kMouth,         // part 2: 24
+  kNose,          // part 3: 18
+  kFeatureSet,    // part 4: 101 (the four contours, then the jaw line)
+  kFullFace,      // part 5: 190 (the head set, then the feature set)
+  kFrontOutline,  // the example outlines: 100 samples of a closed loop
+};
+
+// One model point. A single id names the point; a chain of ids with a
+// fraction is the place at that share of the chain's length (measured along
+// its straight segments in the picture).
+struct ModelPointRef {
+  std::vector<std::string> chain;  // ids without trailing blanks
+  double fraction = 0;
+};
+
+struct ModelPointListInfo {
+  ModelPointList list;
+  const char* name;  // as render-head --model-points takes it
+  int count;
+};
+
+const std::vector<ModelPointListInfo>& ModelPointLists();
+bool FindModelPointList(const std::string& name, ModelPointList* list);
+
+// The dictionary's entries for a list. For kFrontOutline the entries are the
+// loop's 11 corner points (indices 3, 4, 5, 0, 9, 8, 7, 75, 1, 74, 3 of the
+// full face list): the 100 samples are that closed polyline resampled by
+// count, as the engine's selected-point resampling does.
+const std::vector<ModelPointRef>& ModelPoints(ModelPointList list);
+
+// Indices of the full face list that make the example outline's loop.
+const std::vector<int>& FrontOutlineLoop();
+constexpr int kFrontOutlineSamples = 100;
+
+// Positions of a list from the positions of named points (looked up by id
+// without trailing blanks). False with a message when an id is missing.
+using NamedPointLookup = std::function<bool(const std::string& id, double* x, double* y)>;
+bool ModelPointPositions(ModelPointList list, const NamedPointLookup& lookup,
+                         std::vector<double>* xs, std::vector<double>* ys, std::string* error);
+
+// The 100 outline samples of a full face shape (190 x's and y's).
+void FrontOutlineOfShape(const std::vector<double>& xs, const std::vector<double>& ys,
+                         std::vector<double>* outX, std::vector<double>* outY);
+
+}  // namespace synth

@@ -4,7 +4,7 @@ target_sources(make-sample-data PRIVATE
   ${PROJECT_SOURCE_DIR}/tools/qvscramble/data_file_writer.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvscramble/image_writer.cpp
   ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_writer.cpp)
-target_link_libraries(make-sample-data PRIVATE qvzep_static synthhead)
+target_link_libraries(make-sample-data PRIVATE qvzep_static synthhead modeltrain)
 target_include_directories(make-sample-data PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 
 # The sample data set in the build tree, for the tests and the README:

@@ -1,21 +1,24 @@
 // make-sample-data: writes the sample data set of this project.
 //
-//   make-sample-data OUTDIR
+//   make-sample-data OUTDIR [--renders N]
 //
 // writes every file of the set into the directory OUTDIR (made when
 // missing) and the same files as a ZIP package of stored entries,
 // OUTDIR.zip. Some files are stored scrambled, so that a job on the sample
-// data reads through every path of the file layer. The output is the same,
-// byte for byte, on every run.
+// data reads through every path of the file layer. The model files are
+// trained on N rendered persons (default 24; more for real training). The
+// output is the same, byte for byte, on every run.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "make-sample-data/sample_data_set.h"
+#include "make-sample-data/sample_models.h"
 #include "qvscramble/package_writer.h"
 
 namespace {
@@ -43,10 +46,20 @@ bool MakeDirectory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+  int renders = kSampleModelRenders;
+  if (argc == 4 && std::string(argv[2]) == "--renders") {
+    char* end = nullptr;
+    const long value = std::strtol(argv[3], &end, 10);
+    renders = (end != argv[3] && *end == '\0' && value >= 3 && value <= 100000)
+                  ? static_cast<int>(value)
+                  : 0;
+  }
+  if ((argc != 2 && argc != 4) || renders == 0 || argv[1][0] == '\0' || argv[1][0] == '-') {
     std::fprintf(stderr,
-                 "usage: make-sample-data OUTDIR\n"
-                 "writes the sample data set into OUTDIR/ and as the package OUTDIR.zip\n");
+                 "usage: make-sample-data OUTDIR [--renders N]\n"
+                 "writes the sample data set into OUTDIR/ and as the package OUTDIR.zip;\n"
+                 "its model files are trained on N rendered persons (default %d, at least 3)\n",
+                 kSampleModelRenders);
     return 2;
   }
   std::string outDir = argv[1];
@@ -54,7 +67,7 @@ int main(int argc, char** argv) {
 
   SampleDataSet set;
   std::string error;
-  if (!BuildSampleDataSet(set, error)) return Fail(error);
+  if (!BuildSampleDataSet(set, error, renders)) return Fail(error);
 
   if (!MakeDirectory(outDir)) return Fail("cannot make the directory " + outDir);
   std::vector<PackageEntrySource> entries;

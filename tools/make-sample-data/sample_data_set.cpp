@@ -5,6 +5,7 @@
 
 #include "make-sample-data/sample_identifier_maps.h"
 #include "make-sample-data/sample_images.h"
+#include "make-sample-data/sample_models.h"
 #include "make-sample-data/sample_templates.h"
 #include "qvscramble/data_file_writer.h"
 #include "qvscramble/image_writer.h"
@@ -70,12 +71,13 @@ std::string NameMapText(const SampleDataSet& set) {
   return text;
 }
 
-bool BuildSampleDataSet(SampleDataSet& set, std::string& error) {
-  // A new kind of data file (the model files of the analysis stages, say)
-  // comes as one more part here, before the maps: a function that adds its
-  // files under their data codes ("90007", ...), in a file of its own.
+bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders) {
+  // A new kind of data file comes as one more part here, before the maps: a
+  // function that adds its files under their data codes, in a file of its
+  // own.
   if (!AddSampleImages(set, error)) return false;
   if (!AddSampleTemplates(set, error)) return false;
+  if (!AddSampleModels(set, modelRenders, error)) return false;
   // The maps come last: the name map lists every file added before it.
   return AddSampleIdentifierMaps(set, error);
 }

@@ -53,6 +53,6 @@ bool AddSampleFile(SampleDataSet& set, const char* key, const char* fileName,
 // under a comment header.
 std::string NameMapText(const SampleDataSet& set);
 
-// Every part of the sample data set, in a fixed order. False with a message
-// when a part cannot be made.
-bool BuildSampleDataSet(SampleDataSet& set, std::string& error);
+// Every part of the sample data set, in a fixed order, the models trained on
+// modelRenders persons. False with a message when a part cannot be made.
+bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders);

@@ -8,6 +8,7 @@
 //               [--ambient A] [--key I] [--fill I]
 //               [--background flat|gradient|noise|clutter]
 //               [--noise SIGMA] [--blur SIGMA] [--quality Q] [--markers ID,ID,...]
+//               [--model-points LIST,LIST,...]
 //
 // --head renders a head file (a template or a job's output) with its
 // textures; --person renders the synthetic person of the seed (seeds below
@@ -17,6 +18,7 @@
 // person's right. The defaults make a plain front portrait of 600 x 800
 // pixels. --seed drives the background, the sensor noise and the guide-point
 // noise. Exit codes: 0 done, 1 failure, 2 wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/image_io.h"
+#include "synthhead/model_point_dictionary.h"
 #include "synthhead/person.h"
 #include "synthhead/picture_truth.h"
 #include "synthhead/renderer.h"
@@ -59,6 +62,7 @@ struct Options {
   double blur = 0;
   int quality = 90;
   std::vector<std::string> markers;
+  std::vector<synth::ModelPointList> modelLists;
 };
 
 void PrintUsage(FILE* out) {
@@ -68,7 +72,9 @@ void PrintUsage(FILE* out) {
                "  [--guide-noise PX] [--seed N] [--size WxH] [--focal PX] [--distance CM] [--ortho]\n"
                "  [--pitch DEG] [--roll DEG] [--yaw DEG] [--ambient A] [--key I] [--fill I]\n"
                "  [--background flat|gradient|noise|clutter] [--noise SIGMA] [--blur SIGMA]\n"
-               "  [--quality Q] [--markers ID,ID,...]\n");
+               "  [--quality Q] [--markers ID,ID,...] [--model-points LIST,LIST,...]\n"
+               "  --model-points adds model point lists to the truth: right-eye, left-eye, mouth,\n"
+               "  nose, feature-set, full-face, front-outline\n");
 }
 
 int Usage(const char* message) {
@@ -171,6 +177,18 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--quality") {
       if (!ParseDouble(value, 1, 100, &number)) return Usage("--quality takes 1 .. 100");
       o->quality = static_cast<int>(number);
+    } else if (arg == "--model-points") {
+      std::string text = value;
+      size_t start = 0;
+      while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        synth::ModelPointList list;
+        if (!synth::FindModelPointList(text.substr(start, comma - start), &list)) {
+          return Usage("--model-points takes names of model point lists");
+        }
+        o->modelLists.push_back(list);
+        start = comma + 1;
+      }
     } else if (arg == "--markers") {
       std::string list = value;
       size_t start = 0;
@@ -255,7 +273,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.truth.empty()) {
-    const std::string json = synth::TruthJson(scene, camera, render, o.view);
+    const std::string json = synth::TruthJson(scene, camera, render, o.view, o.modelLists);
     if (!synth::WriteFileBytes(o.truth, std::vector<uint8_t>(json.begin(), json.end()), &error)) {
       std::fprintf(stderr, "render-head: %s\n", error.c_str());
       return 1;

@@ -59,7 +59,7 @@ Json SpansJson(const std::vector<RowSpan>& spans, int fromY, int toY) {
 }  // namespace
 
 std::string TruthJson(const HeadScene& scene, const Camera& camera, const RenderResult& render,
-                      const std::string& viewName) {
+                      const std::string& viewName, const std::vector<ModelPointList>& modelLists) {
   Json truth;
   truth["view"] = viewName;
   Json cam;
@@ -94,6 +94,29 @@ std::string TruthJson(const HeadScene& scene, const Camera& camera, const Render
     sets[set.name] = s;
   }
   truth["point_sets"] = sets;
+
+  const PointSet* named = scene.FindSet("MOFP");
+  if (!modelLists.empty() && named != nullptr) {
+    const NamedPointLookup lookup = [&](const std::string& id, double* x, double* y) {
+      for (const NamedPoint& p : named->points) {
+        double depth = 0;
+        if (p.id == id) return camera.Project(p.position, x, y, &depth);
+      }
+      return false;
+    };
+    Json lists;
+    for (ModelPointList list : modelLists) {
+      std::vector<double> xs, ys;
+      std::string missing;
+      if (!ModelPointPositions(list, lookup, &xs, &ys, &missing)) continue;
+      Json points = Json::array();
+      for (size_t i = 0; i < xs.size(); ++i) points.push_back({Round3(xs[i]), Round3(ys[i])});
+      for (const ModelPointListInfo& info : ModelPointLists()) {
+        if (info.list == list) lists[info.name] = points;
+      }
+    }
+    truth["model_points"] = lists;
+  }
 
   // Outlines of this picture, from its silhouette.
   const int w = camera.width;

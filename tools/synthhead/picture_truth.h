@@ -9,6 +9,7 @@
 
 #include "synthhead/camera.h"
 #include "synthhead/head_scene.h"
+#include "synthhead/model_point_dictionary.h"
 #include "synthhead/renderer.h"
 
 namespace synth {
@@ -18,8 +19,12 @@ constexpr double kVisibilityTolerance = 0.15;  // cm
 
 // The truth as JSON text (keys sorted, so the same picture gives the same
 // bytes).
+// With model lists, "model_points" holds for each list its points' picture
+// positions in model index order (from the "MOFP" set; the list is left out
+// when the set lacks a point it needs).
 std::string TruthJson(const HeadScene& scene, const Camera& camera, const RenderResult& render,
-                      const std::string& viewName);
+                      const std::string& viewName,
+                      const std::vector<ModelPointList>& modelLists = {});
 
 enum class GuideView { kFront, kSide };
 

@@ -1,0 +1,16 @@
+// The trained model files of the sample data set: the guided main model
+// ("90007") and the front example set ("90006"), trained by the model
+// trainers on rendered synthetic persons.
+#pragma once
+
+#include <string>
+
+#include "make-sample-data/sample_data_set.h"
+
+// Persons the sample set's models are trained on by default: enough for
+// models that find the features on held-out persons, few enough that the
+// set is made in seconds. More make better models (make-sample-data
+// --renders N).
+constexpr int kSampleModelRenders = 24;
+
+bool AddSampleModels(SampleDataSet& set, int renders, std::string& error);

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "foundation/gaussian_pyramid.h"
-#include "modeltrain/model_frames.h"
+#include "scenegraph/tag.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
+#include "shapemodel/shape_model_search.h"
 #include "synthhead/synth_random.h"
 
 namespace modeltrain {
@@ -57,12 +58,23 @@ bool PatchAnchors(const TrainingPicture& picture, float anchors[4], std::string*
   return true;
 }
 
-std::vector<float> Shape(const std::vector<float>& xs, const std::vector<float>& ys, size_t first,
-                         size_t count) {
-  std::vector<float> shape(2 * count);
-  for (size_t i = 0; i < count; ++i) {
-    shape[i] = xs[first + i];
-    shape[count + i] = ys[first + i];
+void SetVectors(const std::vector<float>& xs, const std::vector<float>& ys, QVFloatVector& vx,
+                QVFloatVector& vy) {
+  vx.Resize(static_cast<int32_t>(xs.size()), false);
+  vy.Resize(static_cast<int32_t>(ys.size()), false);
+  for (size_t i = 0; i < xs.size(); ++i) {
+    vx.data[i] = xs[i];
+    vy.data[i] = ys[i];
+  }
+}
+
+// x's then y's of two vectors.
+std::vector<float> Shape(const QVFloatVector& vx, const QVFloatVector& vy, int32_t first,
+                         int32_t count) {
+  std::vector<float> shape(static_cast<size_t>(2 * count));
+  for (int32_t i = 0; i < count; ++i) {
+    shape[static_cast<size_t>(i)] = vx.data[first + i];
+    shape[static_cast<size_t>(count + i)] = vy.data[first + i];
   }
   return shape;
 }
@@ -102,7 +114,8 @@ const std::vector<ContourRow>& FrontPartContours(int part) {
 bool PatchOfPicture(const TrainingPicture& picture, QV_Bitmap& patch, std::string* error) {
   float anchors[4];
   if (!PatchAnchors(picture, anchors, error)) return false;
-  PatchFrame(anchors[0], anchors[1], anchors[2], anchors[3]).ExtractPatch(picture.Photo(), patch);
+  ZEPShapeModelSearch frames;
+  frames.ExtractPatch(patch, picture.Photo(), anchors[0], anchors[1], anchors[2], anchors[3]);
   return true;
 }
 
@@ -112,37 +125,46 @@ bool FrontShapesOfPicture(const TrainingPicture& picture, FrontPartShapes* shape
   if (!PatchAnchors(picture, anchors, error)) return false;
   std::vector<double> fx, fy;
   if (!picture.ListPositions(synth::ModelPointList::kFullFace, &fx, &fy, error)) return false;
-  std::vector<float> px(fx.begin(), fx.end()), py(fy.begin(), fy.end());
-  std::vector<float> qx = px, qy = py;
-  const PatchFrame patch(anchors[0], anchors[1], anchors[2], anchors[3]);
-  MapPoints(patch, &PatchFrame::PhotoToPatch, px, py);
-  float rx, ry, lx, ly;
-  if (!GuidePoint(picture, "FR3", &rx, &ry, error) || !GuidePoint(picture, "FL3", &lx, &ly, error)) {
-    return false;
+  QVFloatVector px, py, qx, qy;
+  const std::vector<float> photoX(fx.begin(), fx.end()), photoY(fy.begin(), fy.end());
+  SetVectors(photoX, photoY, px, py);
+  SetVectors(photoX, photoY, qx, qy);
+  // The frames of the engine: the patch frame of the anchors, and the
+  // feature-point frame of the guide points as the front analysis sets them.
+  ZEPShapeModelSearch frames;
+  frames.PhotoToPatch(px, py, anchors[0], anchors[1], anchors[2], anchors[3]);
+  frames.referencePoints.setCollection(MakeTag("FUND"));
+  const struct {
+    uint32_t tag;
+    const char* id;
+  } references[] = {{MakeTag("EYR3"), "EYR3"}, {MakeTag("EYL3"), "EYL3"}, {MakeTag("FB  "), "FB"},
+                    {MakeTag("FR3 "), "FR3"},  {MakeTag("FL3 "), "FL3"}};
+  for (const auto& r : references) {
+    float x, y;
+    if (!GuidePoint(picture, r.id, &x, &y, error)) return false;
+    frames.referencePoints.setPoint(r.tag, x, y, 0.0f, 1.0f);
   }
-  const float width = std::sqrt((rx - lx) * (rx - lx) + (ry - ly) * (ry - ly));
-  const FeaturePointFrame features(anchors[0], anchors[1], anchors[2], anchors[3], width);
-  MapPoints(features, &FeaturePointFrame::PhotoToFrame, qx, qy);
+  frames.PhotoToPatchByFeaturePoints(qx, qy);
   for (int part = 0; part < kJetPartCount; ++part) {
-    shapes->parts[part] = Shape(px, py, kHeadSetPoints + kFeatureSetOffset[part],
-                                static_cast<size_t>(kFrontPartPoints[part]));
+    shapes->parts[part] =
+        Shape(px, py, kHeadSetPoints + kFeatureSetOffset[part], kFrontPartPoints[part]);
   }
   shapes->parts[4] = Shape(px, py, kHeadSetPoints, 101);
-  shapes->fullInPatch = Shape(px, py, 0, 190);
   shapes->parts[5] = Shape(qx, qy, 0, 190);
+  shapes->fullInPatch = Shape(px, py, 0, 190);
   // The guide shape: eye centre, "FB  ", "FR3 ", "FL3 ", "JW22", "JW23",
   // "FT  ", "EYR3", "EYL3", "S12 ".
   std::vector<float> gx(10), gy(10);
   gx[0] = anchors[0];
   gy[0] = anchors[1];
   const char* const ids[] = {"FB", "FR3", "FL3", "JW22", "JW23", "FT", "EYR3", "EYL3", "S12"};
-  for (int i = 0; i < 9; ++i) {
-    if (!GuidePoint(picture, ids[i], &gx[static_cast<size_t>(i + 1)], &gy[static_cast<size_t>(i + 1)], error)) {
-      return false;
-    }
+  for (size_t i = 0; i < 9; ++i) {
+    if (!GuidePoint(picture, ids[i], &gx[i + 1], &gy[i + 1], error)) return false;
   }
-  MapPoints(patch, &PatchFrame::PhotoToPatch, gx, gy);
-  shapes->guideInPatch = Shape(gx, gy, 0, 10);
+  QVFloatVector vx, vy;
+  SetVectors(gx, gy, vx, vy);
+  frames.PhotoToPatch(vx, vy, anchors[0], anchors[1], anchors[2], anchors[3]);
+  shapes->guideInPatch = Shape(vx, vy, 0, 10);
   return true;
 }
 
@@ -153,16 +175,22 @@ namespace {
 // outline (one point a row); everything at twice the patch frame.
 std::vector<uint8_t> ExampleSetBytes(const std::vector<std::vector<float>>& fullShapes) {
   const size_t n = fullShapes.size();
+  // The outlines as the example choice resamples a shape's outline.
+  ZEPShapeModelSearch resampler;
+  const std::vector<int>& loop = synth::FrontOutlineLoop();
+  QVFloatVector indices(static_cast<int32_t>(loop.size()), false);
+  for (size_t i = 0; i < loop.size(); ++i) indices.data[i] = static_cast<float>(loop[i]);
   std::vector<std::vector<double>> ox(n), oy(n);
   for (size_t e = 0; e < n; ++e) {
     const std::vector<float>& f = fullShapes[e];
-    const size_t points = f.size() / 2;
-    std::vector<double> xs(points), ys(points);
-    for (size_t i = 0; i < points; ++i) {
-      xs[i] = 2.0 * f[i];
-      ys[i] = 2.0 * f[points + i];
+    QVFloatVector doubled(static_cast<int32_t>(f.size()), false);
+    for (size_t i = 0; i < f.size(); ++i) doubled.data[i] = 2.0f * f[i];
+    QV_MATRIX outline;
+    resampler.ResampleSelectedPoints(doubled, outline, indices, synth::kFrontOutlineSamples);
+    for (int32_t i = 0; i < outline.Rows(); ++i) {
+      ox[e].push_back(outline(i, 0));
+      oy[e].push_back(outline(i, 1));
     }
-    synth::FrontOutlineOfShape(xs, ys, &ox[e], &oy[e]);
   }
   const size_t d = 2 * ox[0].size();
   ModelFileWriter out;

@@ -103,3 +103,34 @@ TEST(ModelPointDictionary, EveryEntryIsAPlaceOnARenderedHead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed indices of the later models follow their nesting: the 164-point
+// shape's indices from 98 on are the 188-point shape's from 122 on, its
+// first 98 the 188-point shape's first 98.
+TEST(ModelPointDictionary, FixedIndicesOfLaterModelsNest) {
+  const std::vector<synth::FixedModelIndex>& fixed = synth::FixedIndicesOfLaterModels();
+  auto find = [&](int model, int index) -> const synth::FixedModelIndex* {
+    for (const synth::FixedModelIndex& f : fixed) {
+      if (f.modelPoints == model && f.index == index) return &f;
+    }
+    return nullptr;
+  };
+  int checked = 0;
+  for (const synth::FixedModelIndex& f : fixed) {
+    EXPECT_LT(f.index, f.modelPoints);
+    EXPECT_LT(f.secondIndex, f.modelPoints);
+    if (f.modelPoints != 164) continue;
+    const synth::FixedModelIndex* big = find(188, f.index < 98 ? f.index : f.index + 24);
+    ASSERT_NE(big, nullptr) << f.index;
+    EXPECT_STREQ(big->id, f.id);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 8);
+  // The eye corners sit where the feature set has them.
+  EXPECT_EQ(NameAt(ModelPointList::kFeatureSet, static_cast<size_t>(find(74, 0)->index)), "ER1");
+  EXPECT_EQ(NameAt(ModelPointList::kFeatureSet, static_cast<size_t>(find(74, 24)->index)), "EL7");
+}
+
+}  // namespace

@@ -218,6 +218,23 @@ bool ModelPointPositions(ModelPointList list, const NamedPointLookup& lookup,
   return true;
 }
 
+const std::vector<FixedModelIndex>& FixedIndicesOfLaterModels() {
+  // The nine guide points the 188-point search writes; the eye corners and
+  // the mouth line also hold for the 98- and 164-point shapes (the same
+  // indices), and the eye corners for the 74-point shape.
+  static const std::vector<FixedModelIndex> fixed = {
+      {188, 0, -1, "EYR3"},   {188, 24, -1, "EYL3"},  {188, 143, -1, "FB"},
+      {188, 122, -1, "FR3"},  {188, 165, -1, "FL3"},  {188, 131, -1, "JW22"},
+      {188, 156, -1, "JW23"}, {188, 110, 109, "FT"},  {188, 57, 45, "S12"},
+      {164, 0, -1, "EYR3"},   {164, 24, -1, "EYL3"},  {164, 57, 45, "S12"},
+      {164, 98, -1, "FR3"},   {164, 119, -1, "FB"},   {164, 141, -1, "FL3"},
+      {164, 107, -1, "JW22"}, {164, 132, -1, "JW23"}, {98, 0, -1, "EYR3"},
+      {98, 24, -1, "EYL3"},   {98, 57, 45, "S12"},    {74, 0, -1, "EYR3"},
+      {74, 24, -1, "EYL3"},
+  };
+  return fixed;
+}
+
 void FrontOutlineOfShape(const std::vector<double>& xs, const std::vector<double>& ys,
                          std::vector<double>* outX, std::vector<double>* outY) {
   const std::vector<int>& loop = FrontOutlineLoop();

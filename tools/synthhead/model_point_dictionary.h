@@ -58,4 +58,20 @@ bool ModelPointPositions(ModelPointList list, const NamedPointLookup& lookup,
 void FrontOutlineOfShape(const std::vector<double>& xs, const std::vector<double>& ys,
                          std::vector<double>* outX, std::vector<double>* outY);
 
+// What the analyses fix of the models that later trainers make: the
+// automatic front analysis's 74-, 98-, 164- and 188-point shapes. Their
+// indices nest (the 98-point shape is indices 0-97 of the 164- and
+// 188-point ones; the 74-point shape is 98-point indices 0-35 and 60-97;
+// the 164-point shape's indices 98-163 are 188-point indices 122-187), and
+// the guide-point search reads nine places of the 188-point shape. Each
+// entry: the model's point count, the index, and the place (one id, or two
+// ids whose midpoint the index pair makes).
+struct FixedModelIndex {
+  int modelPoints;
+  int index;
+  int secondIndex;  // -1, or the index whose midpoint with `index` is meant
+  const char* id;   // the place, without trailing blanks
+};
+const std::vector<FixedModelIndex>& FixedIndicesOfLaterModels();
+
 }  // namespace synth

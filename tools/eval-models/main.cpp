@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "modeltrain/front_evaluation.h"
+#include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
 #include "synthhead/synth_random.h"
 
@@ -26,14 +27,6 @@ int Usage(const char* message) {
   std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S]\n",
                message);
   return 2;
-}
-
-bool ParseCount(const char* text, long long low, long long high, long long* value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  *value = v;
-  return true;
 }
 
 }  // namespace
@@ -47,10 +40,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
     long long value = 0;
-    if (arg == "--renders" && ParseCount(argv[i + 1], 1, 100000, &value)) {
+    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 1, 100000, &value)) {
       renders = static_cast<int>(value);
     } else if (arg == "--first-seed" &&
-               ParseCount(argv[i + 1], static_cast<long long>(synth::kFirstEvaluationSeed),
+               modeltrain::ParseCountOption(argv[i + 1], static_cast<long long>(synth::kFirstEvaluationSeed),
                           (1LL << 40), &value)) {
       firstSeed = static_cast<uint64_t>(value);
     } else {

@@ -12,13 +12,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "make-sample-data/sample_data_set.h"
 #include "make-sample-data/sample_models.h"
+#include "modeltrain/count_option.h"
 #include "qvscramble/package_writer.h"
 
 namespace {
@@ -48,11 +48,8 @@ bool MakeDirectory(const std::string& path) {
 int main(int argc, char** argv) {
   int renders = kSampleModelRenders;
   if (argc == 4 && std::string(argv[2]) == "--renders") {
-    char* end = nullptr;
-    const long value = std::strtol(argv[3], &end, 10);
-    renders = (end != argv[3] && *end == '\0' && value >= 3 && value <= 100000)
-                  ? static_cast<int>(value)
-                  : 0;
+    long long value = 0;
+    renders = modeltrain::ParseCountOption(argv[3], 3, 100000, &value) ? static_cast<int>(value) : 0;
   }
   if ((argc != 2 && argc != 4) || renders == 0 || argv[1][0] == '\0' || argv[1][0] == '-') {
     std::fprintf(stderr,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
 #include "synthhead/image_io.h"
 
@@ -22,14 +23,6 @@ int Usage(const char* message) {
   std::fprintf(stderr, "train-models: %s\nusage: train-models OUTDIR [--renders N] [--first-seed S]\n",
                message);
   return 2;
-}
-
-bool ParseCount(const char* text, long long low, long long high, long long* value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  *value = v;
-  return true;
 }
 
 }  // namespace
@@ -42,9 +35,9 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
     long long value = 0;
-    if (arg == "--renders" && ParseCount(argv[i + 1], 3, 100000, &value)) {
+    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 3, 100000, &value)) {
       options.renders = static_cast<int>(value);
-    } else if (arg == "--first-seed" && ParseCount(argv[i + 1], 0, 999999, &value)) {
+    } else if (arg == "--first-seed" && modeltrain::ParseCountOption(argv[i + 1], 0, 999999, &value)) {
       options.firstSeed = static_cast<uint64_t>(value);
     } else {
       return Usage(("bad option " + arg).c_str());

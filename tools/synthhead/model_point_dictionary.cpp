@@ -28,36 +28,24 @@ void AddAlong(Refs& out, const std::vector<std::string>& chain, int steps, int f
   for (int k = first; k <= last; ++k) out.push_back({chain, static_cast<double>(k) / steps});
 }
 
+// The ids prefix1 .. prefixN, in order.
+Refs NumberedIds(const char* prefix, int count) {
+  Refs out;
+  AddRange(out, prefix, 1, count);
+  return out;
+}
+
 // Eye contours: the lids from the outer corner over the top to the inner
-// corner and back below (ids 1-12), then the iris ring (13-18). The left
-// eye's ids run mirrored, so that EL7 is its outer corner.
-Refs RightEye() {
-  Refs out;
-  AddRange(out, "ER", 1, 18);
-  return out;
-}
-
-Refs LeftEye() {
-  Refs out;
-  AddRange(out, "EL", 1, 18);
-  return out;
-}
-
-// Mouth: the upper lip from corner to corner (M1-M7), the mouth line
-// (M8-M12), the lower lip (M13-M19) and the inner lower lip (M20-M24).
-Refs Mouth() {
-  Refs out;
-  AddRange(out, "M", 1, 24);
-  return out;
-}
-
-// Nose: the right side down to the wing (N1-N5), the left side (N6-N10),
-// the base from the left nostril (N11-N14) and the right one (N15-N18).
-Refs Nose() {
-  Refs out;
-  AddRange(out, "N", 1, 18);
-  return out;
-}
+// corner and back below (ids 1-12), then the iris ring (13-18); the left
+// eye's ids run mirrored, so that EL7 is its outer corner. Mouth: the upper
+// lip from corner to corner (M1-M7), the mouth line (M8-M12), the lower lip
+// (M13-M19) and the inner lower lip (M20-M24). Nose: the right side down to
+// the wing (N1-N5), the left side (N6-N10), the base from the left nostril
+// (N11-N14) and the right one (N15-N18).
+Refs RightEye() { return NumberedIds("ER", 18); }
+Refs LeftEye() { return NumberedIds("EL", 18); }
+Refs Mouth() { return NumberedIds("M", 24); }
+Refs Nose() { return NumberedIds("N", 18); }
 
 // The jaw line of the feature set, indices 78 to 100: up the right side of
 // the head (JW1-JW3), the face outline from "FR3 " through "JW22" to the

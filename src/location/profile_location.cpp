@@ -91,6 +91,19 @@ void ColourCellMap(const QV_Bitmap& image, QV_Bitmap& out) {
   }
 }
 
+// The float images of the level's orientation, rank and magnitude maps.
+void LevelFeatureMaps(QV_GaussianPyramid& pyramid, int32_t level, QVGreyBitmapFloat* orientation,
+                      QVGreyBitmapFloat* rank, QVGreyBitmapFloat* magnitude) {
+  const QVGreyBitmapFloat& grey = *pyramid.GetLevelAsMeanGrey(level);
+  QV_Bitmap map;
+  OrientationMap(grey, map);
+  orientation->SetFromRed(map);
+  RankTransformMap(grey, map);
+  rank->SetFromRed(map);
+  GradientMagnitudeMap(grey, map);
+  magnitude->SetFromRed(map);
+}
+
 }  // namespace
 
 void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, const char*, bool,
@@ -106,8 +119,6 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
   const int32_t pyramidLevels = BuildLocatorPyramid(pyramid, photo, coarsest + 1);
   coarsest = std::min(coarsest, pyramidLevels - 1);
   finest = std::min(finest, coarsest);
-  std::vector<LocatorLevelMaps> maps;
-  ComputeLevelMaps(pyramid, coarsest, finest, maps);
 
   int32_t chosenX[kProfileLevelFlags] = {};
   int32_t chosenY[kProfileLevelFlags] = {};
@@ -115,12 +126,11 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
   QVGreyBitmapFloat orientationWindow, rankWindow, magnitudeWindow;
   for (int32_t level = coarsest; level >= finest; --level) {
     TickProgress(1);
-    orientation.SetFromRed(maps[level].orientation);
-    rank.SetFromRed(maps[level].rank);
-    magnitude.SetFromRed(maps[level].magnitude);
     const int32_t h = pyramid.GetLevelHeight(level);
     const int32_t w = pyramid.GetLevelWidth(level);
+    // The maps of a level without a window position are never read.
     if (!Searchable(h, w)) continue;
+    LevelFeatureMaps(pyramid, level, &orientation, &rank, &magnitude);
     ScoreTable table(kScoreChannels, h, w);
     for (int32_t y = kMargin; y < h - kRowLimit; y += 2) {
       for (int32_t x = kMargin; x < w - kColumnLimit; x += 2) {

@@ -1,16 +1,6 @@
 #include "location/face_jet_scores.h"
 
-namespace {
-
-struct FeaturePoint {
-  int32_t slot;
-  bool partB;
-  int32_t dx, dy, record, point;
-};
-
-// Where the feature jets of a window are measured, in window pixels, and
-// which examples they are compared with.
-constexpr FeaturePoint kFeaturePoints[] = {
+const FeatureJetPoint kFeatureJetPoints[kFeatureJetPointCount] = {
     {0, false, 15, 31, 0, 0},   {1, false, 22, 31, 0, 6},   {2, false, 18, 29, 0, 3},
     {3, false, 18, 32, 0, 9},   {4, false, 23, 27, 10, 0},  {5, false, 12, 26, 10, 5},
     {6, false, 26, 42, 9, 0},   {7, false, 23, 39, 6, 0},   {8, false, 33, 31, 3, 0},
@@ -20,14 +10,8 @@ constexpr FeaturePoint kFeaturePoints[] = {
     {22, true, 29, 49, 6, 8},   {23, true, 25, 49, 6, 10},
 };
 
-struct WindowPoint {
-  int32_t slot, x, y, matrix;
-};
-
-constexpr WindowPoint kWindowPoints[] = {
+const WindowJetPoint kWindowJetPoints[kWindowJetPointCount] = {
     {16, 19, 31, 0}, {17, 36, 31, 1}, {18, 28, 31, 2}, {19, 27, 40, 3}};
-
-}  // namespace
 
 void FeatureJetScore(const QVGreyBitmapFloat& grey, ZEPGaborFilterBank& bank,
                      const FaceJetSource& jets, int32_t x, int32_t y, int32_t record,
@@ -72,13 +56,13 @@ void MiddleJetPairScore(const QVGreyBitmapFloat& window, ZEPGaborFilterBank& ban
 void ScoreFeatureJets(const QVGreyBitmapFloat& grey, const QVGreyBitmapFloat& window,
                       ZEPGaborFilterBank& bank, const FaceModelData& model, int32_t x, int32_t y,
                       float* slots) {
-  for (const FeaturePoint& f : kFeaturePoints) {
+  for (const FeatureJetPoint& f : kFeatureJetPoints) {
     float score = 0.0f;
     FeatureJetScore(grey, bank, f.partB ? model.partB : model.partA, x + f.dx, y + f.dy, f.record,
                     f.point, &score);
     slots[f.slot] = score;
   }
-  for (const WindowPoint& w : kWindowPoints) {
+  for (const WindowJetPoint& w : kWindowJetPoints) {
     float score = 0.0f;
     WindowJetScore(window, bank, w.x, w.y, *model.windowJets[w.matrix], &score);
     slots[w.slot] = score;

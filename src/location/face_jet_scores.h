@@ -11,6 +11,25 @@
 
 constexpr int32_t kFeatureJetSlots = 24;
 
+// Where a feature jet is measured (window pixels) and which examples it is
+// compared with: point `point` of landmark record `record` of part 6, or
+// of part 7 when partB is set.
+struct FeatureJetPoint {
+  int32_t slot;
+  bool partB;
+  int32_t dx, dy, record, point;
+};
+constexpr int32_t kFeatureJetPointCount = 20;
+extern const FeatureJetPoint kFeatureJetPoints[kFeatureJetPointCount];
+
+// Where a window jet is measured and which jet matrix (0..3 for matrices
+// 8, 9, 12, 13) holds its examples.
+struct WindowJetPoint {
+  int32_t slot, x, y, matrix;
+};
+constexpr int32_t kWindowJetPointCount = 4;
+extern const WindowJetPoint kWindowJetPoints[kWindowJetPointCount];
+
 // The jet of `grey` at (x, y) against the examples of point `point` of
 // landmark record `record`; adds the best similarity, or -1e11 when the
 // source has no examples.

@@ -144,17 +144,14 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   std::vector<bool> levelHasWindow(static_cast<size_t>(coarsest) + 1, false);
   SearchBest search;
   bool anyWindow = false;
-  QVGreyBitmapByte orientation, rank, magnitude;
-  QVGreyBitmapByte orientationWindow, rankWindow, magnitudeWindow;
+  FaceMapWindows windows;
   WindowGrid coarseGrid;
   coarseGrid.step = 3;
 
   // Coarse pass.
   for (int32_t level = coarsest; level >= finest; --level) {
     TickProgress(1);
-    orientation.SetFromRed(maps[level].orientation);
-    rank.SetFromRed(maps[level].rank);
-    magnitude.SetFromRed(maps[level].magnitude);
+    windows.SetMaps(maps[level].orientation, maps[level].rank, maps[level].magnitude);
     const int32_t h = pyramid.GetLevelHeight(level);
     const int32_t w = pyramid.GetLevelWidth(level);
     coarseScore[level] = 1e10f;
@@ -162,15 +159,13 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
       for (int32_t x = kWindowMargin; x < w - kColumnLimit; x += 2) {
         anyWindow = true;
         levelHasWindow[level] = true;
-        CutWindow(orientation, x, y, kFaceWindowWidth, kFaceWindowHeight, orientationWindow);
-        CutWindow(rank, x, y, kFaceWindowWidth, kFaceWindowHeight, rankWindow);
-        CutWindow(magnitude, x, y, kFaceWindowWidth, kFaceWindowHeight, magnitudeWindow);
-        EqualiseHistogram(rankWindow, 3);
-        EqualiseHistogramQuadrants(magnitudeWindow, 3);
+        windows.Cut(x, y);
+        EqualiseHistogram(windows.rankWindow, 3);
+        EqualiseHistogramQuadrants(windows.magnitudeWindow, 3);
         float o = 0.0f, r = 0.0f, m = 0.0f;
-        OrientationTemplateScore(table, orientationWindow.data, coarseGrid, &o);
-        RankTemplateScore(table, rankWindow.data, coarseGrid, &r);
-        MagnitudeTemplateScore(table, magnitudeWindow.data, coarseGrid, &m);
+        OrientationTemplateScore(table, windows.orientationWindow.data, coarseGrid, &o);
+        RankTemplateScore(table, windows.rankWindow.data, coarseGrid, &r);
+        MagnitudeTemplateScore(table, windows.magnitudeWindow.data, coarseGrid, &m);
         const float score = -((o + r) + m);
         if (score < search.best) {
           search.best = score;
@@ -207,31 +202,23 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
     const int32_t x0 = std::max(coarseX[level] - kFineReach, kWindowMargin);
     const int32_t x1 = std::min(coarseX[level] + kFineReach, w - kColumnLimit);
     for (FineCell& cell : cells) cell = FineCell();
-    orientation.SetFromRed(maps[level].orientation);
-    rank.SetFromRed(maps[level].rank);
-    magnitude.SetFromRed(maps[level].magnitude);
+    windows.SetMaps(maps[level].orientation, maps[level].rank, maps[level].magnitude);
     const QVGreyBitmapFloat& grey = *pyramid.GetLevelAsLuminance(level);
     for (int32_t y = y0; y <= y1; y += 2) {
       for (int32_t x = x0; x <= x1; x += 2) {
-        CutWindow(orientation, x, y, kFaceWindowWidth, kFaceWindowHeight, orientationWindow);
-        CutWindow(rank, x, y, kFaceWindowWidth, kFaceWindowHeight, rankWindow);
-        CutWindow(magnitude, x, y, kFaceWindowWidth, kFaceWindowHeight, magnitudeWindow);
-        float of = 0.0f, oh = 0.0f, oc = 0.0f;
-        OrientationTemplateScore(table, orientationWindow.data, fullGrid, &of);
-        OrientationHistogramScore(table, orientationWindow.data, fullGrid, &oh);
-        OrientationTemplateScore(table, orientationWindow.data, centralGrid, &oc);
-        EqualiseHistogram(rankWindow, 1);
-        float rf = 0.0f, rh = 0.0f, rc = 0.0f;
-        RankTemplateScore(table, rankWindow.data, fullGrid, &rf);
-        RankHistogramScore(table, rankWindow.data, fullGrid, &rh);
-        RankTemplateScore(table, rankWindow.data, centralGrid, &rc);
-        EqualiseHistogramQuadrants(magnitudeWindow, 1);
-        float mf = 0.0f, mh = 0.0f, mc = 0.0f;
-        MagnitudeTemplateScore(table, magnitudeWindow.data, fullGrid, &mf);
-        MagnitudeHistogramScore(table, magnitudeWindow.data, fullGrid, &mh);
-        MagnitudeTemplateScore(table, magnitudeWindow.data, centralGrid, &mc);
+        windows.Cut(x, y);
+        EqualiseHistogram(windows.rankWindow, 1);
+        EqualiseHistogramQuadrants(windows.magnitudeWindow, 1);
+        float of = 0.0f, oc = 0.0f, rf = 0.0f, rc = 0.0f, mf = 0.0f, mc = 0.0f;
+        OrientationTemplateScore(table, windows.orientationWindow.data, fullGrid, &of);
+        OrientationTemplateScore(table, windows.orientationWindow.data, centralGrid, &oc);
+        RankTemplateScore(table, windows.rankWindow.data, fullGrid, &rf);
+        RankTemplateScore(table, windows.rankWindow.data, centralGrid, &rc);
+        MagnitudeTemplateScore(table, windows.magnitudeWindow.data, fullGrid, &mf);
+        MagnitudeTemplateScore(table, windows.magnitudeWindow.data, centralGrid, &mc);
         const float t = ((2.0f * oc + of) + (2.0f * rc + rf)) + (2.0f * mc + mf);
-        const float hist = (oh + rh) + mh;
+        float hist = 0.0f;
+        windows.AddHistogramScores(table, fullGrid, &hist);
         CutWindow(grey, x, y, kFaceWindowWidth, kFaceWindowHeight, greyWindow);
         EqualiseHistogram(greyWindow, 1);
         FineCell& cell = cells[(y - y0) * kGrid + (x - x0)];

@@ -28,29 +28,34 @@ void Sobel(const QVGreyBitmapFloat& g, int32_t x, int32_t y, float* gx, float* g
 
 bool HasGrey(const QVGreyBitmapFloat& g) { return g.data != nullptr && g.width > 0 && g.height > 0; }
 
-}  // namespace
-
-void OrientationMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
+// A map of the value of the two Sobel responses at every inner pixel.
+template <typename Value>
+void SobelMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out, Value value) {
   StartMap(grey.width, grey.height, out);
   if (!HasGrey(grey) || out.data == nullptr) return;
   for (int32_t y = 1; y <= grey.height - 2; ++y) {
     for (int32_t x = 1; x <= grey.width - 2; ++x) {
       float gx, gu;
       Sobel(grey, x, y, &gx, &gu);
-      uint8_t value = kNoOrientation;
-      const bool weak = std::fabs(gx) < 1.0f && std::fabs(gu) < 1.0f;
-      if (!(std::fabs(gu) < 0.001f) && !weak && !std::isnan(gx) && !std::isnan(gu)) {
-        if (gu < 0.0f) {
-          gu = -gu;
-          gx = -gx;
-        }
-        const double a = std::atan2(static_cast<double>(gu), static_cast<double>(gx));
-        const double scaled = a * 2.0 / 6.2831854820251465 * 255.0;
-        value = scaled >= 254.0 ? 254 : scaled < 0.0 ? 0 : static_cast<uint8_t>(scaled);
-      }
-      PutValue(out, x, y, value);
+      PutValue(out, x, y, value(gx, gu));
     }
   }
+}
+
+}  // namespace
+
+void OrientationMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
+  SobelMap(grey, out, [](float gx, float gu) -> uint8_t {
+    const bool weak = std::fabs(gx) < 1.0f && std::fabs(gu) < 1.0f;
+    if (std::fabs(gu) < 0.001f || weak || std::isnan(gx) || std::isnan(gu)) return kNoOrientation;
+    if (gu < 0.0f) {
+      gu = -gu;
+      gx = -gx;
+    }
+    const double a = std::atan2(static_cast<double>(gu), static_cast<double>(gx));
+    const double scaled = a * 2.0 / 6.2831854820251465 * 255.0;
+    return scaled >= 254.0 ? 254 : scaled < 0.0 ? 0 : static_cast<uint8_t>(scaled);
+  });
 }
 
 void RankTransformMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
@@ -74,17 +79,10 @@ void RankTransformMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
 }
 
 void GradientMagnitudeMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
-  StartMap(grey.width, grey.height, out);
-  if (!HasGrey(grey) || out.data == nullptr) return;
-  for (int32_t y = 1; y <= grey.height - 2; ++y) {
-    for (int32_t x = 1; x <= grey.width - 2; ++x) {
-      float gx, gu;
-      Sobel(grey, x, y, &gx, &gu);
-      const float m = std::sqrt(gx * gx + gu * gu);
-      const uint8_t value = m >= 254.0f ? 254 : m > 0.0f ? static_cast<uint8_t>(m) : 0;
-      PutValue(out, x, y, value);
-    }
-  }
+  SobelMap(grey, out, [](float gx, float gu) -> uint8_t {
+    const float m = std::sqrt(gx * gx + gu * gu);
+    return m >= 254.0f ? 254 : m > 0.0f ? static_cast<uint8_t>(m) : 0;
+  });
 }
 
 void MeanGreyMap(const QV_Bitmap& image, QV_Bitmap& out) {

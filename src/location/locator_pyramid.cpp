@@ -47,3 +47,23 @@ void CutWindow(const QVGreyBitmapFloat& image, int32_t x, int32_t y, int32_t wid
                int32_t height, QVGreyBitmapFloat& window) {
   CutWindowOf(image, x, y, width, height, window);
 }
+
+void FaceMapWindows::SetMaps(const QV_Bitmap& orientationMap, const QV_Bitmap& rankMap,
+                             const QV_Bitmap& magnitudeMap) {
+  orientation.SetFromRed(orientationMap);
+  rank.SetFromRed(rankMap);
+  magnitude.SetFromRed(magnitudeMap);
+}
+
+void FaceMapWindows::Cut(int32_t x, int32_t y) {
+  CutWindow(orientation, x, y, kFaceWindowWidth, kFaceWindowHeight, orientationWindow);
+  CutWindow(rank, x, y, kFaceWindowWidth, kFaceWindowHeight, rankWindow);
+  CutWindow(magnitude, x, y, kFaceWindowWidth, kFaceWindowHeight, magnitudeWindow);
+}
+
+void FaceMapWindows::AddHistogramScores(const FaceWorkTable& t, const WindowGrid& g,
+                                        float* accumulator) const {
+  OrientationHistogramScore(t, orientationWindow.data, g, accumulator);
+  RankHistogramScore(t, rankWindow.data, g, accumulator);
+  MagnitudeHistogramScore(t, magnitudeWindow.data, g, accumulator);
+}

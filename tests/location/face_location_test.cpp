@@ -83,13 +83,16 @@ TEST_F(FaceLocationTest, APhotoNoWindowFitsIsNotAFace) {
         << height;
     EXPECT_EQ(out.data[0], 7.0f);
   }
-  // Too narrow is the same.
-  ClearErrorState();
-  QV_Bitmap narrow = Photo(61, 300);
-  QVFloatVector out;
-  ZEPFaceLocator locator;
-  EXPECT_EQ(CaughtCode([&] { locator.LocateFaceWithModel(out, narrow, flat.data); }),
-            ZEP_ERR_FACE_NOT_FOUND);
+  // Too narrow is the same, and so is a photo without pixels.
+  for (const auto& size : {std::pair<int32_t, int32_t>{61, 300}, {0, 0}}) {
+    ClearErrorState();
+    QV_Bitmap photo = Photo(size.first, size.second);
+    QVFloatVector out;
+    ZEPFaceLocator locator;
+    EXPECT_EQ(CaughtCode([&] { locator.LocateFaceWithModel(out, photo, flat.data); }),
+              ZEP_ERR_FACE_NOT_FOUND)
+        << size.first;
+  }
 }
 
 TEST_F(FaceLocationTest, ResultIsAWindowOfThePhoto) {
@@ -147,7 +150,7 @@ TEST_F(FaceLocationTest, ModelFilesWithoutTheFaceDataAreRefused) {
 TEST_F(FaceLocationTest, RefinementWithoutAWindowIsNotPlausible) {
   FlatFaceData flat;
   ZEPFaceLocator locator;
-  for (const auto& size : {std::pair<int32_t, int32_t>{61, 200}, {200, 73}}) {
+  for (const auto& size : {std::pair<int32_t, int32_t>{61, 200}, {200, 73}, {0, 0}}) {
     QV_Bitmap image = Photo(size.first, size.second);
     QVFloatVector out;
     locator.RefineFaceWithModel(out, image, flat.data, size.first / 2 - 27, size.second / 2 - 31);
@@ -199,6 +202,11 @@ TEST_F(FaceLocationTest, ProfilePhotosTooSmallToSearch) {
   EXPECT_EQ(levels[0].data[1], 71.0f);
   EXPECT_EQ(levels[0].data[2], 40.0f);
   EXPECT_EQ(levels[0].data[3], 72.0f);
+  // A photo without pixels.
+  QV_Bitmap none;
+  locator.LocateProfile(levels, none, "", false, nullptr, &first, &last, flags);
+  EXPECT_EQ(first, 0);
+  for (uint8_t f : flags) EXPECT_EQ(f, 0);
   // A tall narrow padded profile: 24 levels by its height, capped to the
   // 24 flags (and to the levels the pyramid has); nothing is searched.
   QV_Bitmap tall = Photo(92, 24000);

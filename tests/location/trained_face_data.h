@@ -23,7 +23,7 @@ namespace qvzep_test {
 
 constexpr int32_t kPhotoWidth = 240;
 constexpr int32_t kPhotoHeight = 320;
-constexpr int32_t kTrainingRenders = 16;
+constexpr int32_t kTrainingRenders = 12;
 constexpr int32_t kMargin = 8;  // around the window in an aligned cut-out
 
 struct FrontRender {

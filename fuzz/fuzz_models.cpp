@@ -1,6 +1,8 @@
 // Arbitrary bytes as every kind of model file: main model parts and their
 // landmark matrices, side model blocks, jet and appearance models and
-// example sets, each followed by the reorders its callers run.
+// example sets, each followed by the reorders its callers run; and the
+// face locator's profile histograms and peak map, with the profile model
+// built from what they read.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +11,8 @@
 #include "foundation/small_block_pool.h"
 #include "foundation/zep_exception.h"
 #include "fuzz_input_file.h"
+#include "location/face_locator.h"
+#include "location/profile_model.h"
 #include "shapemodel/example_set.h"
 #include "shapemodel/shape_model_search.h"
 
@@ -74,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadExampleSet(name, examples, &first, &second);
     delete[] first;
     delete[] second;
+  });
+  static ZEPFaceLocator* locator = new ZEPFaceLocator;
+  Try([&] {
+    ReadProfileHistograms(name, locator->profileData);
+    locator->BuildProfileModel();
+  });
+  Try([&] {
+    ReadPeakMap(name, locator->profileData[5]);
+    PeakTemplate peaks;
+    MakePeakTemplate(locator->profileData[5], &peaks);
   });
   SetDataDirectory(nullptr);
   return 0;

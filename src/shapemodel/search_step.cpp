@@ -34,8 +34,8 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   const float s = std::pow(2.0f, static_cast<float>(level));
   const float offset = -(s - 1.0f) / std::pow(2.0f, static_cast<float>(level + 1));
   const float back = (s - 1.0f) / 2.0f;
-  MatchContours(s, offset, back, image);
-  UpdateShape(s);
+  MatchContours(s, offset, back, image, nullptr);
+  UpdateShape(s, false);
   // S14.
   const int32_t n = LandmarkCount();
   const float r = 1.0f / s;
@@ -58,7 +58,8 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   return level < 0 ? 1 : 0;
 }
 
-void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const QV_Bitmap& image) {
+void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const QV_Bitmap& image,
+                                        const ShapeSearchArrayHolder* face98Parts) {
   const int32_t n = LandmarkCount();
   // S3.
   const float r = 1.0f / s;
@@ -96,19 +97,32 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
                    static_cast<int32_t>(contourOpen.data[c]));
     // S5.
     for (int32_t j = 0; j < length; ++j) {
-      TickProgress(1);
+      // The 98-point step searches only the active contour points.
+      if (face98Parts != nullptr && contourPointActive.Data()[c + rows * j] != 1.0f) continue;
+      if (face98Parts == nullptr) TickProgress(1);
       const float nx = -ty.data[j];
       const float ny = tx.data[j];
       int32_t tried = 0;
       // S6.
       for (int32_t t = -tangentialRange; t <= tangentialRange; t += candidateStep) {
-        TickProgress(1);
         PointMatch match;
-        if (useJets == 1) {
+        if (face98Parts != nullptr) {
+          BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j],
+                           static_cast<float>(half), 2 * half + 1, t, candidateX, candidateY);
+          BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
+                           t, lineX, lineY);
+          SampleColourSums(image, lineX, lineY, tx.data[j], ty.data[j], bandHalfWidth,
+                           bilinearSampling != 0, channelRed, channelGreen, channelBlue);
+          ProfileOfKind(profileMode, channelRed, channelGreen, channelBlue, channels);
+          const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
+          MatchFace98Point(match, c, j, landmark, *face98Parts);
+        } else if (useJets == 1) {
+          TickProgress(1);
           BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j],
                            static_cast<float>(half), 2 * half + 1, t, candidateX, candidateY);
           match = MatchJetsWithDisplacement(level, c, j, candidateX, candidateY);
         } else {
+          TickProgress(1);
           BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
                            t, lineX, lineY);
           SampleColourSums(image, lineX, lineY, tx.data[j], ty.data[j], bandHalfWidth,
@@ -124,7 +138,9 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
         if (shifts[k].score < shifts[chosen].score) chosen = k;
       }
       const ShiftEntry& best = shifts[chosen];
-      if (level == 0) score += best.score / static_cast<float>(coordCount);
+      if (level == 0) {
+        score += face98Parts != nullptr ? best.score : best.score / static_cast<float>(coordCount);
+      }
       // S8.
       BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
                        best.shift, lineX, lineY);
@@ -143,7 +159,7 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
   }
 }
 
-void ZEPShapeModelSearch::UpdateShape(float s) {
+SimilarityPose ZEPShapeModelSearch::UpdateShape(float s, bool partMask) {
   const int32_t n = LandmarkCount();
   const bool pinned = usePinnedPoints == 1;
   const int32_t pinnedCount = pinned ? pinnedIndex.count : 0;
@@ -160,6 +176,7 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
   moveX.SetDifference(targetX, currentX);
   moveY.SetDifference(targetY, currentY);
   if (uniformWeights != 1) RobustWeights(weights, moveX, moveY, s);
+  if (partMask) ApplyPartMask();
   for (int32_t p = 0; p < pinnedCount; ++p) weights.data[PinnedLandmark(p)] = pinnedWeight;
   // S11.
   QVFloatVector copyX(modelX);
@@ -207,4 +224,5 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
     currentX.data[i] = pinnedX.data[p];
     currentY.data[i] = pinnedY.data[p];
   }
+  return pose2;
 }

@@ -84,7 +84,7 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
   if (!shifts.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
   // S4.
   for (int32_t c = 0; c < contourCount; ++c) {
-    TickProgress(1);
+    if (face98Parts == nullptr) TickProgress(1);
     const int32_t length = static_cast<int32_t>(contourLengths.data[c]);
     px.Resize(length, false);
     py.Resize(length, false);

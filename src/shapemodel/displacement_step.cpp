@@ -6,7 +6,6 @@
 #include "foundation/job_state.h"
 #include "foundation/pool_buffer.h"
 #include "shapemodel/candidate_scores.h"
-#include "shapemodel/contour_normals.h"
 #include "shapemodel/profile_sampler.h"
 #include "shapemodel/shape_model_search.h"
 
@@ -68,25 +67,15 @@ void ZEPShapeModelSearch::MatchContoursWithShifts(float s, float offset, float b
                                                   const ShapeSearchArrayHolder* parts) {
   const bool displacement = kind == kDisplacementStep;
   const bool jets = useJets == 1;
-  const int32_t n = LandmarkCount();
-  const float r = 1.0f / s;
-  QVFloatVector xs(n, false);
-  QVFloatVector ys(n, false);
-  for (int32_t i = 0; i < n; ++i) {
-    xs.data[i] = currentX.data[i] * r;
-    ys.data[i] = currentY.data[i] * r;
-    if (halfPixelShift != 0) {
-      xs.data[i] += offset;
-      ys.data[i] += offset;
-    }
-  }
+  QVFloatVector xs, ys;
+  LevelShape(s, offset, xs, ys);
   const float reach = halfProfile + searchHalfWidth;
   const int32_t half = CandidateHalfWidth(searchHalfWidth);
   const int32_t samples = static_cast<int32_t>(sampleCount);
   const int32_t rows = contourPoints.Extent(0);
   const int32_t range = tangentialRange;
   const int32_t visited = 2 * half / candidateStep + 1;
-  QVFloatVector px, py, ax, ay, bx, by, tx, ty;
+  QVFloatVector px, py, tx, ty;
   QVFloatVector spareOut(visited, false), distanceOut(visited, false), jetOut(visited, false),
       fillOut(visited, false);
   QVFloatVector* channels[3] = {&profile[0], &profile[1], &profile[2]};
@@ -97,16 +86,7 @@ void ZEPShapeModelSearch::MatchContoursWithShifts(float s, float offset, float b
   const float perCoord = 1.0f / static_cast<float>(coordCount);
   for (int32_t c = 0; c < contourCount; ++c) {
     if (displacement) TickProgress(1);
-    const int32_t length = static_cast<int32_t>(contourLengths.data[c]);
-    px.Resize(length, false);
-    py.Resize(length, false);
-    for (int32_t j = 0; j < length; ++j) {
-      const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
-      px.data[j] = xs.data[landmark];
-      py.data[j] = ys.data[landmark];
-    }
-    ContourNormals(px, py, ax, ay, bx, by, tx, ty, reach,
-                   static_cast<int32_t>(contourOpen.data[c]));
+    const int32_t length = ContourAtLevel(c, xs, ys, reach, px, py, tx, ty);
     for (int32_t j = 0; j < length; ++j) {
       if (displacement) TickProgress(1);
       const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
@@ -203,19 +183,8 @@ void ZEPShapeModelSearch::MatchContoursWithShifts(float s, float offset, float b
         }
         q += 1;
       }
-      // The target.
-      BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
-                       best.shift, lineX, lineY);
-      const int32_t at = samples / 2 + best.offset;
-      float qx = lineX.data[at];
-      float qy = lineY.data[at];
-      if (jets) {
-        qx = std::floor(qx + 0.5f) + best.words[0];
-        qy = std::floor(qy + 0.5f) + best.words[1];
-      }
-      targetX.data[landmark] = qx * s + (halfPixelShift != 0 ? back : 0.0f);
-      targetY.data[landmark] = qy * s + (halfPixelShift != 0 ? back : 0.0f);
-      pointCost.data[landmark] = best.score;
+      SetTarget(landmark, px.data[j], py.data[j], tx.data[j], ty.data[j], best.shift, best.offset,
+                best.words[0], best.words[1], s, back, best.score);
     }
   }
 }

@@ -397,6 +397,18 @@ class ZEPShapeModelSearch : public PoolObject {
   // lowest.
   bool AdvanceLevel(int32_t lowest);
   void RequireActivePyramid() const;
+  // The current shape in level pixels (divided by s, shifted by offset with
+  // halfPixelShift).
+  void LevelShape(float s, float offset, QVFloatVector& xs, QVFloatVector& ys) const;
+  // The level points of contour c and their unit tangents; its length.
+  int32_t ContourAtLevel(int32_t c, const QVFloatVector& xs, const QVFloatVector& ys, float reach,
+                         QVFloatVector& px, QVFloatVector& py, QVFloatVector& tx,
+                         QVFloatVector& ty) const;
+  // S8: the target of a landmark at normal offset `offset` of the profile
+  // line shifted by `shift`, rounded and moved by (dx, dy) with jets, back
+  // in level-0 pixels; its cost.
+  void SetTarget(int32_t landmark, float px, float py, float tx, float ty, int32_t shift,
+                 int32_t offset, float dx, float dy, float s, float back, float cost);
   void MatchLandmarkJetsBy(PointMatch& match, int32_t level, int32_t contour, int32_t point,
                            const QVFloatVector& candX, const QVFloatVector& candY, bool weighted,
                            int32_t firstLevel, float w0, float w2, float w4);

@@ -28,27 +28,39 @@ inline void PointJet(ZEPGaborFilterBank& bank, QVPyramid& pyramid, int32_t level
                   TruncatePixel(y + 0.5f));
 }
 
-// Model-wide jets (8, examples, n, 1, levels), every example the true jet.
-inline void TrainModelJets(ZEPShapeModelSearch& e, QVPyramid& pyramid,
-                           const std::vector<float>& truth, int32_t levels, int32_t examples) {
+// The true jet of every point of every level: calls out(level, point, bank).
+template <typename Out>
+void ForEachTrueJet(QVPyramid& pyramid, const std::vector<float>& truth, int32_t levels,
+                    Out out) {
   const int32_t n = static_cast<int32_t>(truth.size() / 2);
-  e.jetTableA.Resize(8, examples, n, 1, levels, 1);
-  e.jetTableB.Resize(8, examples, n, 1, levels, 1);
   ZEPGaborFilterBank bank;
   for (int32_t level = 0; level < levels; ++level) {
     QVFloatVector x, y;
     LevelPoints(truth, level, true, x, y);
     for (int32_t j = 0; j < n; ++j) {
       PointJet(bank, pyramid, level, x.data[j], y.data[j]);
-      for (int32_t k = 0; k < examples; ++k) {
-        for (int32_t m = 0; m < 8; ++m) {
-          const int64_t at = m + 8 * (k + int64_t{examples} * (j + int64_t{n} * level));
-          e.jetTableA.Data()[at] = bank.magnitudes[m];
-          e.jetTableB.Data()[at] = bank.phases[m];
-        }
-      }
+      out(level, j, bank);
     }
   }
+}
+
+// Model-wide jets (8, examples, n, 1, levels), every example the true jet.
+inline void TrainModelJets(ZEPShapeModelSearch& e, QVPyramid& pyramid,
+                           const std::vector<float>& truth, int32_t levels, int32_t examples) {
+  const int32_t n = static_cast<int32_t>(truth.size() / 2);
+  e.jetTableA.Resize(8, examples, n, 1, levels, 1);
+  e.jetTableB.Resize(8, examples, n, 1, levels, 1);
+  ForEachTrueJet(pyramid, truth, levels,
+                 [&](int32_t level, int32_t j, const ZEPGaborFilterBank& bank) {
+                   for (int32_t k = 0; k < examples; ++k) {
+                     for (int32_t m = 0; m < 8; ++m) {
+                       const int64_t at =
+                           m + 8 * (k + int64_t{examples} * (j + int64_t{n} * level));
+                       e.jetTableA.Data()[at] = bank.magnitudes[m];
+                       e.jetTableB.Data()[at] = bank.phases[m];
+                     }
+                   }
+                 });
 }
 
 // Per-contour jets of one closed contour through all points: table 0 of
@@ -60,20 +72,15 @@ inline void TrainLandmarkJets(ZEPShapeModelSearch& e, QVPyramid& pyramid,
   e.landmarkJetsB.Resize(1);
   e.landmarkJetsA.Table(0).Resize(8, examples, n, levels, 1, 1);
   e.landmarkJetsB.Table(0).Resize(8, examples, n, levels, 1, 1);
-  ZEPGaborFilterBank bank;
-  for (int32_t level = 0; level < levels; ++level) {
-    QVFloatVector x, y;
-    LevelPoints(truth, level, true, x, y);
-    for (int32_t j = 0; j < n; ++j) {
-      PointJet(bank, pyramid, level, x.data[j], y.data[j]);
-      for (int32_t k = 0; k < examples; ++k) {
-        for (int32_t m = 0; m < 8; ++m) {
-          *e.landmarkJetsA.Element(0, m, k, j, level) = bank.magnitudes[m];
-          *e.landmarkJetsB.Element(0, m, k, j, level) = bank.phases[m];
-        }
-      }
-    }
-  }
+  ForEachTrueJet(pyramid, truth, levels,
+                 [&](int32_t level, int32_t j, const ZEPGaborFilterBank& bank) {
+                   for (int32_t k = 0; k < examples; ++k) {
+                     for (int32_t m = 0; m < 8; ++m) {
+                       *e.landmarkJetsA.Element(0, m, k, j, level) = bank.magnitudes[m];
+                       *e.landmarkJetsB.Element(0, m, k, j, level) = bank.phases[m];
+                     }
+                   }
+                 });
   e.exampleJetCount = examples;
 }
 

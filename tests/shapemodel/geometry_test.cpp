@@ -7,18 +7,14 @@
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/shape_constraint.h"
 #include "shapemodel/similarity_alignment.h"
+#include "shapemodel/vector_literals.h"
 #include "support/image_fixtures.h"
 
 namespace {
 
 using qvzep_test::CaughtCode;
 
-QVFloatVector Vec(std::initializer_list<float> values) {
-  QVFloatVector v(static_cast<int32_t>(values.size()), false);
-  int32_t i = 0;
-  for (float x : values) v.data[i++] = x;
-  return v;
-}
+using qvzep_test::Vec;
 
 TEST(AlignSimilarity, RecoversRotationScaleAndShift) {
   struct Case {

@@ -8,18 +8,14 @@
 
 #include "foundation/error_model.h"
 #include "shapemodel/shape_model_search.h"
+#include "shapemodel/vector_literals.h"
 #include "support/image_fixtures.h"
 
 namespace {
 
 using qvzep_test::CaughtCode;
 
-QVFloatVector Vec(std::initializer_list<float> values) {
-  QVFloatVector v(static_cast<int32_t>(values.size()), false);
-  int32_t i = 0;
-  for (float x : values) v.data[i++] = x;
-  return v;
-}
+using qvzep_test::Vec;
 
 void SetReference(ZEPShapeModelSearch& e, float eyeRx, float eyeRy, float eyeLx, float eyeLy,
                   float chinX, float chinY, float widthRx, float widthRy, float widthLx,

@@ -22,20 +22,12 @@ struct Face74Setup {
     qvzep_test::TrainPartEngines(parts, engine.ownPyramid, truth, 3, 9, 2,
                                  &ZEPShapeModelSearch::MapPoint74);
     engine.exampleJetCount = 2;
-    engine.profileMode = 2;
-    engine.checkIteration = 4;
-    engine.tangentialRange = 0;
-    engine.searchHalfWidth = 8.0f;
-    engine.useJets = 1;
-    engine.candidateStep = 2;
-    engine.partMaskOff = 1;
   }
 
   void Prepare(int32_t startLevel, int32_t iterations) {
+    qvzep_test::SetFace74Settings(engine);
     engine.startLevel = startLevel;
     engine.iterationsPerLevel = iterations;
-    engine.firstJetLevel = 4;
-    engine.partMaskOff = 1;
     engine.fit.pose.tx = kCentre + 6.0f;
     engine.fit.pose.ty = kCentre;
     engine.InitSearchNineLevels();
@@ -63,12 +55,7 @@ void BM_Face74Search(benchmark::State& state) {
     ZEPShapeModelSearch& e = setup.engine;
     int32_t result = 0;
     for (int32_t call = 0; call < 16 && result == 0; ++call) {
-      if (e.level == 1) e.iterationsPerLevel = 4;
-      if (e.level == 0) e.iterationsPerLevel = 7;
-      if (e.level <= 1) {
-        e.partMaskOff = static_cast<uint8_t>(e.level);
-        e.firstJetLevel = 2;
-      }
+      qvzep_test::UpdateFace74Settings(e);
       result = e.SearchStepFace74(setup.parts);
     }
     benchmark::DoNotOptimize(result);

@@ -151,4 +151,32 @@ inline void TrainPartEngines(ShapeSearchArrayHolder& parts, QVPyramid& pyramid,
       });
 }
 
+// The settings of the automatic face analysis before a 74-point search.
+inline void SetFace74Settings(ZEPShapeModelSearch& e) {
+  e.mahalanobisLimit = 3.0f;
+  e.bandHalfWidth = 0;
+  e.profileMode = 2;
+  e.iterationsPerLevel = 5;
+  e.checkIteration = 4;
+  e.startLevel = 2;
+  e.tangentialRange = 0;
+  e.searchHalfWidth = 8.0f;
+  e.useJets = 1;
+  e.candidateStep = 2;
+  e.firstJetLevel = 4;
+  e.weightedProjection = 0;
+  e.partMaskOff = 1;
+}
+
+// What the face analysis changes between two calls of a 74-point step.
+inline void UpdateFace74Settings(ZEPShapeModelSearch& e) {
+  if (e.level == 1) e.iterationsPerLevel = 4;
+  if (e.level == 0) e.iterationsPerLevel = 7;
+  if (e.level <= 1) {
+    e.partMaskOff = static_cast<uint8_t>(e.level);
+    e.candidateStep = 2;
+    e.firstJetLevel = 2;
+  }
+}
+
 }  // namespace qvzep_test

@@ -139,19 +139,7 @@ class Face74Step : public ::testing::Test, public EllipseFixture {
     qvzep_test::TrainPartEngines(parts_, e.ownPyramid, truth_, 3, 9, 2,
                                  &ZEPShapeModelSearch::MapPoint74);
     e.exampleJetCount = 2;
-    e.mahalanobisLimit = 3.0f;
-    e.bandHalfWidth = 0;
-    e.profileMode = 2;
-    e.iterationsPerLevel = 5;
-    e.checkIteration = 4;
-    e.startLevel = 2;
-    e.tangentialRange = 0;
-    e.searchHalfWidth = 8.0f;
-    e.useJets = 1;
-    e.candidateStep = 2;
-    e.firstJetLevel = 4;
-    e.weightedProjection = 0;
-    e.partMaskOff = 1;
+    qvzep_test::SetFace74Settings(e);
   }
 
   void Prepare(float dx, float dy) {
@@ -163,15 +151,8 @@ class Face74Step : public ::testing::Test, public EllipseFixture {
 
   // One call with the caller's changes of the settings between calls.
   int32_t Step(bool alt) {
-    ZEPShapeModelSearch& e = engine_;
-    if (e.level == 1) e.iterationsPerLevel = 4;
-    if (e.level == 0) e.iterationsPerLevel = 7;
-    if (e.level <= 1) {
-      e.partMaskOff = static_cast<uint8_t>(e.level);
-      e.candidateStep = 2;
-      e.firstJetLevel = 2;
-    }
-    return alt ? e.SearchStepFace74Alt(parts_) : e.SearchStepFace74(parts_);
+    qvzep_test::UpdateFace74Settings(engine_);
+    return alt ? engine_.SearchStepFace74Alt(parts_) : engine_.SearchStepFace74(parts_);
   }
 
   ShapeSearchArrayHolder parts_;

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int32_t kMinColourExampleLength = 7;
+
 // What a step keeps of each tangential offset tried at a point.
 struct OffsetEntry {
   int32_t offset;  // chosen normal offset
@@ -42,7 +44,11 @@ int32_t ZEPShapeModelSearch::SearchStepDisplacement() {
   TickProgress(1);
   if (level < 0 || displacementFinished_) RaiseError(ZEP_ERR_SEARCH_LEVEL);
   CheckStepSettings();
-  if (useJets == 1 && tangentialRange % candidateStep != 0) RaiseError(ZEP_ERR_INVALID_STATE);
+  if (useJets == 1) {
+    // Offset 0 must be tried, or the sums read the fills of skipped offsets.
+    if (tangentialRange % candidateStep != 0) RaiseError(ZEP_ERR_INVALID_STATE);
+    CheckOwnExamples();
+  }
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
   const double scale = std::pow(2.0, level);
   const float s = static_cast<float>(scale);
@@ -60,6 +66,19 @@ int32_t ZEPShapeModelSearch::SearchStepDisplacement() {
   if (!AdvanceLevel(endLevel)) return 0;
   displacementFinished_ = true;
   return 1;
+}
+
+void ZEPShapeModelSearch::CheckOwnExamples() const {
+  // The colour test needs at least two outer samples (P >= 7), and every
+  // candidate's window must lie in the sampled derivative profile.
+  const int32_t length = exampleLength;
+  const int32_t samples = static_cast<int32_t>(sampleCount);
+  const int32_t profileCount = profileMode == 2 || profileMode == 3 ? samples - 2 : samples;
+  if (length < kMinColourExampleLength || length % 2 == 0 ||
+      (length - 1) / 2 + CandidateHalfWidth(searchHalfWidth) > profileCount / 2 ||
+      exampleCount < 1) {
+    RaiseError(ZEP_ERR_MODEL_VERSION);
+  }
 }
 
 void ZEPShapeModelSearch::MatchContoursWithShifts(float s, float offset, float back,

@@ -391,6 +391,8 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t SearchStepFace74Kind(const ShapeSearchArrayHolder& parts, int32_t kind);
   // The checks a face step makes of its per-part engines before it runs.
   void CheckPartEngines(const ShapeSearchArrayHolder& parts, bool pairedWithJets) const;
+  // The same for the engine's own example profiles (displacement step).
+  void CheckOwnExamples() const;
   // Weights 1 for landmarks 0-35 and 54-73, 0 for 36-53.
   void ApplyPartMask();
   // Advances iteration and level; true when the level has fallen below

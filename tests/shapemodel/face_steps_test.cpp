@@ -94,6 +94,14 @@ TEST_F(DisplacementStep, CandidateStepsThatSkipOffsets) {
   engine_.InitSearch();
   EXPECT_EQ(CaughtCode([&] { engine_.SearchStepDisplacement(); }), ZEP_ERR_INVALID_STATE);
   EXPECT_EQ(engine_.iteration, 0);
+  // Example profiles of 3 samples: refused before anything moves.
+  engine_.tangentialRange = 8;
+  qvzep_test::TrainOwnExamples(engine_, engine_.ownPyramid, truth_, 3, 3, 2);
+  engine_.InitSearch();
+  const float x0 = engine_.currentX.data[0];
+  EXPECT_EQ(CaughtCode([&] { engine_.SearchStepDisplacement(); }), ZEP_ERR_MODEL_VERSION);
+  EXPECT_EQ(engine_.currentX.data[0], x0);
+  EXPECT_EQ(engine_.iteration, 0);
 }
 
 TEST_F(DisplacementStep, SumsAtLevelOneIterationTwoAndPinnedPoints) {

@@ -7,28 +7,22 @@
 
 namespace {
 
-// Determinant of the 3 x 3 minor of m without row r and column c.
-float Minor(const float* m, int r, int c) {
-  float k[9];
-  int n = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i == r) continue;
-    for (int j = 0; j < 4; ++j) {
-      if (j != c) k[n++] = m[4 * i + j];
-    }
-  }
-  return k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
-         k[2] * (k[3] * k[7] - k[4] * k[6]);
-}
-
-// Minor(m, R, C) with the row and column known when compiled: the same
-// elements in the same expression, without the copy into k.
+// Determinant of the 3 x 3 minor of m without row R and column C, k(i, j)
+// being its element (i, j), expanded along its first row.
 template <int R, int C>
 [[gnu::always_inline]] inline float FixedMinor(const float* m) {
   auto k = [m](int i, int j) { return m[4 * (i < R ? i : i + 1) + (j < C ? j : j + 1)]; };
   return k(0, 0) * (k(1, 1) * k(2, 2) - k(1, 2) * k(2, 1)) -
          k(0, 1) * (k(1, 0) * k(2, 2) - k(1, 2) * k(2, 0)) +
          k(0, 2) * (k(1, 0) * k(2, 1) - k(1, 1) * k(2, 0));
+}
+
+// Row R of the cofactor matrix into out.
+template <int R>
+[[gnu::always_inline]] inline void CofactorRow(const float* m, float* out) {
+  const float minors[4] = {FixedMinor<R, 0>(m), FixedMinor<R, 1>(m), FixedMinor<R, 2>(m),
+                           FixedMinor<R, 3>(m)};
+  for (int j = 0; j < 4; ++j) out[4 * R + j] = (R + j) % 2 == 0 ? minors[j] : -minors[j];
 }
 
 }  // namespace
@@ -93,12 +87,10 @@ void QVSG_MATRIX4X4::transpose(const QVSG_MATRIX4X4& m) {
 
 float QVSG_MATRIX4X4::invert(const QVSG_MATRIX4X4& m) {
   float cofactor[16];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const float minor = Minor(m.e, i, j);
-      cofactor[4 * i + j] = (i + j) % 2 == 0 ? minor : -minor;
-    }
-  }
+  CofactorRow<0>(m.e, cofactor);
+  CofactorRow<1>(m.e, cofactor);
+  CofactorRow<2>(m.e, cofactor);
+  CofactorRow<3>(m.e, cofactor);
   float det = 0.0f;
   for (int j = 0; j < 4; ++j) det += m.e[j] * cofactor[j];
   if (det == 0.0f) return 0.0f;

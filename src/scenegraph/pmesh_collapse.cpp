@@ -109,8 +109,9 @@ bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
     linkTest = 1;
   }
   const int32_t countA = fans.getCount(a);
+  const int32_t* fanA = fans.getEdges(a);
   for (int32_t i = 0; i < countA; ++i) {
-    const int32_t ea = fans.getEdge(a, i);
+    const int32_t ea = fanA[i];
     if (ea == quad.edge || ea == quad.eAC || ea == quad.eAD) continue;
     const int32_t v = OtherEnd(edgeAt(ea), a);
     if (v < 0 || v >= numVertices || linkMark[v] == linkTest) return linkIsManifoldByPairs(quad);
@@ -118,8 +119,9 @@ bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
     linkEdge[v] = ea;
   }
   const int32_t countB = fans.getCount(b);
+  const int32_t* fanB = fans.getEdges(b);
   for (int32_t j = 0; j < countB; ++j) {
-    const int32_t eb = fans.getEdge(b, j);
+    const int32_t eb = fanB[j];
     if (eb == quad.edge || eb == quad.eBC || eb == quad.eBD) continue;
     const int32_t v = OtherEnd(edgeAt(eb), b);
     if (v < 0 || v >= numVertices || linkMark[v] != linkTest) continue;

@@ -32,6 +32,24 @@ void UnitNormal(const float p0[3], const float p1[3], const float p2[3], float n
   }
 }
 
+// Visits the triangles of the edges at a and at b (a triangle may come more
+// than once) until visit returns false; false when it did.
+template <typename Visit>
+bool VisitFanTriangles(const QVSG_TRIANGLEMESH& mesh, int32_t a, int32_t b, Visit visit) {
+  const QVSG_VELIST& fans = mesh.vertexEdges;
+  for (const int32_t end : {a, b}) {
+    const int32_t count = fans.getCount(end);
+    const int32_t* fan = fans.getEdges(end);
+    for (int32_t i = 0; i < count; ++i) {
+      const QVSG_EDGE& edge = *mesh.edges.at(fan[i]);
+      for (const int32_t t : {edge.t1, edge.t2}) {
+        if (t != -1 && !visit(t)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void CopyAttributes(const QVSG_WEDGE& from, QVSG_WEDGE* to) {
   to->nx = from.nx;
   to->ny = from.ny;
@@ -79,21 +97,12 @@ int QVSG_PMESH_BUILD::canCollapse(const QVSG_QUAD_SUPPORT& quad) const {
 
 bool QVSG_PMESH_BUILD::sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea,
                                          int32_t eb) const {
-  // The triangles of the edges at A and at B (a triangle met twice is only
-  // tested twice).
-  const QVSG_VELIST& fans = work->vertexEdges;
+  // A triangle met twice is only tested twice.
   const QVSG_TRIANGLE* triangles = work->triangles.getData();
-  for (const int32_t end : {quad.a, quad.b}) {
-    const int32_t count = fans.getCount(end);
-    for (int32_t i = 0; i < count; ++i) {
-      const QVSG_EDGE& edge = edgeAt(fans.getEdge(end, i));
-      for (const int32_t t : {edge.t1, edge.t2}) {
-        if (t == -1 || t == quad.t1 || t == quad.t2) continue;
-        if (triangles[t].findEdgeCorner(ea) >= 0 && triangles[t].findEdgeCorner(eb) >= 0) return true;
-      }
-    }
-  }
-  return false;
+  return !VisitFanTriangles(*work, quad.a, quad.b, [&](int32_t t) {
+    if (t == quad.t1 || t == quad.t2) return true;
+    return triangles[t].findEdgeCorner(ea) < 0 || triangles[t].findEdgeCorner(eb) < 0;
+  });
 }
 
 bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
@@ -173,27 +182,22 @@ void QVSG_PMESH_BUILD::collectFanNormals(const QVSG_QUAD_SUPPORT& quad) {
   }
   const QVSG_TRIANGLE* triangles = work->triangles.getData();
   const QVSG_VERTEX* v = work->vertices.getData();
-  for (const int32_t end : {quad.a, quad.b}) {
-    const int32_t count = fans.getCount(end);
-    for (int32_t i = 0; i < count; ++i) {
-      const QVSG_EDGE& edge = edgeAt(fans.getEdge(end, i));
-      for (const int32_t t : {edge.t1, edge.t2}) {
-        if (t < 0 || t >= numTriangles || fanMark[t] == fanStamp) continue;
-        fanMark[t] = fanStamp;
-        if (t == quad.t1 || t == quad.t2) continue;
-        float p[3][3];
-        for (int corner = 0; corner < 3; ++corner) {
-          const QVSG_VERTEX& at = v[triangles[t].vertices[corner]];
-          p[corner][0] = at.x;
-          p[corner][1] = at.y;
-          p[corner][2] = at.z;
-        }
-        fanTriangles[fanCount] = t;
-        UnitNormal(p[0], p[1], p[2], &fanNormals[3 * fanCount]);
-        ++fanCount;
-      }
+  VisitFanTriangles(*work, quad.a, quad.b, [&](int32_t t) {
+    if (t < 0 || t >= numTriangles || fanMark[t] == fanStamp) return true;
+    fanMark[t] = fanStamp;
+    if (t == quad.t1 || t == quad.t2) return true;
+    float p[3][3];
+    for (int corner = 0; corner < 3; ++corner) {
+      const QVSG_VERTEX& at = v[triangles[t].vertices[corner]];
+      p[corner][0] = at.x;
+      p[corner][1] = at.y;
+      p[corner][2] = at.z;
     }
-  }
+    fanTriangles[fanCount] = t;
+    UnitNormal(p[0], p[1], p[2], &fanNormals[3 * fanCount]);
+    ++fanCount;
+    return true;
+  });
 }
 
 bool QVSG_PMESH_BUILD::wouldFlip(const QVSG_VERTEX& q, int32_t a, int32_t b) const {

@@ -2,6 +2,9 @@
 // and the pseudo-inverse of random 100 x 100 and 400 x 400 arrays; and the
 // cost of 100,000 scalar subscript reads and writes (references built and
 // written back) against plain element access of an Eigen matrix.
+// Both sides are compiled with the same flags (-O2, no -march); Eigen takes
+// the baseline vector unit and one thread, our kernels choose their vector
+// unit when the library is loaded.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -55,6 +58,7 @@ void BM_Mtimes_Ours(benchmark::State& state) {
 }
 
 void BM_Mtimes_Ref(benchmark::State& state) {
+  Eigen::setNbThreads(1);
   const int n = static_cast<int>(state.range(0));
   const Eigen::MatrixXf a = RandomMatrix(n, 1);
   const Eigen::MatrixXf b = RandomMatrix(n, 2);
@@ -78,6 +82,7 @@ void BM_Pinv_Ours(benchmark::State& state) {
 // The same pseudo-inverse: V diag(1/s) U' from a singular value
 // decomposition, values below 1e-7 of the largest dropped.
 void BM_Pinv_Ref(benchmark::State& state) {
+  Eigen::setNbThreads(1);
   const int n = static_cast<int>(state.range(0));
   const Eigen::MatrixXf a = RandomMatrix(n, 3);
   for (auto _ : state) {

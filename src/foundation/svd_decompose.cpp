@@ -102,6 +102,27 @@ template <class VectorX, class MatrixY>
   }
 }
 
+// Column j of y += f x over rows k0 .. k1: y(k, j) = float(y(k, j) + f x[k]),
+// every element on its own.
+template <class VectorX, class MatrixY>
+[[gnu::always_inline]] inline void AddScaled(const VectorX& x, float f, MatrixY y, int j, int k0,
+                                             int k1) {
+  for (int k = k0; k <= k1; k++) y(k, j) = static_cast<float>(Wide(y(k, j)) + Wide(f) * x[k]);
+}
+
+// Plane rotation of columns p and q over rows k0 .. k1: p = p c + q s and
+// q = q c - p s, every element on its own.
+template <class Matrix>
+[[gnu::always_inline]] inline void RotateColumns(Matrix a, int p, int q, int k0, int k1, float c,
+                                                 float s) {
+  for (int k = k0; k <= k1; k++) {
+    const float y = a(k, p);
+    const float z = a(k, q);
+    a(k, p) = static_cast<float>(Wide(y) * c + Wide(z) * s);
+    a(k, q) = static_cast<float>(Wide(z) * c - Wide(y) * s);
+  }
+}
+
 // The same over contiguous columns: out[j] = sum over k < len of x[k]
 // y[j * ld + k] for j < count, each sum in ascending k.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
@@ -179,6 +200,67 @@ void DotsWithContiguousColumns(const float* x, const float* y, size_t ld, int le
 }
 #endif
 
+// y[k] = float(y[k] + f x[k]) for k < len.
+#if QV_SVD_MULTIVERSION
+__attribute__((target("default")))
+#endif
+void AddScaledContiguous(const float* x, float f, float* y, int len) {
+  for (int k = 0; k < len; ++k) y[k] = static_cast<float>(Wide(y[k]) + Wide(f) * x[k]);
+}
+
+// p[k] = float(p[k] c + q[k] s), q[k] = float(q[k] c - p[k] s) for k < len.
+#if QV_SVD_MULTIVERSION
+__attribute__((target("default")))
+#endif
+void RotateContiguous(float* p, float* q, int len, float c, float s) {
+  for (int k = 0; k < len; ++k) {
+    const float y = p[k];
+    const float z = q[k];
+    p[k] = static_cast<float>(Wide(y) * c + Wide(z) * s);
+    q[k] = static_cast<float>(Wide(z) * c - Wide(y) * s);
+  }
+}
+
+#if QV_SVD_MULTIVERSION
+// Four elements a lane group, eight a step; the products of two floats are
+// exact in double, so each lane rounds where the scalar form does.
+__attribute__((target("avx2")))
+void AddScaledContiguous(const float* x, float f, float* y, int len) {
+  const __m256d vf = _mm256_set1_pd(static_cast<double>(f));
+  int k = 0;
+  for (; k + 8 <= len; k += 8) {
+    const __m256d p0 = _mm256_mul_pd(vf, _mm256_cvtps_pd(_mm_loadu_ps(x + k)));
+    const __m256d p1 = _mm256_mul_pd(vf, _mm256_cvtps_pd(_mm_loadu_ps(x + k + 4)));
+    const __m256d y0 = _mm256_cvtps_pd(_mm_loadu_ps(y + k));
+    const __m256d y1 = _mm256_cvtps_pd(_mm_loadu_ps(y + k + 4));
+    _mm_storeu_ps(y + k, _mm256_cvtpd_ps(_mm256_add_pd(y0, p0)));
+    _mm_storeu_ps(y + k + 4, _mm256_cvtpd_ps(_mm256_add_pd(y1, p1)));
+  }
+  for (; k < len; ++k) y[k] = static_cast<float>(Wide(y[k]) + Wide(f) * x[k]);
+}
+
+__attribute__((target("avx2")))
+void RotateContiguous(float* p, float* q, int len, float c, float s) {
+  const __m256d vc = _mm256_set1_pd(static_cast<double>(c));
+  const __m256d vs = _mm256_set1_pd(static_cast<double>(s));
+  int k = 0;
+  for (; k + 4 <= len; k += 4) {
+    const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(p + k));
+    const __m256d z = _mm256_cvtps_pd(_mm_loadu_ps(q + k));
+    const __m256d first = _mm256_add_pd(_mm256_mul_pd(y, vc), _mm256_mul_pd(z, vs));
+    const __m256d second = _mm256_sub_pd(_mm256_mul_pd(z, vc), _mm256_mul_pd(y, vs));
+    _mm_storeu_ps(p + k, _mm256_cvtpd_ps(first));
+    _mm_storeu_ps(q + k, _mm256_cvtpd_ps(second));
+  }
+  for (; k < len; ++k) {
+    const float y = p[k];
+    const float z = q[k];
+    p[k] = static_cast<float>(Wide(y) * c + Wide(z) * s);
+    q[k] = static_cast<float>(Wide(z) * c - Wide(y) * s);
+  }
+}
+#endif
+
 }  // namespace qv_svd_variants
 
 namespace {
@@ -206,13 +288,42 @@ inline void DotsWithColumns(const OneBasedVector& x, ColumnMajorMatrix y, int k0
                             j1 - j0 + 1, &out[j0]);
 }
 
+using qv_svd_variants::AddScaledContiguous;
+using qv_svd_variants::RotateContiguous;
+
+inline void AddScaled(const ColumnOf<ColumnMajorMatrix>& x, float f, ColumnMajorMatrix y, int j,
+                      int k0, int k1) {
+  if (k1 >= k0) AddScaledContiguous(&x.m(k0, x.col), f, &y(k0, j), k1 - k0 + 1);
+}
+
+inline void AddScaled(const OneBasedVector& x, float f, ColumnMajorMatrix y, int j, int k0,
+                      int k1) {
+  if (k1 >= k0) AddScaledContiguous(&x[k0], f, &y(k0, j), k1 - k0 + 1);
+}
+
+// The work vector as the receiver: work[k] += f y(k, j).
+inline void AddScaledToVector(ColumnMajorMatrix x, int j, float f, OneBasedVector y, int k0,
+                              int k1) {
+  if (k1 >= k0) AddScaledContiguous(&x(k0, j), f, &y[k0], k1 - k0 + 1);
+}
+
+template <class Matrix>
+[[gnu::always_inline]] inline void AddScaledToVector(Matrix x, int j, float f, OneBasedVector y,
+                                                     int k0, int k1) {
+  for (int k = k0; k <= k1; k++) y[k] = static_cast<float>(Wide(y[k]) + Wide(x(k, j)) * f);
+}
+
+inline void RotateColumns(ColumnMajorMatrix a, int p, int q, int k0, int k1, float c, float s) {
+  if (k1 >= k0) RotateContiguous(&a(k0, p), &a(k0, q), k1 - k0 + 1, c, s);
+}
+
 // The decomposition in 1-based indices over any matrix view. rv1 is the work
 // vector of n entries (the superdiagonal of the bidiagonal form), work one of
 // max(m, n) entries for partial sums and a copied row, sums one of n entries.
 template <class MatrixA, class MatrixV>
 void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBasedVector rv1,
                   OneBasedVector work, OneBasedVector sums) {
-  int flag, i, its, j, jj, k, l = 0, nm = 0;
+  int flag, i, its, j, k, l = 0, nm = 0;
   float anorm, c, f, g, h, s, scale, x, y, z;
 
   // Householder reduction to bidiagonal form.
@@ -237,7 +348,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, i, m, l, n, sums);
         for (j = l; j <= n; j++) {
           f = static_cast<float>(Wide(sums[j]) / h);
-          for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
+          AddScaled(ColumnOf<MatrixA>{a, i}, f, a, j, i, m);
         }
         for (k = i; k <= m; k++) a(k, i) = static_cast<float>(Wide(a(k, i)) * scale);
       }
@@ -262,12 +373,10 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         // the loops then run down the columns.
         for (j = l; j <= m; j++) work[j] = 0.0f;
         for (k = l; k <= n; k++) {
-          const float aik = a(i, k);
-          for (j = l; j <= m; j++) work[j] = static_cast<float>(Wide(work[j]) + Wide(a(j, k)) * aik);
+          AddScaledToVector(a, k, a(i, k), work, l, m);
         }
         for (k = l; k <= n; k++) {
-          const float r = rv1[k];
-          for (j = l; j <= m; j++) a(j, k) = static_cast<float>(Wide(a(j, k)) + Wide(work[j]) * r);
+          AddScaled(work, rv1[k], a, k, l, m);
         }
         for (k = l; k <= n; k++) a(i, k) = static_cast<float>(Wide(a(i, k)) * scale);
       }
@@ -286,8 +395,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         for (k = l; k <= n; k++) work[k] = a(i, k);
         DotsWithColumns(work, v, l, n, l, n, sums);
         for (j = l; j <= n; j++) {
-          s = sums[j];
-          for (k = l; k <= n; k++) v(k, j) = static_cast<float>(Wide(v(k, j)) + Wide(s) * v(k, i));
+          AddScaled(ColumnOf<MatrixV>{v, i}, sums[j], v, j, l, n);
         }
       }
       for (j = l; j <= n; j++) v(i, j) = v(j, i) = 0.0f;
@@ -307,7 +415,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
       DotsWithColumns(ColumnOf<MatrixA>{a, i}, a, l, m, l, n, sums);
       for (j = l; j <= n; j++) {
         f = static_cast<float>((Wide(sums[j]) / a(i, i)) * g);
-        for (k = i; k <= m; k++) a(k, j) = static_cast<float>(Wide(a(k, j)) + Wide(f) * a(k, i));
+        AddScaled(ColumnOf<MatrixA>{a, i}, f, a, j, i, m);
       }
       for (j = i; j <= m; j++) a(j, i) = static_cast<float>(Wide(a(j, i)) * g);
     } else {
@@ -346,12 +454,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
           h = static_cast<float>(1.0 / h);
           c = static_cast<float>(Wide(g) * h);
           s = static_cast<float>(-Wide(f) * h);
-          for (j = 1; j <= m; j++) {
-            y = a(j, nm);
-            z = a(j, i);
-            a(j, nm) = static_cast<float>(Wide(y) * c + Wide(z) * s);
-            a(j, i) = static_cast<float>(Wide(z) * c - Wide(y) * s);
-          }
+          RotateColumns(a, nm, i, 1, m, c, s);
         }
       }
       z = w[k];
@@ -392,12 +495,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         g = static_cast<float>(Wide(g) * c - Wide(x) * s);
         h = static_cast<float>(Wide(y) * s);
         y = static_cast<float>(Wide(y) * c);
-        for (jj = 1; jj <= n; jj++) {
-          x = v(jj, j);
-          z = v(jj, i);
-          v(jj, j) = static_cast<float>(Wide(x) * c + Wide(z) * s);
-          v(jj, i) = static_cast<float>(Wide(z) * c - Wide(x) * s);
-        }
+        RotateColumns(v, j, i, 1, n, c, s);
         z = Hypotenuse(f, h);
         w[j] = z;
         if (z != 0.0f) {
@@ -407,12 +505,7 @@ void GolubReinsch(MatrixA a, int m, int n, OneBasedVector w, MatrixV v, OneBased
         }
         f = static_cast<float>(Wide(c) * g + Wide(s) * y);
         x = static_cast<float>(Wide(c) * y - Wide(s) * g);
-        for (jj = 1; jj <= m; jj++) {
-          y = a(jj, j);
-          z = a(jj, i);
-          a(jj, j) = static_cast<float>(Wide(y) * c + Wide(z) * s);
-          a(jj, i) = static_cast<float>(Wide(z) * c - Wide(y) * s);
-        }
+        RotateColumns(a, j, i, 1, m, c, s);
       }
       rv1[l] = 0.0f;
       rv1[k] = f;

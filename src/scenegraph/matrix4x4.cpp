@@ -1,23 +1,28 @@
 #include "scenegraph/matrix4x4.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "scenegraph/quaternion.h"
 
 namespace {
 
-// Determinant of the 3 x 3 minor of m without row r and column c.
-float Minor(const float* m, int r, int c) {
-  float k[9];
-  int n = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i == r) continue;
-    for (int j = 0; j < 4; ++j) {
-      if (j != c) k[n++] = m[4 * i + j];
-    }
-  }
-  return k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
-         k[2] * (k[3] * k[7] - k[4] * k[6]);
+// Determinant of the 3 x 3 minor of m without row R and column C, k(i, j)
+// being its element (i, j), expanded along its first row.
+template <int R, int C>
+[[gnu::always_inline]] inline float FixedMinor(const float* m) {
+  auto k = [m](int i, int j) { return m[4 * (i < R ? i : i + 1) + (j < C ? j : j + 1)]; };
+  return k(0, 0) * (k(1, 1) * k(2, 2) - k(1, 2) * k(2, 1)) -
+         k(0, 1) * (k(1, 0) * k(2, 2) - k(1, 2) * k(2, 0)) +
+         k(0, 2) * (k(1, 0) * k(2, 1) - k(1, 1) * k(2, 0));
+}
+
+// Row R of the cofactor matrix into out.
+template <int R>
+[[gnu::always_inline]] inline void CofactorRow(const float* m, float* out) {
+  const float minors[4] = {FixedMinor<R, 0>(m), FixedMinor<R, 1>(m), FixedMinor<R, 2>(m),
+                           FixedMinor<R, 3>(m)};
+  for (int j = 0; j < 4; ++j) out[4 * R + j] = (R + j) % 2 == 0 ? minors[j] : -minors[j];
 }
 
 }  // namespace
@@ -82,12 +87,10 @@ void QVSG_MATRIX4X4::transpose(const QVSG_MATRIX4X4& m) {
 
 float QVSG_MATRIX4X4::invert(const QVSG_MATRIX4X4& m) {
   float cofactor[16];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const float minor = Minor(m.e, i, j);
-      cofactor[4 * i + j] = (i + j) % 2 == 0 ? minor : -minor;
-    }
-  }
+  CofactorRow<0>(m.e, cofactor);
+  CofactorRow<1>(m.e, cofactor);
+  CofactorRow<2>(m.e, cofactor);
+  CofactorRow<3>(m.e, cofactor);
   float det = 0.0f;
   for (int j = 0; j < 4; ++j) det += m.e[j] * cofactor[j];
   if (det == 0.0f) return 0.0f;
@@ -101,15 +104,14 @@ float QVSG_MATRIX4X4::InvertedLastColumn(const QVSG_MATRIX4X4& m, float column[3
   // The determinant from the cofactors of row 0, summed as invert sums them;
   // entry (i, 3) of the inverse is the cofactor (3, i) over it.
   float det = 0.0f;
-  for (int j = 0; j < 4; ++j) {
-    const float minor = Minor(m.e, 0, j);
-    det += m.e[j] * (j % 2 == 0 ? minor : -minor);
-  }
+  det += m.e[0] * FixedMinor<0, 0>(m.e);
+  det += m.e[1] * -FixedMinor<0, 1>(m.e);
+  det += m.e[2] * FixedMinor<0, 2>(m.e);
+  det += m.e[3] * -FixedMinor<0, 3>(m.e);
   if (det == 0.0f) return 0.0f;
-  for (int i = 0; i < 3; ++i) {
-    const float minor = Minor(m.e, 3, i);
-    column[i] = ((3 + i) % 2 == 0 ? minor : -minor) / det;
-  }
+  column[0] = -FixedMinor<3, 0>(m.e) / det;
+  column[1] = FixedMinor<3, 1>(m.e) / det;
+  column[2] = -FixedMinor<3, 2>(m.e) / det;
   return det;
 }
 
@@ -124,7 +126,11 @@ void QVSG_MATRIX4X4::negate3x3() {
 }
 
 void QVSG_MATRIX4X4::add(const QVSG_MATRIX4X4& a, const QVSG_MATRIX4X4& b) {
-  for (int i = 0; i < 16; ++i) e[i] = a.e[i] + b.e[i];
+  // Through a local sum, which the compiler knows overlaps neither operand
+  // and so adds in vector lanes.
+  float sum[16];
+  for (int i = 0; i < 16; ++i) sum[i] = a.e[i] + b.e[i];
+  std::memcpy(e, sum, sizeof sum);
 }
 
 void QVSG_MATRIX4X4::scale(float s) {

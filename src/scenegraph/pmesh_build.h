@@ -64,8 +64,7 @@ class QVSG_PMESH_BUILD {
   bool linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const;
   bool linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) const;
   // Whether a triangle other than t1 and t2 around A and B has both edges.
-  bool sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb,
-                         bool* collected) const;
+  bool sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb) const;
   void computeInitialCosts();
   // Cost of one edge (storing its position when the strategy needs one).
   float costEdge(int32_t e);
@@ -135,8 +134,6 @@ class QVSG_PMESH_BUILD {
   mutable uint32_t* linkMark = nullptr;
   mutable int32_t* linkEdge = nullptr;
   mutable uint32_t linkTest = 0;
-  // The triangles around A and B, for the link and fold-over tests.
-  mutable QVSG_VECTOR around;
   int32_t liveTriangles = 0;
   int32_t nextFinal = 0;
   int32_t collapses = 0;
@@ -147,4 +144,7 @@ class QVSG_PMESH_BUILD {
   int32_t fanCapacity = 0;
   int32_t* fanTriangles = nullptr;
   float* fanNormals = nullptr;  // three per triangle
+  // Per triangle, the fan collection that last took it.
+  uint32_t* fanMark = nullptr;
+  uint32_t fanStamp = 0;
 };

@@ -1,6 +1,7 @@
 // One edge collapse of the progressive-mesh build: the legality test, the
 // fold-over test and the collapse with its bookkeeping.
 #include <cmath>
+#include <initializer_list>
 
 #include "scenegraph/edge_cost_strategy.h"
 #include "scenegraph/int_hash_set.h"
@@ -29,6 +30,24 @@ void UnitNormal(const float p0[3], const float p1[3], const float p2[3], float n
     const float r = 1.0f / length;
     for (int i = 0; i < 3; ++i) n[i] *= r;
   }
+}
+
+// Visits the triangles of the edges at a and at b (a triangle may come more
+// than once) until visit returns false; false when it did.
+template <typename Visit>
+bool VisitFanTriangles(const QVSG_TRIANGLEMESH& mesh, int32_t a, int32_t b, Visit visit) {
+  const QVSG_VELIST& fans = mesh.vertexEdges;
+  for (const int32_t end : {a, b}) {
+    const int32_t count = fans.getCount(end);
+    const int32_t* fan = fans.getEdges(end);
+    for (int32_t i = 0; i < count; ++i) {
+      const QVSG_EDGE& edge = *mesh.edges.at(fan[i]);
+      for (const int32_t t : {edge.t1, edge.t2}) {
+        if (t != -1 && !visit(t)) return false;
+      }
+    }
+  }
+  return true;
 }
 
 void CopyAttributes(const QVSG_WEDGE& from, QVSG_WEDGE* to) {
@@ -76,21 +95,14 @@ int QVSG_PMESH_BUILD::canCollapse(const QVSG_QUAD_SUPPORT& quad) const {
   return kAllowed;
 }
 
-bool QVSG_PMESH_BUILD::sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea, int32_t eb,
-                                         bool* collected) const {
-  if (!*collected) {
-    around.resize(0);
-    const int32_t ends[2] = {quad.a, quad.b};
-    work->collectTriangles(ends, 2, around);
-    *collected = true;
-  }
-  for (int32_t k = 0; k < around.getCount(); ++k) {
-    const int32_t t = *static_cast<const int32_t*>(around.get(k));
-    if (t == quad.t1 || t == quad.t2) continue;
-    const QVSG_TRIANGLE& triangle = work->triangles.getData()[t];
-    if (triangle.findEdgeCorner(ea) >= 0 && triangle.findEdgeCorner(eb) >= 0) return true;
-  }
-  return false;
+bool QVSG_PMESH_BUILD::sharedByATriangle(const QVSG_QUAD_SUPPORT& quad, int32_t ea,
+                                         int32_t eb) const {
+  // A triangle met twice is only tested twice.
+  const QVSG_TRIANGLE* triangles = work->triangles.getData();
+  return !VisitFanTriangles(*work, quad.a, quad.b, [&](int32_t t) {
+    if (t == quad.t1 || t == quad.t2) return true;
+    return triangles[t].findEdgeCorner(ea) < 0 || triangles[t].findEdgeCorner(eb) < 0;
+  });
 }
 
 bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
@@ -106,22 +118,23 @@ bool QVSG_PMESH_BUILD::linkIsManifold(const QVSG_QUAD_SUPPORT& quad) const {
     linkTest = 1;
   }
   const int32_t countA = fans.getCount(a);
+  const int32_t* fanA = fans.getEdges(a);
   for (int32_t i = 0; i < countA; ++i) {
-    const int32_t ea = fans.getEdge(a, i);
+    const int32_t ea = fanA[i];
     if (ea == quad.edge || ea == quad.eAC || ea == quad.eAD) continue;
     const int32_t v = OtherEnd(edgeAt(ea), a);
     if (v < 0 || v >= numVertices || linkMark[v] == linkTest) return linkIsManifoldByPairs(quad);
     linkMark[v] = linkTest;
     linkEdge[v] = ea;
   }
-  bool collected = false;
   const int32_t countB = fans.getCount(b);
+  const int32_t* fanB = fans.getEdges(b);
   for (int32_t j = 0; j < countB; ++j) {
-    const int32_t eb = fans.getEdge(b, j);
+    const int32_t eb = fanB[j];
     if (eb == quad.edge || eb == quad.eBC || eb == quad.eBD) continue;
     const int32_t v = OtherEnd(edgeAt(eb), b);
     if (v < 0 || v >= numVertices || linkMark[v] != linkTest) continue;
-    if (!sharedByATriangle(quad, linkEdge[v], eb, &collected)) return false;
+    if (!sharedByATriangle(quad, linkEdge[v], eb)) return false;
   }
   return true;
 }
@@ -132,7 +145,6 @@ bool QVSG_PMESH_BUILD::linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) cons
   const int32_t b = quad.b;
   const int32_t countA = fans.getCount(a);
   const int32_t countB = fans.getCount(b);
-  bool collected = false;
   for (int32_t i = 0; i < countA; ++i) {
     const int32_t ea = fans.getEdge(a, i);
     if (ea == quad.edge || ea == quad.eAC || ea == quad.eAD) continue;
@@ -141,21 +153,22 @@ bool QVSG_PMESH_BUILD::linkIsManifoldByPairs(const QVSG_QUAD_SUPPORT& quad) cons
       const int32_t eb = fans.getEdge(b, j);
       if (eb == quad.edge || eb == quad.eBC || eb == quad.eBD) continue;
       if (OtherEnd(edgeAt(eb), b) != v) continue;
-      if (!sharedByATriangle(quad, ea, eb, &collected)) return false;
+      if (!sharedByATriangle(quad, ea, eb)) return false;
     }
   }
   return true;
 }
 
 void QVSG_PMESH_BUILD::collectFanNormals(const QVSG_QUAD_SUPPORT& quad) {
-  around.resize(0);
-  const int32_t ends[2] = {quad.a, quad.b};
-  work->collectTriangles(ends, 2, around);
+  // The triangles of the edges at A and at B, each once (a per-triangle
+  // stamp); the fold-over test does not depend on their order.
+  const QVSG_VELIST& fans = work->vertexEdges;
   fanCount = 0;
-  if (around.getCount() > fanCapacity) {
+  const int32_t most = 2 * (fans.getCount(quad.a) + fans.getCount(quad.b));
+  if (most > fanCapacity) {
     PoolDeleteArray(fanTriangles);
     PoolDeleteArray(fanNormals);
-    fanCapacity = around.getCount();
+    fanCapacity = most;
     fanTriangles = PoolNewArray<int32_t>(static_cast<size_t>(fanCapacity));
     fanNormals = PoolNewArray<float>(3 * static_cast<size_t>(fanCapacity));
     if (fanTriangles == nullptr || fanNormals == nullptr) {
@@ -163,11 +176,16 @@ void QVSG_PMESH_BUILD::collectFanNormals(const QVSG_QUAD_SUPPORT& quad) {
       return;
     }
   }
+  if (++fanStamp == 0) {
+    for (int32_t t = 0; t < numTriangles; ++t) fanMark[t] = 0;
+    fanStamp = 1;
+  }
   const QVSG_TRIANGLE* triangles = work->triangles.getData();
   const QVSG_VERTEX* v = work->vertices.getData();
-  for (int32_t k = 0; k < around.getCount(); ++k) {
-    const int32_t t = *static_cast<const int32_t*>(around.get(k));
-    if (t == quad.t1 || t == quad.t2) continue;
+  VisitFanTriangles(*work, quad.a, quad.b, [&](int32_t t) {
+    if (t < 0 || t >= numTriangles || fanMark[t] == fanStamp) return true;
+    fanMark[t] = fanStamp;
+    if (t == quad.t1 || t == quad.t2) return true;
     float p[3][3];
     for (int corner = 0; corner < 3; ++corner) {
       const QVSG_VERTEX& at = v[triangles[t].vertices[corner]];
@@ -178,7 +196,8 @@ void QVSG_PMESH_BUILD::collectFanNormals(const QVSG_QUAD_SUPPORT& quad) {
     fanTriangles[fanCount] = t;
     UnitNormal(p[0], p[1], p[2], &fanNormals[3 * fanCount]);
     ++fanCount;
-  }
+    return true;
+  });
 }
 
 bool QVSG_PMESH_BUILD::wouldFlip(const QVSG_VERTEX& q, int32_t a, int32_t b) const {

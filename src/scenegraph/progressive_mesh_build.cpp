@@ -37,9 +37,7 @@ T* NewArray(int32_t n) {
 }  // namespace
 
 QVSG_PMESH_BUILD::QVSG_PMESH_BUILD(QVSG_PROGMESH* progressiveMesh)
-    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {
-  around.init(0, sizeof(int32_t), nullptr);
-}
+    : owner(progressiveMesh), splits(&progressiveMesh->getSplits()) {}
 
 QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   PoolDeleteArray(vertexNewIndex);
@@ -60,6 +58,7 @@ QVSG_PMESH_BUILD::~QVSG_PMESH_BUILD() {
   PoolDeleteArray(linkEdge);
   PoolDeleteArray(fanTriangles);
   PoolDeleteArray(fanNormals);
+  PoolDeleteArray(fanMark);
   delete[] splits->faceRegisters;
   splits->faceRegisters = nullptr;
   splits->numFaceRegisters = 0;
@@ -157,11 +156,12 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   linkEdge = NewArray<int32_t>(numVertices);
   legal = NewArray<uint8_t>(numEdges);
   touchedIn = NewArray<uint32_t>(numVertices);
+  fanMark = NewArray<uint32_t>(numTriangles);
   if (vertexNewIndex == nullptr || mergeParent == nullptr || wedgeNewIndex == nullptr ||
       triangleFinal == nullptr || triangleAlive == nullptr || edgeAlive == nullptr ||
       handles == nullptr || costs == nullptr || seam == nullptr || seamCount == nullptr ||
       boundaryCount == nullptr || linkMark == nullptr || linkEdge == nullptr || legal == nullptr ||
-      touchedIn == nullptr) {
+      touchedIn == nullptr || fanMark == nullptr) {
     return false;
   }
   if (withCosts && withPositions) {
@@ -181,6 +181,7 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   for (int32_t t = 0; t < numTriangles; ++t) {
     triangleFinal[t] = t;
     triangleAlive[t] = 1;
+    fanMark[t] = 0;
   }
   for (int32_t e = 0; e < numEdges; ++e) {
     edgeAlive[e] = 1;

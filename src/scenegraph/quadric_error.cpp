@@ -53,20 +53,14 @@ void QVSG_QUADRIC_ERROR::StampedSet::clear() {
   }
 }
 
-bool QVSG_QUADRIC_ERROR::StampedSet::insert(int32_t value) {
-  if (value < 0 || value >= size) return false;
-  if (stamps[value] == current) return true;
-  if (count == capacity) {
-    const int32_t wanted = capacity > 0 ? 2 * capacity : 256;
-    int32_t* larger = PoolNewArray<int32_t>(static_cast<size_t>(wanted));
-    if (larger == nullptr) return false;
-    for (int32_t i = 0; i < count; ++i) larger[i] = values[i];
-    PoolDeleteArray(values);
-    values = larger;
-    capacity = wanted;
-  }
-  stamps[value] = current;
-  values[count++] = value;
+bool QVSG_QUADRIC_ERROR::StampedSet::grow() {
+  const int32_t wanted = capacity > 0 ? 2 * capacity : 256;
+  int32_t* larger = PoolNewArray<int32_t>(static_cast<size_t>(wanted));
+  if (larger == nullptr) return false;
+  for (int32_t i = 0; i < count; ++i) larger[i] = values[i];
+  PoolDeleteArray(values);
+  values = larger;
+  capacity = wanted;
   return true;
 }
 

@@ -73,7 +73,16 @@ class QVSG_QUADRIC_ERROR : public QVSG_ECOST_STRATEGY {
     void release();
     void clear();
     // False when the value is out of range or memory is short.
-    bool insert(int32_t value);
+    bool insert(int32_t value) {
+      if (value < 0 || value >= size) return false;
+      if (stamps[value] == current) return true;
+      if (count == capacity && !grow()) return false;
+      stamps[value] = current;
+      values[count++] = value;
+      return true;
+    }
+    // Doubles the room for values (256 at first).
+    bool grow();
   };
   // The edges collectNeighbourhood (two rings, edges) would give, in its
   // order; false (affected untouched) when the stamps are missing or an

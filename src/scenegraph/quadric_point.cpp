@@ -77,23 +77,58 @@ void QVSG_QUADRIC_POINT::planeQuadric(QVSG_MATRIX4X4& q, const float normal[3],
 
 void QVSG_QUADRIC_POINT::computeVertexQuadric(int32_t v) {
   if (v < 0 || v >= numQuadrics) return;
-  QVSG_INTSET around(15);
-  const int32_t count = mesh->vertexEdges.getCount(v);
-  for (int32_t i = 0; i < count; ++i) {
-    const QVSG_EDGE& e = *mesh->edges.at(mesh->vertexEdges.getEdge(v, i));
-    if (e.t1 != -1) around.insert(e.t1);
-    if (e.t2 != -1) around.insert(e.t2);
-  }
   QVSG_MATRIX4X4& q = quadrics[v];
   q.setZero();
   const QVSG_TRIANGLE* triangles = mesh->triangles.getData();
-  around.forEach([&](int32_t t) {
+  auto addPlane = [&](int32_t t) {
     float p[3][3];
     for (int c = 0; c < 3; ++c) PositionOf(*mesh, triangles[t].vertices[c], p[c]);
     QVSG_MATRIX4X4 plane;
     trianglePlane(t, p, plane);
     q.add(q, plane);
-  });
+  };
+  // The triangles of v's edges, once each, summed in the order of a
+  // 15-bucket QVSG_INTSET: by bucket, newest first within a bucket. A fan of
+  // ordinary size is sorted here; a larger one goes through the set.
+  constexpr int32_t kFanTriangles = 64;
+  constexpr uint32_t kBuckets = 15;
+  const int32_t count = mesh->vertexEdges.getCount(v);
+  if (count <= kFanTriangles / 2) {
+    int32_t found[kFanTriangles];
+    int32_t n = 0;
+    auto add = [&](int32_t t) {
+      for (int32_t i = 0; i < n; ++i) {
+        if (found[i] == t) return;
+      }
+      found[n++] = t;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+      const QVSG_EDGE& e = *mesh->edges.at(mesh->vertexEdges.getEdge(v, i));
+      if (e.t1 != -1) add(e.t1);
+      if (e.t2 != -1) add(e.t2);
+    }
+    // Newest first, then a stable insertion sort by bucket.
+    int32_t order[kFanTriangles];
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t t = found[n - 1 - i];
+      const uint32_t bucket = static_cast<uint32_t>(t) % kBuckets;
+      int32_t j = i;
+      while (j > 0 && static_cast<uint32_t>(order[j - 1]) % kBuckets > bucket) {
+        order[j] = order[j - 1];
+        --j;
+      }
+      order[j] = t;
+    }
+    for (int32_t i = 0; i < n; ++i) addPlane(order[i]);
+    return;
+  }
+  QVSG_INTSET around(kBuckets);
+  for (int32_t i = 0; i < count; ++i) {
+    const QVSG_EDGE& e = *mesh->edges.at(mesh->vertexEdges.getEdge(v, i));
+    if (e.t1 != -1) around.insert(e.t1);
+    if (e.t2 != -1) around.insert(e.t2);
+  }
+  around.forEach(addPlane);
 }
 
 void QVSG_QUADRIC_POINT::trianglePlane(int32_t t, const float p[3][3], QVSG_MATRIX4X4& plane) {

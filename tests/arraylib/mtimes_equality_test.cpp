@@ -78,6 +78,24 @@ TEST(MtimesEquality, RandomMatricesOfAwkwardSizes) {
   }
 }
 
+// Shapes across the edges of the kernel's blocks, up to a full 400 x 400
+// product.
+TEST(MtimesEquality, OddShapesMatchThePlainProduct) {
+  struct Shape {
+    int rows, inner, cols;
+  };
+  const Shape shapes[] = {{3, 7, 5}, {65, 33, 129}, {13, 1, 9}, {400, 400, 400}};
+  uint32_t seed = 700;
+  for (const Shape& s : shapes) {
+    for (bool awkward : {false, true}) {
+      const _mwArray a = RandomArray(s.rows, s.inner, seed++, awkward);
+      const _mwArray b = RandomArray(s.inner, s.cols, seed++, awkward);
+      ASSERT_EQ(Bits(mtimes(a, b)), PlainProductBits(a, b))
+          << s.rows << " x " << s.inner << " times " << s.inner << " x " << s.cols;
+    }
+  }
+}
+
 uint64_t Digest(const _mwArray& r) {
   uint64_t h = 1469598103934665603ull;
   for (uint32_t bits : Bits(r)) {

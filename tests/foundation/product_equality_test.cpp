@@ -98,6 +98,28 @@ TEST(ProductEquality, RandomMatricesOfAwkwardSizes) {
   }
 }
 
+// Shapes on both sides of every block edge of a faster kernel, up to a full
+// 400 x 400 product.
+TEST(ProductEquality, OddShapesMatchThePlainLoop) {
+  struct Shape {
+    int rows, inner, cols;
+  };
+  const Shape shapes[] = {{1, 1, 1}, {3, 7, 5}, {65, 33, 129}, {13, 1, 9}, {400, 400, 400}};
+  uint32_t seed = 901;
+  for (const Shape& s : shapes) {
+    for (bool awkward : {false, true}) {
+      const QV_MATRIX a = awkward ? AwkwardMatrix(s.rows, s.inner, seed) : RandomMatrix(s.rows, s.inner, seed);
+      const QV_MATRIX b = awkward ? AwkwardMatrix(s.inner, s.cols, seed + 1) : RandomMatrix(s.inner, s.cols, seed + 1);
+      seed += 2;
+      QV_MATRIX c;
+      c.Multiply(a, b);
+      ASSERT_EQ(Bits(c), Bits(PlainProduct(a, b)))
+          << s.rows << " x " << s.inner << " times " << s.inner << " x " << s.cols
+          << (awkward ? " (awkward)" : "");
+    }
+  }
+}
+
 TEST(ProductEquality, OverflowInfinityAndNaNPropagateAsBefore) {
   QV_MATRIX a = RandomMatrix(9, 13, 5);
   QV_MATRIX b = RandomMatrix(13, 11, 6);
@@ -143,6 +165,7 @@ TEST(ProductEquality, DecompositionsKeepTheirFloats) {
       {1, 1, 0x99f7c170a746f15aull, 0x9b3826aa682d635cull, 0x560cf9bebba916a7ull},     {3, 3, 0x825119a2de177c99ull, 0x7e38ccdfc8b827b9ull, 0x6126997e4ef9f419ull},     {7, 3, 0x31ea9540fe61b3bbull, 0x2bb726e4ff61792cull, 0x472c182b1ff80175ull},    {3, 7, 0x305abbfaf5aa5072ull, 0xf911c8e200195a1bull, 0xb7750f514b3f2c6aull},
       {17, 17, 0xc4d08a11b18bed0bull, 0x8fbcbf2d9f0231d0ull, 0x6c26eecb8621ff87ull},   {64, 17, 0xcd1f92fa048597d2ull, 0x75277261e2685c9cull, 0xb42f203309132080ull},   {65, 65, 0xc9a2dbee1392af13ull, 0xfe58766724047de5ull, 0x6c607e1dc07c9249ull},  {130, 64, 0xbd2120d620d7063cull, 0x3d2355b903144873ull, 0x9cd69b0be1e15b95ull},
       {400, 7, 0x4b92ac609a78f5fbull, 0xbe2a5f5af28f7e8aull, 0x61eddb75130f65f3ull},
+      {150, 149, 0x4390e563baef3a92ull, 0x3d261ebfde27c540ull, 0x6f88dcb9b5b4d479ull}, {37, 31, 0xe1ebb524a5e621caull, 0xc7be51666d4beeecull, 0x61b5be1184730c47ull},
   };
   for (const Case& c : cases) {
     const QV_MATRIX m = RandomMatrix(c.rows, c.cols, 4000u + c.rows * 31u + c.cols);

@@ -319,10 +319,38 @@ TEST(TransformationTest, ReaderStopsOnAFailedStream) {
   EXPECT_EQ(t.read(s), 3);
 }
 
+// The inverse by cofactors written out plainly: each 3 x 3 minor copied
+// out and expanded along its first row, the determinant summed along row 0,
+// every element the cofactor over it.
+float PlainInverse(const float m[16], float out[16]) {
+  auto minor = [m](int r, int c) {
+    float k[9];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        if (i != r && j != c) k[n++] = m[4 * i + j];
+      }
+    }
+    return k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
+           k[2] * (k[3] * k[7] - k[4] * k[6]);
+  };
+  float cofactor[16];
+  for (int i = 0; i < 16; ++i) {
+    const float value = minor(i / 4, i % 4);
+    cofactor[i] = (i / 4 + i % 4) % 2 == 0 ? value : -value;
+  }
+  float det = 0.0f;
+  for (int j = 0; j < 4; ++j) det += m[j] * cofactor[j];
+  if (det == 0.0f) return 0.0f;
+  for (int i = 0; i < 16; ++i) out[i] = cofactor[4 * (i % 4) + i / 4] / det;
+  return det;
+}
+
 }  // namespace
 
 // The quadric solve reads only the last column of the inverse: computed
-// alone it must be bit for bit what invert gives, determinant included.
+// alone it must be bit for bit what invert gives, determinant included; and
+// invert bit for bit the plain cofactor inverse.
 TEST(MathTypesTest, InvertedLastColumnIsInvertsLastColumn) {
   struct Case {
     const char* what;
@@ -356,6 +384,12 @@ TEST(MathTypesTest, InvertedLastColumnIsInvertsLastColumn) {
     QVSG_MATRIX4X4 inverse;
     inverse.setZero();
     const float det = inverse.invert(m);
+    float plain[16] = {};
+    const float plainDet = PlainInverse(c.values, plain);
+    EXPECT_EQ(std::memcmp(&plainDet, &det, sizeof det), 0) << plainDet << " vs " << det;
+    if (det != 0.0f) {
+      EXPECT_EQ(std::memcmp(plain, inverse.e, sizeof plain), 0);
+    }
     float column[3] = {-1.0f, -1.0f, -1.0f};
     const float alone = QVSG_MATRIX4X4::InvertedLastColumn(m, column);
     EXPECT_EQ(std::memcmp(&alone, &det, sizeof det), 0) << alone << " vs " << det;

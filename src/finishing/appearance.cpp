@@ -90,6 +90,22 @@ QVSG_PIXELTEXTURE* MakeHairTexture(QVSG_SCENEGRAPH& graph, uint32_t name, const 
   return texture;
 }
 
+// The share of texels from the cylinder map's first row down that a photo
+// reached.
+float PhotoCoverage(const QV_GBUFFER_OLDMAP& buffer) {
+  const int w = static_cast<int>(buffer.Width()), h = static_cast<int>(buffer.Height());
+  const int top = static_cast<int>(std::floor(121.0f * static_cast<float>(w) / 512.0f + 0.5f));
+  int64_t filled = 0, total = 0;
+  for (int y = std::max(top, 0); y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      ++total;
+      if (buffer.Texel(x, y)->photo != ZEPPhotoMapTexel::kEmpty) ++filled;
+    }
+  }
+  return total > 0 ? static_cast<float>(static_cast<double>(filled) / static_cast<double>(total))
+                   : 0.0f;
+}
+
 }  // namespace
 
 ZEPAppearance::~ZEPAppearance() { ReleaseRegionMap(); }
@@ -259,6 +275,7 @@ void ZEPAppearance::BuildSkinTexture(QVSG_SCENEGRAPH& graph, QV_Bitmap& skinSour
     callback.Traverse(graph);
     buffer.Finish();
   }
+  skinCoverage_ = PhotoCoverage(buffer);
   buffer.Blend(resources, photoSet);
 
   QVSG_MATERIAL* material = MakeWhiteMaterial(graph, MakeTag("MASK"));

@@ -43,6 +43,11 @@ class ZEPAppearance : public PoolObject {
   const uint8_t* HairColourBytes() const { return hairColour_; }
   const uint8_t* EyeColourBytes() const { return eyeColour_; }
 
+  // The share of skin texels at or below the head's cylinder map (row 121
+  // of 512) that the last skin texture filled from a photo, before holes
+  // were filled.
+  float SkinCoverage() const { return skinCoverage_; }
+
   // The stages, called by Run only (public for tests).
   void BuildHairTextures(QVSG_SCENEGRAPH& graph, JobResources& resources, ZEPPhotoSet& photoSet,
                          ZEPErrorLog* log);
@@ -67,4 +72,5 @@ class ZEPAppearance : public PoolObject {
   uint8_t skinColour_[3] = {255, 255, 255};
   uint8_t hairColour_[3] = {255, 255, 255};
   uint8_t eyeColour_[3] = {255, 255, 255};
+  float skinCoverage_ = 0.0f;
 };

@@ -161,7 +161,6 @@ void ZEPAppearance::Run(QVSG_SCENEGRAPH& sceneGraph, QV_Bitmap& skinSource, QV_B
   TickProgress(1);
   BuildEyelashTexture(sceneGraph, resources);
   TickProgress(1);
-  if (front != nullptr) ColourValuesToBytes(*front, kEyeColourValue, eyeColour_);
   ReleaseRegionMap();
 }
 
@@ -287,6 +286,9 @@ void ZEPAppearance::BuildSkinTexture(QVSG_SCENEGRAPH& graph, QV_Bitmap& skinSour
 void ZEPAppearance::BuildEyeTexture(QVSG_SCENEGRAPH& graph, ZEPPhotoSet& photoSet,
                                     uint32_t appearanceName, int groupMask,
                                     uint32_t materialName, uint32_t textureName) {
+  if (const ZEPPhotoInfo* front = photoSet[ZEPPhotoSet::kFront]) {
+    ColourValuesToBytes(*front, kEyeColourValue, eyeColour_);
+  }
   QVSG_MATERIAL* material = MakeWhiteMaterial(graph, materialName);
   QVSG_PIXELTEXTURE* texture = MakeTexture(graph, textureName, 90);
   DressAppearance(graph, appearanceName, texture, material);

@@ -37,8 +37,9 @@ class ZEPAppearance : public PoolObject {
   // The colours measured for the creation record, each three bytes blue,
   // green, red (white until Run has measured them): the front photo's skin
   // colour bytes, the hair colour of the hair colour source record (its
-  // colour values 10 to 12, counted from 1) and the iris colour of the front
-  // record (its colour values 13 to 15), each truncated to 0 .. 255.
+  // colour values 10 to 12, counted from 1; set by the hair textures) and
+  // the iris colour of the front record (its colour values 13 to 15; set by
+  // the eye textures), each truncated to 0 .. 255.
   const uint8_t* SkinColourBytes() const { return skinColour_; }
   const uint8_t* HairColourBytes() const { return hairColour_; }
   const uint8_t* EyeColourBytes() const { return eyeColour_; }

@@ -2,6 +2,8 @@
 
 #include "finishing/texture_gbuffer.h"
 #include "finishing/triangle_rasteriser.h"
+#include "foundation/error_model.h"
+#include "foundation/pool_buffer.h"
 #include "job/photo_info.h"
 #include "scenegraph/mesh_elements.h"
 #include "scenegraph/mesh_iterator.h"
@@ -22,12 +24,45 @@ void QVTEXTURECALLBACK::OnTriangleMesh(const QVSG_MATRIX4X4& world, QVSG_TRIANGL
   const int32_t vertexCount = mesh->vertices.getNumVertices();
   const QVSG_TRIANGLE* triangles = mesh->triangles.getData();
   const QVSG_VERTEX* vertices = mesh->vertices.getData();
-  if (triangles == nullptr || vertices == nullptr) return;
+  if (triangles == nullptr || vertices == nullptr || vertexCount <= 0) return;
+
+  // Every vertex goes to world space and into every photo once; the
+  // triangles then share the results of their corners.
+  const size_t n = static_cast<size_t>(vertexCount);
+  PoolBuffer<float> positions(4 * n);
+  if (!positions.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  for (size_t i = 0; i < n; ++i) {
+    const float local[4] = {vertices[i].x, vertices[i].y, vertices[i].z, 1.0f};
+    world.transform(local, &positions[4 * i]);
+  }
+  const ZEPPhotoInfo* photos[ZEPPhotoSet::kSlots] = {};
+  int photoCount = 0;
+  for (int slot = 0; slot < ZEPPhotoSet::kSlots && photoSet != nullptr; ++slot) {
+    photos[slot] = (*photoSet)[slot];
+    if (photos[slot] != nullptr) ++photoCount;
+  }
+  PoolBuffer<float> photoCoords(2 * n * static_cast<size_t>(photoCount));
+  if (!photoCoords.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  int photoColumn[ZEPPhotoSet::kSlots] = {};
+  int column = 0;
+  for (int slot = 0; slot < ZEPPhotoSet::kSlots; ++slot) {
+    if (photos[slot] == nullptr) continue;
+    photoColumn[slot] = column;
+    float* out = photoCoords.get() + 2 * n * static_cast<size_t>(column);
+    for (size_t i = 0; i < n; ++i) {
+      float w;
+      photos[slot]->ProjectPoint(positions[4 * i], positions[4 * i + 1], positions[4 * i + 2],
+                                 &out[2 * i], &out[2 * i + 1], &w);
+    }
+    ++column;
+  }
+
   ZEPTRIANGLE triangle;
   for (int32_t t = 0; t < triangleCount; ++t) {
-    float positions[3][4];
+    float cornerPositions[3][4];
     float normals[3][3];
     float texCoords[3][2];
+    int32_t cornerVertex[3];
     bool usable = true;
     for (int k = 0; k < 3 && usable; ++k) {
       const int32_t w = triangles[t].wedges[k];
@@ -40,9 +75,8 @@ void QVTEXTURECALLBACK::OnTriangleMesh(const QVSG_MATRIX4X4& world, QVSG_TRIANGL
         usable = false;
         break;
       }
-      const QVSG_VERTEX& v = vertices[wedge.vertex];
-      const float local[4] = {v.x, v.y, v.z, 1.0f};
-      world.transform(local, positions[k]);
+      cornerVertex[k] = wedge.vertex;
+      for (int c = 0; c < 4; ++c) cornerPositions[k][c] = positions[4 * static_cast<size_t>(wedge.vertex) + c];
       normals[k][0] = wedge.nx;
       normals[k][1] = wedge.ny;
       normals[k][2] = wedge.nz;
@@ -51,21 +85,18 @@ void QVTEXTURECALLBACK::OnTriangleMesh(const QVSG_MATRIX4X4& world, QVSG_TRIANGL
     }
     if (!usable) continue;
     triangle.Reset();
-    triangle.SetPositions(positions);
+    triangle.SetPositions(cornerPositions);
     triangle.SetTexCoords(texCoords);
     triangle.SetNormals(normals);
-    if (photoSet != nullptr) {
-      for (int i = 0; i < ZEPPhotoSet::kSlots; ++i) {
-        const ZEPPhotoInfo* photo = (*photoSet)[i];
-        if (photo == nullptr) continue;
-        float coords[3][2];
-        for (int k = 0; k < 3; ++k) {
-          float w;
-          photo->ProjectPoint(positions[k][0], positions[k][1], positions[k][2], &coords[k][0],
-                              &coords[k][1], &w);
-        }
-        triangle.SetPhotoTexCoords(i, coords);
+    for (int slot = 0; slot < ZEPPhotoSet::kSlots; ++slot) {
+      if (photos[slot] == nullptr) continue;
+      const float* in = photoCoords.get() + 2 * n * static_cast<size_t>(photoColumn[slot]);
+      float coords[3][2];
+      for (int k = 0; k < 3; ++k) {
+        coords[k][0] = in[2 * static_cast<size_t>(cornerVertex[k])];
+        coords[k][1] = in[2 * static_cast<size_t>(cornerVertex[k]) + 1];
       }
+      triangle.SetPhotoTexCoords(slot, coords);
     }
     for (int b = 0; b < bufferCount; ++b) triangle.Rasterise(*buffers[b]);
   }

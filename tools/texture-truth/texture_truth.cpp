@@ -273,6 +273,42 @@ void TruthJob::MakePhotos(const TruthOptions& options) {
 }
 
 void TruthJob::RunAppearance() {
+  SowTextureCoordinates();
+  auto* map = new ZEPHeadRegionMap();
+  appearance.SetRegionMap(map);
+  map->Build(graph);
+  appearance.BuildSkinTexture(graph, skinSource, *resources, photos);
+  appearance.BuildLeftEyeTexture(graph, photos);
+  appearance.BuildRightEyeTexture(graph, photos);
+  appearance.SetRegionMap(nullptr);
+}
+
+void TruthJob::SetTexturePoints() {
+  for (int slot = 0; slot < ZEPPhotoSet::kSlots; ++slot) {
+    ZEPPhotoInfo* record = photos[slot];
+    if (record == nullptr) continue;
+    record->reconProjection.setCollection(MakeTag("FUND"));
+    record->texturePoints.setCollection(MakeTag("FUND"));
+    for (const synth::NamedPoint& p : head.points) {
+      float u, v, w;
+      record->ProjectPoint(static_cast<float>(p.position.x), static_cast<float>(p.position.y),
+                           static_cast<float>(p.position.z), &u, &v, &w);
+      record->reconProjection.setPoint(Tag(p.id), u, v, 0.0f, 1.0f);
+      record->texturePoints.setPoint(Tag(p.id), u, v, 0.0f, 1.0f);
+    }
+  }
+}
+
+void TruthJob::RunStage() {
+  SowTextureCoordinates();
+  SetTexturePoints();
+  QV_Bitmap hairSource;
+  QV_Bitmap mouth(64, 32);
+  mouth.Fill(200);
+  appearance.Run(graph, skinSource, hairSource, mouth, *resources, photos, nullptr);
+}
+
+void TruthJob::SowTextureCoordinates() {
   // Texture coordinates as the stage's sower gives them (the meshes here
   // are triangle meshes, which its walk leaves alone).
   for (const char* name : {"henw", "eylw", "eyrw"}) {
@@ -292,13 +328,6 @@ void TruthJob::RunAppearance() {
       SowWedges(*mesh, function);
     }
   }
-  auto* map = new ZEPHeadRegionMap();
-  appearance.SetRegionMap(map);
-  map->Build(graph);
-  appearance.BuildSkinTexture(graph, skinSource, *resources, photos);
-  appearance.BuildLeftEyeTexture(graph, photos);
-  appearance.BuildRightEyeTexture(graph, photos);
-  appearance.SetRegionMap(nullptr);
 }
 
 const QV_Bitmap* TruthJob::SkinTexture() const { return FindTexture(graph, "KGTX"); }

@@ -48,6 +48,14 @@ class TruthJob {
   // with the stage's own projections.
   void RunAppearance();
 
+  // The whole stage (ZEPAppearance::Run) as the pipeline calls it: the
+  // photos' texture points and the reconstruction's projections are set to
+  // the true points' projections first, so that the stage's texture warps
+  // start from the truth. The meshes get their texture coordinates as in
+  // RunAppearance. The data files the stage reads (eyelash, hair, glasses)
+  // are the caller's to name in `resources`.
+  void RunStage();
+
   // The skin texture ("KGTX") and an eye texture ("LYTX", "RYTX") made by
   // the stage; null before RunAppearance.
   const QV_Bitmap* SkinTexture() const;
@@ -73,6 +81,8 @@ class TruthJob {
  private:
   void BuildGraph();
   void MakePhotos(const TruthOptions& options);
+  void SowTextureCoordinates();
+  void SetTexturePoints();
   // The photo's mean over a (2 r + 1)^2 window, R, G, B.
   static void WindowMean(const QV_Bitmap& image, int cx, int cy, int r, double out[3]);
 };

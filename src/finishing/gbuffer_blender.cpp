@@ -594,19 +594,33 @@ void QV_GBUFFER_BLENDER::FillHolesTop() {
 
 void QV_GBUFFER_BLENDER::BlurSides() {
   const int w = width_, h = height_;
-  // Kernel c: k taps, k = (int)(0.75 c) made odd, at least 3.
+  // Kernel c: k taps, k = (int)(0.75 c) made odd, at least 3, normalised
+  // Gaussian weights with half width k / 2. All kernels are made once.
   auto tapsOf = [](int c) {
     int k = static_cast<int>(0.75f * static_cast<float>(c));
     if (k % 2 == 0) k -= 1;
     return std::max(k, 3);
   };
-  const int maxTaps = tapsOf(w - 1) + 2;
-  PoolBuffer<float> weights(static_cast<size_t>(maxTaps));
+  PoolBuffer<size_t> kernelStart(static_cast<size_t>(w) + 1);
+  if (!kernelStart.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  kernelStart[0] = 0;
+  for (int c = 0; c < w; ++c) kernelStart[static_cast<size_t>(c) + 1] = kernelStart[c] + static_cast<size_t>(tapsOf(c));
+  PoolBuffer<float> weights(kernelStart[static_cast<size_t>(w)]);
   PoolBuffer<uint8_t> copy(static_cast<size_t>(w) * h * 3);
-  if (!weights.Valid() || !copy.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
   // closestKernel[o]: the first kernel whose half width lies closest to o.
   PoolBuffer<int> closestKernel(static_cast<size_t>(h) + 1);
-  if (!closestKernel.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  if (!weights.Valid() || !copy.Valid() || !closestKernel.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  for (int c = 0; c < w; ++c) {
+    const int k = tapsOf(c), half = k / 2;
+    float* kw = weights.get() + kernelStart[c];
+    float sum = 0.0f;
+    for (int t = 0; t < k; ++t) {
+      const float d = static_cast<float>(t - half);
+      kw[t] = std::exp(-d * d / (2.0f * static_cast<float>(half * half)));
+      sum += kw[t];
+    }
+    for (int t = 0; t < k; ++t) kw[t] /= sum;
+  }
   for (int o = 0; o <= h; ++o) {
     int best = 0, bestDistance = -1;
     for (int c = 0; c < w; ++c) {
@@ -623,26 +637,22 @@ void QV_GBUFFER_BLENDER::BlurSides() {
   auto blur = [&](int x, int y, int kernel) {
     int k = tapsOf(kernel);
     int half = k / 2;
-    int o = y - seamTop_;
     const bool aboveTop = y - half < seamTop_;
     const bool belowEnd = y - half + k - 1 >= h;
     if (aboveTop || belowEnd) {
+      int o = y - seamTop_;
       if (belowEnd) o = std::min(o, h - y);
-      k = tapsOf(closestKernel[std::clamp(o, 0, h)]);
+      kernel = closestKernel[static_cast<size_t>(std::clamp(o, 0, h))];
+      k = tapsOf(kernel);
       half = k / 2;
     }
-    float sum = 0.0f;
-    for (int t = 0; t < k; ++t) {
-      const float d = static_cast<float>(t - half);
-      weights[t] = std::exp(-d * d / (2.0f * static_cast<float>(half * half)));
-      sum += weights[t];
-    }
+    const float* kw = weights.get() + kernelStart[static_cast<size_t>(kernel)];
     float out[3] = {0.0f, 0.0f, 0.0f};
     for (int t = 0; t < k; ++t) {
       // Window rows are kept inside seamTop .. H - 1.
       const int row = std::clamp(y - half + t, seamTop_, h - 1);
       const uint8_t* p = copy.get() + (static_cast<size_t>(row) * w + x) * 3;
-      for (int c = 0; c < 3; ++c) out[c] += weights[t] / sum * static_cast<float>(p[c]);
+      for (int c = 0; c < 3; ++c) out[c] += kw[t] * static_cast<float>(p[c]);
     }
     destination.SetPixel(x, y, QVPixel{ClampByte(out[0]), ClampByte(out[1]), ClampByte(out[2])});
   };

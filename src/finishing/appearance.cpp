@@ -48,6 +48,15 @@ void ColourValuesToBytes(const ZEPPhotoInfo& record, int first, uint8_t out[3]) 
   out[2] = ColourByte(record.colourValues[first]);
 }
 
+// Every pixel of the image becomes the colour (blue, green, red).
+void FillFlat(QV_Bitmap& image, const uint8_t colour[3]) {
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.SetPixel(x, y, QVPixel{colour[0], colour[1], colour[2]});
+    }
+  }
+}
+
 struct ProfilePointState {
   bool set[3];
   float xy[3][2];
@@ -190,19 +199,11 @@ void ZEPAppearance::BuildHairTextures(QVSG_SCENEGRAPH& graph, JobResources& reso
             right->hairSample.height < kFlatHairPatchSize / 16) {
           right->hairSample.Resize(kFlatHairPatchSize, kFlatHairPatchSize);
         }
-        for (int y = 0; y < right->hairSample.height; ++y) {
-          for (int x = 0; x < right->hairSample.width; ++x) {
-            right->hairSample.SetPixel(x, y, QVPixel{colour[0], colour[1], colour[2]});
-          }
-        }
+        FillFlat(right->hairSample, colour);
       }
     } else {
       front->hairSample.Resize(kFlatHairPatchSize, kFlatHairPatchSize);
-      for (int y = 0; y < kFlatHairPatchSize; ++y) {
-        for (int x = 0; x < kFlatHairPatchSize; ++x) {
-          front->hairSample.SetPixel(x, y, QVPixel{colour[0], colour[1], colour[2]});
-        }
-      }
+      FillFlat(front->hairSample, colour);
     }
     ColourValuesToBytes(*source, kHairColourValue, hairColour_);
   }

@@ -32,6 +32,18 @@ double BlockMean(const QV_Bitmap& image, int x0, int y0, int n, int channel) {
   return sum / (n * n);
 }
 
+// The sample recoloured with the source's hair patch.
+QV_Bitmap Recolour(const ZEPPhotoInfo& source, const QV_Bitmap& sample) {
+  QV_TEXSYNTH_HAIR3 synthesis;
+  synthesis.colourSource = &source;
+  synthesis.PrepareColour(nullptr);
+  synthesis.sample = &sample;
+  QV_Bitmap out;
+  QV_AlphaBitmap alpha;
+  synthesis.Synthesise(out, alpha, nullptr);
+  return out;
+}
+
 class HairSynthesis : public ::testing::TestWithParam<int> {};
 
 TEST_P(HairSynthesis, AFlatColourSourceSetsTheLocalMeanAndKeepsTheStrands) {
@@ -75,13 +87,7 @@ TEST(HairSynthesisSizes, OtherSamplesAreCopiedAsTheyAre) {
   EXPECT_EQ(QV_TEXSYNTH_HAIR3::LevelsForWidth(300), 0);
   ZEPPhotoInfo source;  // a 1 x 1 hair patch: the last level is used
   const QV_Bitmap sample = StrandSample(128);
-  QV_TEXSYNTH_HAIR3 synthesis;
-  synthesis.colourSource = &source;
-  synthesis.PrepareColour(nullptr);
-  synthesis.sample = &sample;
-  QV_Bitmap out;
-  QV_AlphaBitmap alpha;
-  synthesis.Synthesise(out, alpha, nullptr);
+  const QV_Bitmap out = Recolour(source, sample);
   ASSERT_EQ(out.width, 128);
   EXPECT_EQ(out.PixelAt(3, 3)[0], 160);
   EXPECT_EQ(out.PixelAt(4, 3)[0], 100);
@@ -94,13 +100,7 @@ TEST(HairSynthesisSizes, ASmallColourImageIsResampledToHalfTheCoarsestLevel) {
     for (int x = 0; x < 64; ++x) source.hairSample.SetPixel(x, y, QVPixel{200, 20, 20});
   }
   const QV_Bitmap sample = StrandSample(256);
-  QV_TEXSYNTH_HAIR3 synthesis;
-  synthesis.colourSource = &source;
-  synthesis.PrepareColour(nullptr);
-  synthesis.sample = &sample;
-  QV_Bitmap out;
-  QV_AlphaBitmap alpha;
-  synthesis.Synthesise(out, alpha, nullptr);
+  const QV_Bitmap out = Recolour(source, sample);
   EXPECT_NEAR(BlockMean(out, 96, 96, 64, 0), 200, 5.0);
 }
 

@@ -112,6 +112,16 @@ QVSG_PROGMESH* RebuildProgressive(QVSG_SCENEGRAPH& graph, const QVSG_ITRIMESH& c
   return progressive;
 }
 
+// parentWorld * local, or local for the first group of the walk.
+QVSG_MATRIX4X4 GroupWorld(const QVSG_GROUPINGTRANSFORM& group, const QVSG_MATRIX4X4* parentWorld) {
+  QVSG_MATRIX4X4 local;
+  group.getTransformation()->toMatrix(local);
+  if (parentWorld == nullptr) return local;
+  QVSG_MATRIX4X4 world;
+  world.multiply(*parentWorld, local);
+  return world;
+}
+
 }  // namespace
 
 QVMonoMaskRegion::QVMonoMaskRegion() {
@@ -143,14 +153,7 @@ bool QVMonoMaskSlicer::FindPointWorld(QVSG_GROUPINGTRANSFORM* group,
                                       const QVSG_MATRIX4X4* parentWorld, uint32_t setName,
                                       uint32_t pointId, float* x, float* y, float* z) {
   if (group == nullptr) return false;
-  QVSG_MATRIX4X4 local;
-  group->getTransformation()->toMatrix(local);
-  QVSG_MATRIX4X4 world;
-  if (parentWorld != nullptr) {
-    world.multiply(*parentWorld, local);
-  } else {
-    world.assign(local);
-  }
+  const QVSG_MATRIX4X4 world = GroupWorld(*group, parentWorld);
   bool found = false;
   for (int32_t i = 0; i < group->getNumChildren(); ++i) {
     found = FindPointWorld(group->getChild(i), &world, setName, pointId, x, y, z) || found;
@@ -187,14 +190,7 @@ void QVMonoMaskSlicer::Slice(QVSG_SCENEGRAPH& sceneGraph) {
 
 void QVMonoMaskSlicer::SliceGroup(QVSG_SCENEGRAPH& graph, QVSG_GROUPINGTRANSFORM* group,
                                   const QVSG_MATRIX4X4* parentWorld) {
-  QVSG_MATRIX4X4 local;
-  group->getTransformation()->toMatrix(local);
-  QVSG_MATRIX4X4 world;
-  if (parentWorld != nullptr) {
-    world.multiply(*parentWorld, local);
-  } else {
-    world.assign(local);
-  }
+  const QVSG_MATRIX4X4 world = GroupWorld(*group, parentWorld);
   for (int32_t i = 0; i < group->getNumChildren(); ++i) {
     if (QVSG_GROUPINGTRANSFORM* child = group->getChild(i)) SliceGroup(graph, child, &world);
   }

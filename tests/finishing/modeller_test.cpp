@@ -79,28 +79,16 @@ class ModellerTest : public ::testing::Test {
 
     teeth = AddGroup(graph, "thtw", root);
     Place(teeth, {0.0f, -2.0f, 3.0f});
-    teethMesh = qvzep_test::AddNode<QVSG_TRIANGLEMESH>(graph, "thtw");
-    finishing_test::FillGrid(*teethMesh, 3, 3, Patch, false);
-    auto* teethShape = qvzep_test::AddNode<QVSG_SHAPE>(graph, "thtw");
-    teethShape->setGeometry(teethMesh);
-    teeth->addLeaf(teethShape);
+    teethMesh = AddPatchShape(teeth, "thtw");
 
     skull = AddGroup(graph, "SKBA", root);
     Place(skull, {0.0f, 4.0f, -1.0f});
     glasses = AddGroup(graph, "SGEO", skull);
-    glassesMesh = qvzep_test::AddNode<QVSG_TRIANGLEMESH>(graph, "SGEO");
-    finishing_test::FillGrid(*glassesMesh, 3, 3, Patch, false);
-    auto* glassesShape = qvzep_test::AddNode<QVSG_SHAPE>(graph, "SGEO");
-    glassesShape->setGeometry(glassesMesh);
-    glasses->addLeaf(glassesShape);
+    glassesMesh = AddPatchShape(glasses, "SGEO");
 
     hair = AddGroup(graph, "hgrp", root);
     Place(hair, {0.0f, 6.0f, 0.0f});
-    hairMesh = qvzep_test::AddNode<QVSG_TRIANGLEMESH>(graph, "hgr1");
-    finishing_test::FillGrid(*hairMesh, 3, 3, Patch, false);
-    auto* hairShape = qvzep_test::AddNode<QVSG_SHAPE>(graph, "hgr1");
-    hairShape->setGeometry(hairMesh);
-    hair->addLeaf(hairShape);
+    hairMesh = AddPatchShape(hair, "hgr1");
 
     piercing = AddGroup(graph, "PIRC", root);
     Place(piercing, {1.0f, 2.0f, 3.0f});
@@ -127,6 +115,16 @@ class ModellerTest : public ::testing::Test {
     Place(skull, {0.0f, 3.0f, -2.0f});
     poses.storePose(&graph, MakeTag("OPEN"));
     poses.applyPose(&graph, MakeTag("DEFT"));
+  }
+
+  // A shape holding a 3 x 3 patch as a triangle mesh, in the group.
+  QVSG_TRIANGLEMESH* AddPatchShape(QVSG_GROUPINGTRANSFORM* group, const char* name) {
+    auto* mesh = qvzep_test::AddNode<QVSG_TRIANGLEMESH>(graph, name);
+    finishing_test::FillGrid(*mesh, 3, 3, Patch, false);
+    auto* shape = qvzep_test::AddNode<QVSG_SHAPE>(graph, name);
+    shape->setGeometry(mesh);
+    group->addLeaf(shape);
+    return mesh;
   }
 
   QVSG_VECTOR3 WorldOrigin(QVSG_GROUPINGTRANSFORM* group) {

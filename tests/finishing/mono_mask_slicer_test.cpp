@@ -322,6 +322,7 @@ TEST_F(SlicerTest, ReservedMeshesAndCurvesFollowTheCut) {
   QVSG_PROGMESH* unchanged = finishing_test::BuildGridProgMesh(
       graph, "henw", 3, 3, [](float u, float v) { return GridPoint{u, v, 0}; }, false, 0, false);
   old->setMesh(1, unchanged);
+  const int32_t unchangedTriangles = unchanged->numTriangles;
   QVSG_PROGMESH* gone = finishing_test::BuildGridProgMesh(
       graph, "henw", 3, 3, [](float u, float v) { return GridPoint{u, v, -9.0f}; }, false, 0, false);
   old->setMesh(2, gone);
@@ -345,7 +346,8 @@ TEST_F(SlicerTest, ReservedMeshesAndCurvesFollowTheCut) {
   // The unchanged mesh is a copy that the new data owns alone.
   ASSERT_NE(data->getMesh(1), nullptr);
   EXPECT_NE(data->getMesh(1), unchanged);
-  EXPECT_EQ(data->getMesh(1)->numTriangles, unchanged->numTriangles);
+  // (The old mesh went with the old data when the pool was purged.)
+  EXPECT_EQ(data->getMesh(1)->numTriangles, unchangedTriangles);
   EXPECT_EQ(data->getMesh(2), nullptr);
   ASSERT_EQ(data->getNumCurves(), 4);
   // Mesh index 2 is reserved mesh 1 (unchanged), 3 reserved mesh 2

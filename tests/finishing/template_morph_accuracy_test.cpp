@@ -142,8 +142,9 @@ Figures MorphAndMeasure(const std::vector<uint8_t>& templateBytes, uint64_t seed
   // The person and the exact reconstruction: every FUND point of the
   // person's skin.
   synth::HeadOptions options;
-  options.segments = 256;
-  options.rings = 144;
+  options.textureSize = 512;  // the smallest; the texture is not looked at
+  options.segments = 160;
+  options.rings = 96;
   options.neckRings = 0;
   options.shoulders = false;
   const synth::SynthHead person = synth::BuildHead(synth::DrawPerson(seed), options);

@@ -6,6 +6,7 @@
 #include "api/head_output.h"
 #include "api/late_value_waits.h"
 #include "api/loader_buffer.h"
+#include "api/node_bookmarks.h"
 #include "api/pipeline_stages.h"
 #include "api/pipeline_timing.h"
 #include "api/stage_object.h"
@@ -32,6 +33,12 @@ constexpr int kResultInterrupted = 19;
 constexpr int kResultFailed = 17;
 
 bool ErrorSet() { return InternalErrorCode != 0; }
+
+// The modeller's bones: the groups that the node bookmark table files under
+// "BONE".
+bool IsBookmarkedBone(const QVSG_SCENEGRAPH&, uint32_t groupName) {
+  return FindNodeBookmark(groupName) == MakeTag("BONE");
+}
 
 struct ResourcesRelease {
   void operator()(JobResources* resources) const { ReleaseJobResources(resources); }
@@ -114,6 +121,7 @@ int ZEPController::Run(void** outBuf, int* outLen, ZEPErrorLog* log, ZEPIdentifi
 
   {
     const auto modeller = NewStageObject<ZEPModeller>();
+    modeller->SetBoneTest(&IsBookmarkedBone);
     PipelineStages().RunModeller(*modeller, sceneGraph, reconstructedPoints);
   }
   splines.BuildHeadSplines(TemplatePoints(sceneGraph), 2);

@@ -119,6 +119,16 @@ float PhotoCoverage(const QV_GBUFFER_OLDMAP& buffer) {
 
 ZEPAppearance::~ZEPAppearance() { ReleaseRegionMap(); }
 
+ZEPMeasuredColours ZEPAppearance::MeasuredColours() const {
+  ZEPMeasuredColours colours;
+  for (int i = 0; i < 3; ++i) {
+    colours.skin[i] = skinColour_[i];
+    colours.hair[i] = hairColour_[i];
+    colours.iris[i] = eyeColour_[i];
+  }
+  return colours;
+}
+
 void ZEPAppearance::ReleaseRegionMap() {
   delete regionMap_;
   regionMap_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "finishing/measured_colours.h"
 #include "foundation/small_block_pool.h"
 
 class JobResources;
@@ -17,11 +18,11 @@ class ZEPHeadRegionMap;
 class ZEPPhotoInfo;
 class ZEPPhotoSet;
 
-class ZEPAppearance : public PoolObject {
+class ZEPAppearance : public PoolObject, public ZEPMeasuredColourSource {
  public:
   ZEPAppearance() = default;
   // Releases the region map when a failed Run left it.
-  virtual ~ZEPAppearance();
+  ~ZEPAppearance() override;
   ZEPAppearance(const ZEPAppearance&) = delete;
   ZEPAppearance& operator=(const ZEPAppearance&) = delete;
 
@@ -43,6 +44,8 @@ class ZEPAppearance : public PoolObject {
   const uint8_t* SkinColourBytes() const { return skinColour_; }
   const uint8_t* HairColourBytes() const { return hairColour_; }
   const uint8_t* EyeColourBytes() const { return eyeColour_; }
+  // The three together, as the creation record reads them.
+  ZEPMeasuredColours MeasuredColours() const override;
 
   // The share of skin texels at or below the head's cylinder map (row 121
   // of 512) that the last skin texture filled from a photo, before holes

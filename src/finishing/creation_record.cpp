@@ -103,10 +103,9 @@ void ZEPMisc::Now(QVSG_TIME& out) const {
 bool ZEPMisc::Run(QVSG_SCENEGRAPH& sceneGraph, KOB& record, JobResources& resources,
                   ZEPAppearance& appearance, ZEPPhotoSet& photoSet,
                   const JobIdentifier& identifier) {
-  ZEPMeasuredColours colours;
-  const ZEPMeasuredColourSource* source = colourSource;
-  if (source == nullptr) source = dynamic_cast<const ZEPMeasuredColourSource*>(&appearance);
-  if (source != nullptr) colours = source->MeasuredColours();
+  const ZEPMeasuredColourSource& source =
+      colourSource != nullptr ? *colourSource : static_cast<const ZEPMeasuredColourSource&>(appearance);
+  const ZEPMeasuredColours colours = source.MeasuredColours();
   FillCreationRecord(sceneGraph, record, resources, colours, photoSet, identifier);
   StampHeader(sceneGraph);
   return AddThumbnail(sceneGraph, photoSet);

@@ -27,8 +27,7 @@ class ZEPMisc : public PoolObject {
 
   // Creation record, header time stamp and thumbnail, in this order;
   // returns whether the thumbnail was added. The measured colours come from
-  // the colour source when one is set, else from the appearance when it
-  // implements ZEPMeasuredColourSource; otherwise they stay 0.
+  // the colour source when one is set, else from the appearance stage.
   virtual bool Run(QVSG_SCENEGRAPH& sceneGraph, KOB& record, JobResources& resources,
                    ZEPAppearance& appearance, ZEPPhotoSet& photoSet,
                    const JobIdentifier& identifier);

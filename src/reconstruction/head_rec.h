@@ -72,8 +72,17 @@ class QV3D_HeadRec : public ZEPReconstruction {
   // curves, recording those curves. Fewer than 6 named points raise 44.
   void FilterViewPoints(QV3D_HeadImage& view);
 
-  // The steps, run in order by RunSequence.
+  // The flag-driven sequence of the steps below (the log is not used), in
+  // three stretches: the initial cameras, contour fits and triangulation;
+  // the group morphs, profile alignment and single-view points; the final
+  // morph, after which the output is the morphed template, and the
+  // finishing touches.
   void RunSequence(ZEPErrorLog* log);
+  void PlaceSharedPoints();
+  void AlignToReconstruction();
+  void FinishOutput();
+
+  // The steps.
   void InitialiseCameras(_mwArray references);
   void FitViewContours();
   void TriangulateViewPair(const QV3D_HeadImage& viewA, const QV3D_HeadImage& viewB,

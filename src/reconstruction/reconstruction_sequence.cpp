@@ -76,6 +76,12 @@ _mwArray OutputRows(const QV3D_HeadFP& out, const _mwArray& rowsR) {
 }  // namespace
 
 void QV3D_HeadRec::RunSequence(ZEPErrorLog*) {
+  PlaceSharedPoints();
+  AlignToReconstruction();
+  FinishOutput();
+}
+
+void QV3D_HeadRec::PlaceSharedPoints() {
   TickProgress(1);
   if (IndexCount(templatePoints.pointIndices) == 0) RaiseError(ZEP_ERR_FP_MISMATCH);
 
@@ -102,6 +108,9 @@ void QV3D_HeadRec::RunSequence(ZEPErrorLog*) {
     TriangulateViewPair(views[1], views[2], cameras[1], cameras[2], exclude);
   }
 
+}
+
+void QV3D_HeadRec::AlignToReconstruction() {
   TickProgress(1);
   const uint32_t variant = flags & hf::kMorphVariant;
   if (variant != 0) {
@@ -140,7 +149,10 @@ void QV3D_HeadRec::RunSequence(ZEPErrorLog*) {
       AddSingleViewPoints(views[2], cameras[2], templatePoints, MakeEmptyArray());
     }
   }
+}
 
+void QV3D_HeadRec::FinishOutput() {
+  const uint32_t variant = flags & hf::kMorphVariant;
   TickProgress(1);
   {
     const _mwArray o = outputPoints.pointIndices;

@@ -130,11 +130,9 @@ void ScaleGroup(std::vector<synth::Vec3>& points, const std::vector<synth::Named
   }
 }
 
-// The unit direction of the profile line at each of its points (the
-// "SCT0" to "SCT4" curves of the collection, in their order), from the
-// exact projections of its neighbours.
-std::map<size_t, std::array<double, 2>> ProfileLineTangents(
-    const std::vector<std::array<double, 2>>& exact) {
+// The points of the profile line (the "SCT0" to "SCT4" curves of the
+// collection, in their order) as indices into the collection.
+std::vector<size_t> ProfileLine(size_t pointCount) {
   QVSG_FPCOORDS vocabulary;
   vocabulary.setCollection(MakeTag("FUND"));
   std::vector<size_t> line;
@@ -145,17 +143,29 @@ std::map<size_t, std::array<double, 2>> ProfileLineTangents(
       if (!vocabulary.getCurvePoint(id, k, &pointId) || !vocabulary.getPointIndex(pointId, &index)) {
         continue;
       }
-      if (index < exact.size() && (line.empty() || line.back() != index)) line.push_back(index);
+      bool seen = false;
+      for (const size_t i : line) seen |= i == index;
+      if (index < pointCount && !seen) line.push_back(index);
     }
   }
-  std::map<size_t, std::array<double, 2>> tangents;
-  for (size_t k = 0; k < line.size(); ++k) {
-    const size_t before = line[k > 0 ? k - 1 : k], after = line[k + 1 < line.size() ? k + 1 : k];
-    const double tx = exact[after][0] - exact[before][0], ty = exact[after][1] - exact[before][1];
-    const double length = std::sqrt(tx * tx + ty * ty);
-    if (length > 0) tangents[line[k]] = {tx / length, ty / length};
+  return line;
+}
+
+// The point of the polyline through the exact positions of the line at arc
+// length s (clamped to the line).
+std::array<double, 2> PointAlong(const std::vector<size_t>& line,
+                                 const std::vector<std::array<double, 2>>& exact, double s) {
+  for (size_t k = 1; k < line.size(); ++k) {
+    const std::array<double, 2>& a = exact[line[k - 1]];
+    const std::array<double, 2>& b = exact[line[k]];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (s <= length || k + 1 == line.size()) {
+      const double t = length > 0 ? std::fmin(1.0, std::fmax(0.0, s / length)) : 0.0;
+      return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+    }
+    s -= length;
   }
-  return tangents;
+  return exact[line.front()];
 }
 
 synth::HeadOptions LightOptions() {
@@ -236,20 +246,37 @@ std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
     double depth = 0;
     camera.Project(points[i], &exact[i][0], &exact[i][1], &depth);
   }
-  const std::map<size_t, std::array<double, 2>> tangents =
-      viewType == 0 ? ProfileLineTangents(exact) : std::map<size_t, std::array<double, 2>>();
-  for (size_t i = 0; i < named.size(); ++i) {
-    double dx = noiseSigma > 0 ? noiseSigma * Gaussian(random) : 0.0;
-    double dy = noiseSigma > 0 ? noiseSigma * Gaussian(random) : 0.0;
-    const auto tangent = tangents.find(i);
-    if (tangent != tangents.end()) {
-      // The profile analysis finds these points on the profile contour:
-      // their error runs along it.
-      const double along = dx * tangent->second[0] + dy * tangent->second[1];
-      dx = along * tangent->second[0];
-      dy = along * tangent->second[1];
+  // The profile analysis finds the points of the profile line on the
+  // profile contour: their error runs along the line.
+  const std::vector<size_t> line = viewType == 0 ? ProfileLine(named.size()) : std::vector<size_t>();
+  // A point lies on the line when its exact projection is within a pixel of
+  // it; arc is its arc length along the line.
+  std::vector<double> arc(named.size(), -1.0);
+  double travelled = 0;
+  for (size_t k = 1; k < line.size(); ++k) {
+    const std::array<double, 2>& a = exact[line[k - 1]];
+    const std::array<double, 2>& b = exact[line[k]];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (length > 0) {
+      for (size_t i = 0; i < named.size(); ++i) {
+        const double t = std::fmin(1.0, std::fmax(0.0, ((exact[i][0] - a[0]) * (b[0] - a[0]) +
+                                                         (exact[i][1] - a[1]) * (b[1] - a[1])) /
+                                                            (length * length)));
+        const double gap = std::hypot(a[0] + t * (b[0] - a[0]) - exact[i][0],
+                                      a[1] + t * (b[1] - a[1]) - exact[i][1]);
+        if (gap < 1.0 && arc[i] < 0) arc[i] = travelled + t * length;
+      }
     }
-    measured[i] = {exact[i][0] + dx, exact[i][1] + dy};
+    travelled += length;
+  }
+  for (size_t i = 0; i < named.size(); ++i) {
+    const double dx = noiseSigma > 0 ? noiseSigma * Gaussian(random) : 0.0;
+    const double dy = noiseSigma > 0 ? noiseSigma * Gaussian(random) : 0.0;
+    if (arc[i] >= 0 && noiseSigma > 0) {
+      measured[i] = PointAlong(line, exact, arc[i] + dx);
+    } else {
+      measured[i] = {exact[i][0] + dx, exact[i][1] + dy};
+    }
   }
   std::map<std::string, std::array<double, 2>> written;
   for (size_t i = 0; i < named.size(); ++i) {

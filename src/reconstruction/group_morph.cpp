@@ -14,13 +14,6 @@
 
 namespace {
 
-bool Holds(const _mwArray& indices, int row) {
-  for (int i = 0; i < IndexCount(indices); ++i) {
-    if (IndexAt(indices, i) == row) return true;
-  }
-  return false;
-}
-
 // The entries of a row list, from the last to the first, dropped when the
 // set's (non-empty) pointIndices lacks them or they occur again earlier;
 // keep[i] says whether entry i stays.
@@ -33,7 +26,7 @@ void CleanEntries(const _mwArray& list, const _mwArray& pointIndices, bool* keep
     for (int j = 0; j < n; ++j) {
       if (j != i && keep[j] && IndexAt(list, j) == row) repeated = true;
     }
-    if ((IndexCount(pointIndices) > 0 && !Holds(pointIndices, row)) || repeated) keep[i] = false;
+    if ((IndexCount(pointIndices) > 0 && !HoldsRow(pointIndices, row)) || repeated) keep[i] = false;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "reconstruction/index_rows.h"
 
+#include "arraylib/mw_set_builtins.h"
+
 int IndexCount(const _mwArray& indices) { return indices.IsEmpty() ? 0 : indices.Numel(); }
 
 int IndexAt(const _mwArray& indices, int k) { return static_cast<int>(indices.ElementAt(k)); }
@@ -16,4 +18,22 @@ void AppendToRow(_mwArray& row, float v) {
   for (int k = 0; k < n; ++k) grown.SetFloatElement(k, row.ElementAt(k));
   grown.SetFloatElement(n, v);
   row = grown;
+}
+
+bool HoldsRow(const _mwArray& indices, int row) {
+  for (int i = 0; i < IndexCount(indices); ++i) {
+    if (IndexAt(indices, i) == row) return true;
+  }
+  return false;
+}
+
+_mwArray SharedRows(const _mwArray& a, const _mwArray& b) {
+  if (IndexCount(a) == 0 || IndexCount(b) == 0) return MakeEmptyArray();
+  return intersect(a, b);
+}
+
+_mwArray RowsWithout(const _mwArray& a, const _mwArray& b) {
+  if (IndexCount(a) == 0) return MakeEmptyArray();
+  if (IndexCount(b) == 0) return a;
+  return setdiff(a, b);
 }

@@ -14,3 +14,9 @@ int IndexAt(const _mwArray& indices, int k);
 _mwArray IndexRow(std::initializer_list<int> values);
 // row becomes [row v].
 void AppendToRow(_mwArray& row, float v);
+// True when the list holds the row.
+bool HoldsRow(const _mwArray& indices, int row);
+// The sorted distinct rows of a present in b (intersect), and of a not in b
+// (setdiff); an empty argument gives what the array library would.
+_mwArray SharedRows(const _mwArray& a, const _mwArray& b);
+_mwArray RowsWithout(const _mwArray& a, const _mwArray& b);

@@ -66,9 +66,7 @@ void QV3D_HeadRec::Symmetrise() {
       out.SetFloatElement(r - 1, 0, 0.0f);
       continue;
     }
-    bool present = false;
-    for (int k = 0; k < IndexCount(out.pointIndices); ++k) present |= IndexAt(out.pointIndices, k) == q;
-    if (!present) continue;
+    if (!HoldsRow(out.pointIndices, q)) continue;
     float m[3];
     for (int c = 0; c < 3; ++c) m[c] = (out.ElementAt(r - 1, c) + out.ElementAt(q - 1, c)) / 2;
     const float xr = out.ElementAt(r - 1, 0), xq = out.ElementAt(q - 1, 0);

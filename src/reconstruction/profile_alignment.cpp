@@ -35,13 +35,6 @@ ZEPStringArray NameList(std::initializer_list<const char*> names) {
   return list;
 }
 
-bool Holds(const _mwArray& indices, int row) {
-  for (int i = 0; i < IndexCount(indices); ++i) {
-    if (IndexAt(indices, i) == row) return true;
-  }
-  return false;
-}
-
 // V(R) := W(R) over the three columns, R = W's points other than skip.
 void WriteBack(QV3D_HeadFP& v, const QV3D_HeadFP& w, int skip) {
   for (int i = 0; i < IndexCount(w.pointIndices); ++i) {
@@ -70,7 +63,7 @@ void QV3D_HeadRec::AlignProfileGroups(QV3D_HeadImage& view, const QV3D_SoCam& ca
     QV3D_HeadFP w(v, NameList(names));
     _mwArray group = MakeEmptyArray();
     for (const int row : anchors) {
-      if (Holds(w.pointIndices, row) && Holds(reconstructed, row)) {
+      if (HoldsRow(w.pointIndices, row) && HoldsRow(reconstructed, row)) {
         AppendToRow(group, static_cast<float>(row));
       }
     }
@@ -94,11 +87,11 @@ void QV3D_HeadRec::AlignProfileGroups(QV3D_HeadImage& view, const QV3D_SoCam& ca
     _mwArray group = MakeEmptyArray();
     for (const int row : {kS5, kS6, kS9, kS10}) {
       const bool needsProjection = row == kS9 || row == kS10;
-      if (Holds(w.pointIndices, row) && (!needsProjection || Holds(reconstructed, row))) {
+      if (HoldsRow(w.pointIndices, row) && (!needsProjection || HoldsRow(reconstructed, row))) {
         AppendToRow(group, static_cast<float>(row));
       }
     }
-    const bool anchored = Holds(group, kS9) || Holds(group, kS10);
+    const bool anchored = HoldsRow(group, kS9) || HoldsRow(group, kS10);
     if (anchored) {
       const _mwArray before = v;
       const int n = IndexCount(group);
@@ -137,7 +130,7 @@ void QV3D_HeadRec::ShiftEarPoints(QV3D_HeadImage& view, const QV3D_SoCam& camera
   if (pairs == 0) return;
   for (int i = 0; i < pairs; ++i) {
     const int row = IndexAt(pairRows, i);
-    if (!Holds(outputPoints.pointIndices, row) || !Holds(v.pointIndices, row)) return;
+    if (!HoldsRow(outputPoints.pointIndices, row) || !HoldsRow(v.pointIndices, row)) return;
   }
   const _mwArray projected = ProjectOutput(camera, pairRows);
   double mx = 0, my = 0;

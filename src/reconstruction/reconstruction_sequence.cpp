@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "arraylib/mw_set_builtins.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "reconstruction/head_rec.h"
@@ -119,9 +118,7 @@ void QV3D_HeadRec::AlignToReconstruction() {
       TickProgress(1);
       const _mwArray o = outputPoints.pointIndices;
       templatePoints.MorphTowardGroup(o, OutputRows(outputPoints, o), IndexRow(kProfileHeld));
-      const _mwArray shown = IndexCount(views[1].points.pointIndices) > 0
-                                 ? intersect(o, views[1].points.pointIndices)
-                                 : MakeEmptyArray();
+      const _mwArray shown = SharedRows(o, views[1].points.pointIndices);
       if (IndexCount(shown) > 0) {
         views[1].points.MorphTowardGroup(shown, ProjectOutput(cameras[1], shown), MakeEmptyArray());
       }
@@ -171,16 +168,18 @@ void QV3D_HeadRec::FinishOutput() {
   TickProgress(1);
   outputPoints.Copy(templatePoints);
 
+  // The all-points views take the projections of the points that the
+  // output has; a point of a view that the template lacks keeps its place.
   if (flags & hf::kAllPointViews) {
-    const _mwArray rowsR = views[4].points.pointIndices;
+    const _mwArray rowsR = SharedRows(views[4].points.pointIndices, outputPoints.pointIndices);
     StoreRows(views[4].points, rowsR, ProjectOutput(cameras[1], rowsR));
   }
 
   TickProgress(1);
   if ((flags & hf::kViewSet) == hf::kFrontOnly) {
-    const _mwArray right = views[3].points.pointIndices;
+    const _mwArray right = SharedRows(views[3].points.pointIndices, outputPoints.pointIndices);
     StoreRows(views[3].points, right, ProjectOutput(cameras[0], right));
-    const _mwArray left = views[5].points.pointIndices;
+    const _mwArray left = SharedRows(views[5].points.pointIndices, outputPoints.pointIndices);
     StoreRows(views[5].points, left, ProjectOutput(cameras[2], left));
   }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "arraylib/mw_set_builtins.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "reconstruction/camera_rays.h"
@@ -11,17 +10,6 @@
 #include "reconstruction/index_rows.h"
 
 namespace {
-
-_mwArray Intersect(const _mwArray& a, const _mwArray& b) {
-  if (IndexCount(a) == 0 || IndexCount(b) == 0) return MakeEmptyArray();
-  return intersect(a, b);
-}
-
-_mwArray Remove(const _mwArray& a, const _mwArray& b) {
-  if (IndexCount(a) == 0) return MakeEmptyArray();
-  if (IndexCount(b) == 0) return a;
-  return setdiff(a, b);
-}
 
 // The name of each row, taken from the set's lists at the row's last
 // position among its pointIndices.
@@ -82,9 +70,9 @@ void QV3D_HeadRec::TriangulateViewPair(const QV3D_HeadImage& viewA, const QV3D_H
   const double cz = dA.v[0] * dB.v[1] - dA.v[1] * dB.v[0];
   if (std::sqrt(cx * cx + cy * cy + cz * cz) < 1e-7) RaiseError(ZEP_ERR_FP_MISMATCH);
 
-  _mwArray rowsR = Intersect(viewA.points.pointIndices, viewB.points.pointIndices);
-  if (IndexCount(exclude) > 0) rowsR = Remove(rowsR, exclude);
-  rowsR = Remove(rowsR, outputPoints.pointIndices);
+  _mwArray rowsR = SharedRows(viewA.points.pointIndices, viewB.points.pointIndices);
+  if (IndexCount(exclude) > 0) rowsR = RowsWithout(rowsR, exclude);
+  rowsR = RowsWithout(rowsR, outputPoints.pointIndices);
   const ZEPStringArray names = NamesOfRows(viewA.points, rowsR);
   TickProgress(1);
   const int n = IndexCount(rowsR);
@@ -112,9 +100,9 @@ void QV3D_HeadRec::TriangulateViewPair(const QV3D_HeadImage& viewA, const QV3D_H
 void QV3D_HeadRec::AddSingleViewPoints(const QV3D_HeadImage& view, const QV3D_SoCam& cam,
                                        const QV3D_HeadFP& reference, _mwArray exclude) {
   TickProgress(1);
-  _mwArray rowsR = Remove(reference.pointIndices, outputPoints.pointIndices);
-  rowsR = Intersect(rowsR, view.points.pointIndices);
-  if (IndexCount(exclude) > 0) rowsR = Remove(rowsR, exclude);
+  _mwArray rowsR = RowsWithout(reference.pointIndices, outputPoints.pointIndices);
+  rowsR = SharedRows(rowsR, view.points.pointIndices);
+  if (IndexCount(exclude) > 0) rowsR = RowsWithout(rowsR, exclude);
   const ZEPStringArray names = NamesOfRows(view.points, rowsR);
   TickProgress(1);
   const int n = IndexCount(rowsR);

@@ -27,13 +27,6 @@ double LargestOffset(const QV3D_HeadRec& rec, const QV3D_HeadImage& view, const 
   return largest;
 }
 
-bool Holds(const _mwArray& indices, int row) {
-  for (int i = 0; i < IndexCount(indices); ++i) {
-    if (IndexAt(indices, i) == row) return true;
-  }
-  return false;
-}
-
 void ReadCamera(const QV_MATRIX& m, double out[3][4]) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) out[i][j] = m(i, j);
@@ -54,7 +47,7 @@ CaseResult RunCase(const TruthCase& c) {
     triangulated = rec.outputPoints.pointIndices;
     result.frontReprojection = LargestOffset(rec, rec.views[1], rec.cameras[1], triangulated);
     rec.AlignToReconstruction();
-    if (c.withProfile && Holds(rec.outputPoints.pointIndices, kRowS9)) {
+    if (c.withProfile && HoldsRow(rec.outputPoints.pointIndices, kRowS9)) {
       const _mwArray s9 = IndexRow({kRowS9});
       result.s9Offset = std::fmax(LargestOffset(rec, rec.views[0], rec.cameras[0], s9),
                                   LargestOffset(rec, rec.views[2], rec.cameras[2], s9));
@@ -77,7 +70,7 @@ CaseResult RunCase(const TruthCase& c) {
       from.push_back({x, y, z});
       to.push_back(job.truth[static_cast<size_t>(row - 1)]);
       groups.push_back(GroupOf(named[static_cast<size_t>(row - 1)].id));
-      if (Holds(triangulated, row)) {
+      if (HoldsRow(triangulated, row)) {
         triFrom.push_back(from.back());
         triTo.push_back(to.back());
       }

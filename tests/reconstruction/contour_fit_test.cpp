@@ -11,12 +11,7 @@ namespace {
 using qvzep_test::Mat;
 using recon_test::Names;
 using recon_test::RaisesMismatch;
-
-ZEPString Tag(const char* text) {
-  ZEPString name;
-  name.Set(text, 0);
-  return name;
-}
+using recon_test::Tag;
 
 ZEPStringArrayList Lists(std::initializer_list<std::initializer_list<const char*>> lists) {
   ZEPStringArrayList out;

@@ -18,12 +18,7 @@ using recon_test::FillTable;
 using recon_test::Names;
 using recon_test::NameAt;
 using recon_test::RaisesMismatch;
-
-ZEPString Tag(const char* text) {
-  ZEPString name;
-  name.Set(text, 0);
-  return name;
-}
+using recon_test::Tag;
 
 TEST(HeadRecConstruction, StartsWithTheDefaultFlagsAndCameras) {
   QV3D_HeadRecSoS rec;

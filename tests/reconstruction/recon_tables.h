@@ -10,6 +10,13 @@
 
 namespace recon_test {
 
+// A name as the reconstruction holds it.
+inline ZEPString Tag(const char* text) {
+  ZEPString name;
+  name.Set(text, 0);
+  return name;
+}
+
 struct TablePoint {
   const char* name;
   int row;  // collection row, 1-based

@@ -43,6 +43,25 @@ struct Row {
   }
 };
 
+// The runs of one row: every pose, each with its own noise seed.
+Row RunRow(PersonShape shape, double sigma, uint64_t seed, bool withProfile) {
+  Row row;
+  for (const auto& pose : kPoses) {
+    TruthCase c;
+    c.shape = shape;
+    c.frontYaw = pose[0];
+    c.frontRoll = pose[1];
+    c.profileYaw = withProfile ? pose[2] : 0;
+    c.profileRoll = withProfile ? pose[3] : 0;
+    c.noiseSigma = sigma;
+    c.noiseSeed = seed;
+    c.withProfile = withProfile;
+    seed += 10;
+    row.Add(RunCase(c));
+  }
+  return row;
+}
+
 const char* ShapeName(PersonShape shape) {
   return shape == PersonShape::kTemplate ? "template" : "deformed";
 }
@@ -60,20 +79,7 @@ void PrintReconstructionTable() {
               "f.scl", "f.rol", "r.ang", "r.scl", "r.rol", "reproj", "S9");
   for (const PersonShape shape : {PersonShape::kTemplate, PersonShape::kDeformed}) {
     for (const double sigma : kSigmas) {
-      Row row;
-      uint64_t seed = 1000100;
-      for (const auto& pose : kPoses) {
-        TruthCase c;
-        c.shape = shape;
-        c.frontYaw = pose[0];
-        c.frontRoll = pose[1];
-        c.profileYaw = pose[2];
-        c.profileRoll = pose[3];
-        c.noiseSigma = sigma;
-        c.noiseSeed = seed;
-        seed += 10;
-        row.Add(RunCase(c));
-      }
+      const Row row = RunRow(shape, sigma, 1000100, true);
       std::printf("%-9s %5.1f %4d", ShapeName(shape), sigma, row.failures);
       for (int g = 0; g < kGroupCount; ++g) std::printf(" %7.2f", 100 * row.Mean(row.group[g]));
       std::printf(" %7.2f %7.2f | %6.2f %6.2f %6.2f | %6.2f %6.2f %6.2f | %8.1e %8.1e\n",
@@ -87,19 +93,7 @@ void PrintReconstructionTable() {
               "f.rol");
   for (const PersonShape shape : {PersonShape::kTemplate, PersonShape::kDeformed}) {
     for (const double sigma : kSigmas) {
-      Row row;
-      uint64_t seed = 1000500;
-      for (const auto& pose : kPoses) {
-        TruthCase c;
-        c.shape = shape;
-        c.frontYaw = pose[0];
-        c.frontRoll = pose[1];
-        c.noiseSigma = sigma;
-        c.noiseSeed = seed;
-        c.withProfile = false;
-        seed += 10;
-        row.Add(RunCase(c));
-      }
+      const Row row = RunRow(shape, sigma, 1000500, false);
       std::printf("%-9s %5.1f %4d %7.2f %6.2f %6.2f %6.2f\n", ShapeName(shape), sigma, row.failures,
                   100 * row.Mean(row.plane), row.Mean(row.frontAngle), row.Mean(row.frontScale),
                   row.Mean(row.frontRoll));

@@ -34,6 +34,16 @@ class QV3D_FPCurveSet {
   // that are not stored are skipped.
   ZEPStringArrayList SelectCurves(const ZEPStringArray& names) const;
 
+  // The contour fit of one view: the n projected points (n x 2), each
+  // named in names and lying on the curves listed for it, moved onto this
+  // set's curves (anchors onto their curve, junctions onto the meeting of
+  // their first two curves, the rest warped along and snapped onto their
+  // first curve, the jaw chain spread along "FCT1"). Returns n x 2; raises
+  // 44 on inconsistent counts, a missing or mis-shaped curve, a junction
+  // whose curves never meet, or fixed points that all coincide.
+  _mwArray FitViewContour(const _mwArray& projected, const ZEPStringArray& names,
+                          const ZEPStringArrayList& curves, const ZEPStringArrayList& anchors) const;
+
   int width = 0;
   int curveCount = 0;
   float sampleStep = 1.0f;

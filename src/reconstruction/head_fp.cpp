@@ -4,21 +4,13 @@
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "reconstruction/fp_tags.h"
+#include "reconstruction/index_rows.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
 
 namespace {
 
 constexpr uint32_t kNoCollection = MakeTag("????");
-
-// row becomes [row v].
-void AppendToRow(_mwArray& row, float v) {
-  const int n = row.IsEmpty() ? 0 : row.Numel();
-  _mwArray grown(1, n + 1);
-  for (int k = 0; k < n; ++k) grown.SetFloatElement(k, row.ElementAt(k));
-  grown.SetFloatElement(n, v);
-  row = grown;
-}
 
 }  // namespace
 

@@ -43,6 +43,19 @@ class QV3D_HeadFP : public QV3D_PSet {
   // indices must be a row or empty, else raises 44.
   _mwArray MirrorIndices(_mwArray indices) const;
 
+  // Radial-basis morph of the set: the group rows (1 x k) reach their
+  // targets (k x cols), the held rows (a row, or empty) stay, the other
+  // points of pointIndices follow. Group entries the set does not hold and
+  // repeats are dropped (the first stays); a group left empty changes
+  // nothing. Raises 44 on inconsistent sizes, rows outside the table, or
+  // sources that all coincide; the set is then unchanged.
+  void MorphTowardGroup(_mwArray group, _mwArray targets, _mwArray held);
+  // Maps x and y of every point of pointIndices by the bilinear map that
+  // carries the group rows best onto the first two columns of targets.
+  // Raises 44 when group and targets differ in length or a group row lies
+  // outside the table.
+  void UpdateGroup(_mwArray group, _mwArray targets);
+
   uint32_t collectionType;
   _mwArray pointIndices;  // 1 x n
   ZEPStringArray pointNames;

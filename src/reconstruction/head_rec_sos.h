@@ -2,24 +2,18 @@
 // vision controller's stack for one call of Reconstruct.
 #pragma once
 
-#include "foundation/small_block_pool.h"
+#include "reconstruction/head_rec.h"
 
-class QVSG_FPCOORDS;
-class ZEPErrorLog;
-class ZEPPhotoSet;
-
-class QV3D_HeadRecSoS : public PoolObject {
+class QV3D_HeadRecSoS : public QV3D_HeadRec {
  public:
   QV3D_HeadRecSoS() = default;
-  virtual ~QV3D_HeadRecSoS() = default;
-  QV3D_HeadRecSoS(const QV3D_HeadRecSoS&) = delete;
-  QV3D_HeadRecSoS& operator=(const QV3D_HeadRecSoS&) = delete;
+  ~QV3D_HeadRecSoS() override = default;
 
   // Fits a camera to each view of the photo set and reconstructs the 3D
   // feature points of the head from the template points (the head
   // template's "MOFP" set): the cameras and the fitted 2D points go into
-  // the photo records, the 3D points into outputPoints. Raises 44 on
+  // the photo records, the 3D points into outputLeaf. Raises 44 on
   // inconsistent point data.
-  void Reconstruct(QVSG_FPCOORDS& templatePoints, ZEPPhotoSet& photoSet, ZEPErrorLog* log,
-                   QVSG_FPCOORDS& outputPoints, bool headVariant);
+  void Reconstruct(QVSG_FPCOORDS& templateLeaf, ZEPPhotoSet& photoSet, ZEPErrorLog* log,
+                   QVSG_FPCOORDS& outputLeaf, bool headVariant) override;
 };

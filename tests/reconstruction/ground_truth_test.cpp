@@ -1,0 +1,91 @@
+// The reconstruction on ground-truth jobs of synthetic persons: the
+// invariants of its steps and its accuracy on a few cases (the full table
+// comes from tools/eval-head).
+#include <gtest/gtest.h>
+
+#include "recon_run.h"
+#include "support/job_reset.h"
+
+namespace {
+
+using recon_eval::CaseResult;
+using recon_eval::PersonShape;
+using recon_eval::TruthCase;
+
+TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed) {
+  TruthCase c;
+  c.shape = shape;
+  c.frontYaw = 3 * sign;
+  c.frontRoll = 5 * sign;
+  c.profileYaw = -3 * sign;
+  c.profileRoll = -5 * sign;
+  c.noiseSigma = sigma;
+  c.noiseSeed = seed;
+  return c;
+}
+
+struct AccuracyCase {
+  PersonShape shape;
+  double sigma;
+  double sign;
+  uint64_t seed;
+  double triangulatedLimit;  // per cent of the FT-FB height
+  double allLimit;
+};
+
+class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> {
+ protected:
+  void TearDown() override { qvzep_test::ResetJobState(); }
+};
+
+// The front projection of every triangulated point is its front view point,
+// and the profiles' "S9" lies on the projection of the reconstructed "S9"
+// before the final morph; the errors stay within the limits measured for
+// this method (its closed-form cameras tie the front's viewing direction to
+// the template's "FB"-"S8" line, which the synthetic template tilts by
+// about 7 degrees, so the floor lies near 3 %).
+TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
+  const AccuracyCase& a = GetParam();
+  const CaseResult r = recon_eval::RunCase(PosedCase(a.shape, a.sigma, a.sign, a.seed));
+  ASSERT_FALSE(r.failed) << "code " << r.errorCode;
+  EXPECT_GE(r.triangulated, 9);
+  EXPECT_GT(r.reconstructed, 150);
+  EXPECT_LE(r.frontReprojection, 1e-3);
+  EXPECT_LE(r.s9Offset, 1e-3);
+  EXPECT_LE(100 * r.triangulatedRms, a.triangulatedLimit);
+  EXPECT_LE(100 * r.allRms, a.allLimit);
+  EXPECT_LT(r.front.scalePercent, 3.0);
+  EXPECT_LT(r.right.angleDegrees, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Persons, GroundTruthReconstruction,
+    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 3.3, 5.3},
+                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 3.5, 5.4},
+                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 3.3, 5.5},
+                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 3.5, 5.6}));
+
+TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
+  TruthCase c = PosedCase(PersonShape::kTemplate, 1, 1, 1000240);
+  c.withProfile = false;
+  const CaseResult r = recon_eval::RunCase(c);
+  ASSERT_FALSE(r.failed) << "code " << r.errorCode;
+  EXPECT_EQ(r.triangulated, 0);
+  EXPECT_GT(r.reconstructed, 90);
+  EXPECT_LE(100 * r.planeRms, 5.5);
+  qvzep_test::ResetJobState();
+}
+
+// Identical inputs give identical results.
+TEST(GroundTruthReconstructionRuns, AreDeterministic) {
+  const TruthCase c = PosedCase(PersonShape::kDeformed, 1, 1, 1000250);
+  const CaseResult first = recon_eval::RunCase(c);
+  const CaseResult second = recon_eval::RunCase(c);
+  ASSERT_FALSE(first.failed);
+  EXPECT_EQ(first.allRms, second.allRms);
+  EXPECT_EQ(first.triangulatedRms, second.triangulatedRms);
+  EXPECT_EQ(first.front.angleDegrees, second.front.angleDegrees);
+  qvzep_test::ResetJobState();
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Ground-truth reconstruction jobs from synthetic persons: the template's
+// "FUND" points and head curves, and photo records whose analysed points
+// are the person's named points projected by scaled-orthographic cameras
+// (with optional pixel noise), with the curves the vision controller
+// builds for them. The reconstruction tests and the evaluation share it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "job/photo_info.h"
+#include "scenegraph/fp_coords.h"
+#include "synthhead/camera.h"
+#include "synthhead/head_builder.h"
+
+namespace recon_eval {
+
+// The person of a job: the template's own shape, or a person that differs
+// from it (other proportions, the nose 1.3 times and the chin 0.7 times
+// its size).
+enum class PersonShape { kTemplate, kDeformed };
+
+struct TruthCase {
+  PersonShape shape = PersonShape::kTemplate;
+  double frontYaw = 0;  // degrees
+  double frontRoll = 0;
+  double profileYaw = 0;  // added to the right profile's 90 degrees
+  double profileRoll = 0;
+  double noiseSigma = 0;  // pixels, on every analysed point
+  uint64_t noiseSeed = 1000000;
+  bool withProfile = true;  // a right profile (and its mirror as the left)
+};
+
+struct TruthJob {
+  std::unique_ptr<QVSG_FPCOORDS> templateLeaf;  // 3D "FUND" points and curves
+  std::unique_ptr<QVSG_FPCOORDS> outputLeaf;    // a copy of the template leaf
+  std::unique_ptr<ZEPPhotoSet> photoSet;
+  std::vector<synth::Vec3> truth;  // the person's points, "FUND" order
+  synth::Camera frontCamera;
+  synth::Camera rightCamera;
+};
+
+// The template head's named points (the mean person), built once.
+const std::vector<synth::NamedPoint>& TemplatePoints();
+// The named points of the person of a shape.
+std::vector<synth::Vec3> PersonPoints(PersonShape shape);
+
+// The job of a case.
+TruthJob BuildTruthJob(const TruthCase& c);
+
+// The photo record of one view: analysed pixel points of the names that
+// the view type lists (0 right profile, 1 front), their unit copy and the
+// curves of both.
+std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
+                                         const synth::Camera& camera, int viewType,
+                                         double noiseSigma, uint64_t noiseSeed);
+
+}  // namespace recon_eval

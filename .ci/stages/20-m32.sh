@@ -17,10 +17,23 @@ m32_probe_dir=$(mktemp -d)
 printf 'int main(void){return 0;}\n' > "$m32_probe_dir/probe.c"
 gcc -m32 "$m32_probe_dir/probe.c" -o "$m32_probe_dir/probe"
 m32_runs() { "$m32_probe_dir/probe" 2>/dev/null; }
+# An enabled binfmt_misc entry for qemu-i386 comes before the kernel's own
+# loader: where one is registered, every i386 program is emulated.
+m32_through_binfmt() {
+  local entry
+  for entry in /proc/sys/fs/binfmt_misc/*; do
+    [ -f "$entry" ] && grep -qx enabled "$entry" 2>/dev/null &&
+      grep -q '^interpreter .*qemu-i386' "$entry" 2>/dev/null && return 0
+  done
+  return 1
+}
 m32_cmake_args=()
 m32_emulated=0
 m32_cannot_start=""   # tests left out because they start 32-bit programs
-if [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
+if m32_runs && m32_through_binfmt; then
+  m32_emulated=1
+  echo "32-bit programs run through binfmt_misc and an emulator"
+elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
   m32_emulated=1
   command -v qemu-i386 >/dev/null || install_packages qemu-user
   if m32_runs; then
@@ -50,10 +63,10 @@ cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OF
 cmake --build build-ci-m32 -j "$JOBS"
 
 # The allocation-failure test fails a fixed sample of the sample job's
-# allocations here (the plain stage fails every one): one in 16 natively,
-# one in 64 under the emulator.
+# allocations here, smaller than the plain stage's, and smaller still under
+# the emulator.
 if [ "$m32_emulated" = 0 ]; then
-  QVZEP_ALLOCATION_STRIDE=16 ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
+  QVZEP_ALLOCATION_BUDGET=$((500 * JOBS)) ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
 else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
   # others a fixed sample, chosen by a hash of the test's name so that a
@@ -102,7 +115,7 @@ else
   awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
   m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
-  QVZEP_ALLOCATION_STRIDE=64 \
+  QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \
     ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"
   rm -rf "$m32_lists"
 fi

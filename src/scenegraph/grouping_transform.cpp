@@ -108,6 +108,11 @@ void QVSG_GROUPINGTRANSFORM::traverse(QVSG_TRAVERSECALLBACK* callback) {
     callback->postTraverse(this);
     return;
   }
+  // Released on every way out, also when a callback raises.
+  struct FrameArrayOwner {
+    WalkFrame** frames;
+    ~FrameArrayOwner() { PoolDeleteArray(*frames); }
+  } owner{&stack};
   stack[depth++] = {this, 0};
   while (depth > 0) {
     WalkFrame& top = stack[depth - 1];
@@ -136,7 +141,6 @@ void QVSG_GROUPINGTRANSFORM::traverse(QVSG_TRAVERSECALLBACK* callback) {
     }
     stack[depth++] = {child, 0};
   }
-  PoolDeleteArray(stack);
 }
 
 int QVSG_GROUPINGTRANSFORM::write(QVSG_STREAM& stream) {

@@ -116,8 +116,9 @@ float QVSG_MATRIX4X4::InvertedLastColumn(const QVSG_MATRIX4X4& m, float column[3
 }
 
 void QVSG_MATRIX4X4::transform(const float in[4], float out[4]) const {
+  const float v[4] = {in[0], in[1], in[2], in[3]};  // out may be in
   for (int i = 0; i < 4; ++i) {
-    out[i] = e[4 * i] * in[0] + e[4 * i + 1] * in[1] + e[4 * i + 2] * in[2] + e[4 * i + 3] * in[3];
+    out[i] = e[4 * i] * v[0] + e[4 * i + 1] * v[1] + e[4 * i + 2] * v[2] + e[4 * i + 3] * v[3];
   }
 }
 

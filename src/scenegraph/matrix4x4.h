@@ -37,7 +37,7 @@ class QVSG_MATRIX4X4 : public PoolObject {
   // entries of the last column of the inverse it would make, bit for bit the
   // same, from the seven minors they need instead of all sixteen.
   static float InvertedLastColumn(const QVSG_MATRIX4X4& m, float column[3]);
-  // out = M in for 4-component vectors; in and out must differ.
+  // out = M in for 4-component vectors; out may be the same vector as in.
   void transform(const float in[4], float out[4]) const;
   // Negates the upper-left 3 x 3 block.
   void negate3x3();

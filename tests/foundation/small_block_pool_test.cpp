@@ -223,7 +223,7 @@ TEST_F(SmallBlockPoolTest, BlocksOfAnEarlierArenaReturnToIt) {
 
 TEST_F(SmallBlockPoolTest, RepeatedInitialisationDoesNotGrowMemory) {
   const size_t liveAfterFirst = g_hooks.LiveBytes();
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 1000; ++i) {  // the live bytes are exact: one leak shows
     void* p = PoolAllocate(40);
     PoolRelease(p);
     SetAllocatorHooks(nullptr, nullptr);

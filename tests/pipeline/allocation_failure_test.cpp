@@ -29,13 +29,23 @@ void RuntimeFree(void* pointer) { std::free(pointer); }
 // parallel test run shares them out among its processors.
 constexpr uint64_t kShards = 8;
 
-// Every point by default. QVZEP_ALLOCATION_STRIDE=k keeps one point in k (a
-// fixed sample: the same points on every run), for the slow configurations
-// (sanitizers, an emulated 32-bit build), which run the whole set too slowly.
-uint64_t PointStride() {
-  const char* text = std::getenv("QVZEP_ALLOCATION_STRIDE");
-  const long long stride = text != nullptr ? std::atoll(text) : 1;
-  return stride > 1 ? static_cast<uint64_t>(stride) : 1;
+// Every point by default. Two settings keep a fixed sample (the same points
+// on every run) for the slow configurations (sanitizers, an emulated 32-bit
+// build, a machine with few processors): QVZEP_ALLOCATION_STRIDE=k keeps one
+// point in k, and QVZEP_ALLOCATION_BUDGET=n widens the stride until at most n
+// points are tried over all shards, however many allocations the job makes.
+uint64_t PositiveSetting(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  const long long value = text != nullptr ? std::atoll(text) : 0;
+  return value >= 1 ? static_cast<uint64_t>(value) : fallback;
+}
+
+uint64_t PointStride(uint64_t total) {
+  const uint64_t stride = PositiveSetting("QVZEP_ALLOCATION_STRIDE", 1);
+  const uint64_t budget = PositiveSetting("QVZEP_ALLOCATION_BUDGET", 0);
+  if (budget == 0) return stride;
+  const uint64_t needed = (total + budget - 1) / budget;
+  return needed > stride ? needed : stride;
 }
 
 class AllocationFailures : public ::testing::TestWithParam<uint64_t> {
@@ -81,7 +91,7 @@ TEST_P(AllocationFailures, EveryAllocationOfTheSampleJobEndsItCleanly) {
   std::ostringstream failures;
   int failed = 0;
   uint64_t tried = 0;
-  const uint64_t stride = PointStride();
+  const uint64_t stride = PointStride(total);
   for (uint64_t point = 1 + shard; point <= total; point += kShards * stride) {
     ++tried;
     const af::Outcome o = af::RunFailingAt(run, point);

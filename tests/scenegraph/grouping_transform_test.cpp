@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "foundation/small_block_pool.h"
 #include "scenegraph/shape.h"
 #include "support/head_file_bytes.h"
 #include "support/node_record_kit.h"
@@ -124,6 +127,35 @@ TEST_F(GroupTest, DeepChainIsWalkedWithoutDeepRecursion) {
   below->traverse(&counter);
   EXPECT_EQ(counter.pre, kDepth);
   EXPECT_EQ(counter.post, kDepth);
+}
+
+// Host hooks that count what the walk takes and gives back.
+int g_hookMallocs = 0;
+int g_hookFrees = 0;
+void* CountingMalloc(size_t size) { return ++g_hookMallocs, std::malloc(size); }
+void CountingFree(void* pointer) {
+  if (pointer != nullptr) ++g_hookFrees;
+  std::free(pointer);
+}
+void* PlainMalloc(size_t size) { return std::malloc(size); }
+void PlainFree(void* pointer) { std::free(pointer); }
+
+TEST_F(GroupTest, CallbackThatRaisesLeavesNoFrameArrayBehind) {
+  BuildTree();
+  struct Raising : RecordingCallback {
+    bool preTraverse(QVSG_GROUPINGTRANSFORM* group) override {
+      if (group->name == Name("C")) throw std::runtime_error("stop");
+      return RecordingCallback::preTraverse(group);
+    }
+  } callback;
+  SetAllocatorHooks(&CountingMalloc, &CountingFree);
+  g_hookMallocs = g_hookFrees = 0;
+  EXPECT_THROW(root->traverse(&callback), std::runtime_error);
+  const int mallocs = g_hookMallocs, frees = g_hookFrees;
+  SetAllocatorHooks(&PlainMalloc, &PlainFree);
+  EXPECT_GT(mallocs, 0);
+  EXPECT_EQ(mallocs, frees);
+  EXPECT_EQ(callback.calls, (std::vector<std::string>{"pre ROOT", "pre A"}));
 }
 
 TEST_F(GroupTest, ListsKeepOrderAndReferences) {

@@ -108,6 +108,9 @@ TEST(MatrixTest, BasicOperations) {
   m.multiply(m, m);  // the destination may be an operand
   m.transform(in, out);
   EXPECT_EQ(out[0], 2 * 3 + 1);
+  float inPlace[4] = {1, 1, 1, 1};
+  m.transform(inPlace, inPlace);  // the output may be the input
+  EXPECT_EQ((std::vector<float>(inPlace, inPlace + 4)), (std::vector<float>(out, out + 4)));
 
   QVSG_MATRIX4X4 inverse;
   EXPECT_FLOAT_EQ(inverse.invert(s), 24.0f);

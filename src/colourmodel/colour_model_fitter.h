@@ -154,7 +154,8 @@ class ZEPColourModelFitter : public PoolObject {
   // Reads block `block` of a side model file. The format value must be 1000
   // with guide points given, 4000 otherwise; a file that cannot be opened,
   // ends early, holds a count that does not fit, or a block kind outside
-  // 1..4 raises ZEP_ERR_MODEL_VERSION. `spare` is not read.
+  // 1..4, or profile cells of blocks 0 and 1 that are not 2 x 2 raises
+  // ZEP_ERR_MODEL_VERSION. `spare` is not read.
   void LoadModelPart(const char* path, int32_t block, int32_t spare, uint8_t guidePointsGiven);
   // profileInvCov := the inverses of the 2 x 2 cells of profileCovTable for
   // levels 0 .. startLevel, each cell's diagonal raised by 1e-6 first; a

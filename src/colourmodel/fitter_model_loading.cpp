@@ -83,6 +83,8 @@ void FitterBlock(ModelFileReader& reader, int32_t number, ZEPColourModelFitter* 
   if (number < 2) {
     for (int32_t& v : z) v = reader.Count();
     if (keep) {
+      // The cells are 2 x 2 covariances of the (r, g) chromaticity.
+      reader.Require(z[1] == 2 && z[2] == 2);
       fitter->sampleCount = z[0];
       fitter->cellRows = z[1];
       fitter->cellCols = z[2];

@@ -6,9 +6,9 @@
 
 namespace {
 
-// Column offsets past this are treated as this: far beyond any image, and
+// Column offsets past this are treated as this: far beyond any photo, and
 // far from overflowing when added to a coordinate.
-constexpr double kOffsetLimit = 1 << 28;
+constexpr double kOffsetLimit = 1 << 20;
 
 // int() of a double offset, truncated toward zero and held inside the limit;
 // a value that is not a number gives -1 (no column).
@@ -21,9 +21,11 @@ int32_t TruncatedOffset(double v) {
 // The first row of a wedge and whether it has rows at all.
 bool WedgeRows(const RegionShape& s, int32_t* first) {
   if (!std::isfinite(s.height) || s.height <= 0.0f) return false;
-  const float drop = std::min(0.8f * s.height, static_cast<float>(kOffsetLimit));
-  *first = s.y0 + static_cast<int32_t>(drop);
-  return *first < s.y1;
+  const float drop = std::min(0.8f * s.height, static_cast<float>(INT32_MAX / 2));
+  const int64_t row = int64_t{s.y0} + static_cast<int32_t>(drop);
+  if (row >= s.y1) return false;
+  *first = static_cast<int32_t>(row);
+  return true;
 }
 
 // Columns of row y of a shape with row-wise extents: [*first, *last],
@@ -35,7 +37,7 @@ void RowColumns(const RegionShape& s, int32_t y, int32_t* first, int32_t* last) 
       *last = s.x1 - 1;
       return;
     case RegionShape::kWedge: {
-      const double e = static_cast<double>(y - s.y0 + 1) / static_cast<double>(s.height) *
+      const double e = static_cast<double>(int64_t{y} - s.y0 + 1) / static_cast<double>(s.height) *
                        static_cast<double>(s.width);
       *first = s.x0;
       *last = s.x0 + TruncatedOffset(e);
@@ -43,8 +45,8 @@ void RowColumns(const RegionShape& s, int32_t y, int32_t* first, int32_t* last) 
       return;
     }
     case RegionShape::kTriangle: {
-      const double t = static_cast<double>(y - s.y0) / static_cast<double>(s.y1 - s.y0);
-      const double span = static_cast<double>(s.x1 - s.x0);
+      const double t = static_cast<double>(int64_t{y} - s.y0) / static_cast<double>(int64_t{s.y1} - s.y0);
+      const double span = static_cast<double>(int64_t{s.x1} - s.x0);
       *first = s.x0;
       *last = s.x1;
       switch (s.triangleType) {
@@ -210,10 +212,10 @@ void PixelChroma(const QV_Bitmap& image, int32_t x, int32_t y, float* r, float* 
 }
 
 int32_t CountSamplePositions(const RegionShape& shape) {
-  int32_t count = 0;
+  int64_t count = 0;
   const int32_t step = shape.kind == RegionShape::kMaskedCells ? 4 : 2;
   ForEachPosition(shape, step, [&](int32_t, int32_t) { ++count; });
-  return count;
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
 void CollectSamples(const RegionShape& shape, PatchSpace space, QVFloatVector* samples,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "foundation/cluster_tree.h"
 #include "foundation/float_array_6d.h"
 #include "foundation/float_vector.h"
 #include "foundation/gaussian_pyramid.h"
@@ -20,8 +21,12 @@
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/jet_table_list.h"
 #include "shapemodel/point_match.h"
+#include "shapemodel/region_colour_model.h"
 #include "shapemodel/shape_fit.h"
 #include "shapemodel/shape_model_part.h"
+
+constexpr int32_t kFaceModelCount = 6;      // colourStyle 0..5
+constexpr int32_t kSurroundModelCount = 9;  // surround bands 0..8
 
 class ZEPShapeModelSearch : public PoolObject {
  public:
@@ -55,6 +60,59 @@ class ZEPShapeModelSearch : public PoolObject {
   PointMatch MatchJetsWithDisplacement(int32_t level, int32_t contour, int32_t position,
                                        const QVFloatVector& candidateX,
                                        const QVFloatVector& candidateY);
+
+  // --- Region colour models (region_colour_*.cpp, colour_histogram.cpp) ---
+  // Learns slot index (0..5, else ZEP_ERR_INVALID_STATE) of the face colour
+  // and chromaticity models from the band inside the outline P99..P141 of
+  // the current shape (at least 142 points, else ZEP_ERR_SIZE_MISMATCH) on
+  // level 0 of ownPyramid.
+  void LearnFaceColours(int32_t index);
+  // Learns the nine surround models from arc bands above the face (points
+  // 0 and 24 of the current shape).
+  void LearnSurroundColours();
+  void FreeRegionColourModels();
+  // The band template (22 or 86 points, two rows of corresponding points)
+  // and the radial warp from it onto the targets.
+  void FitBandWarp22(int32_t height, int32_t width, const QVFloatVector& targetX,
+                     const QVFloatVector& targetY, QV_MATRIX& warp, QVFloatVector& templateX,
+                     QVFloatVector& templateY);
+  void FitBandWarp86(int32_t height, int32_t width, const QVFloatVector& targetX,
+                     const QVFloatVector& targetY, QV_MATRIX& warp, QVFloatVector& templateX,
+                     QVFloatVector& templateY);
+  // Clusters the band grid's (R, G, B) or (r, g) samples into a tree of at
+  // most 8 leaves.
+  void ClusterBandRgb(const QV_MATRIX& warp, int32_t height, int32_t width,
+                      const QVFloatVector& templateX, const QVFloatVector& templateY,
+                      QVClusterTree& tree);
+  void ClusterBandChroma(const QV_MATRIX& warp, int32_t height, int32_t width,
+                         const QVFloatVector& templateX, const QVFloatVector& templateY,
+                         QVClusterTree& tree);
+  // Means, inverse covariances and weights of the tree's leaves over the
+  // band grid.
+  void LearnRgbClusters(RegionColourModel& model, const QV_MATRIX& warp, int32_t height,
+                        int32_t width, const QVFloatVector& templateX,
+                        const QVFloatVector& templateY, const QVClusterTree& tree);
+  void LearnChromaClusters(RegionChromaModel& model, const QV_MATRIX& warp, int32_t height,
+                           int32_t width, const QVFloatVector& templateX,
+                           const QVFloatVector& templateY, const QVClusterTree& tree);
+  // The surround profile matcher: word 0 the candidate offset whose outer
+  // half-window misses least against the surround model of colourStyle
+  // relative to its inner one, word 1 that difference. A profile shorter
+  // than profileLength raises ZEP_ERR_SIZE_MISMATCH.
+  void MatchColourProfile(PointMatch& match, const QVFloatVector& r, const QVFloatVector& g,
+                          const QVFloatVector& b);
+  // Miss sum of samples first .. last against the face chromaticity model
+  // of colourStyle (0..5, else ZEP_ERR_INVALID_STATE).
+  float ChromaMissScore(int32_t first, int32_t last, const QVFloatVector& r,
+                        const QVFloatVector& g, const QVFloatVector& b);
+  // Hue/saturation histogram of the rectangles (clipped to the image).
+  void BuildColourHistogram(const QV_Bitmap& image, const QVFloatVector& left,
+                            const QVFloatVector& top, const QVFloatVector& width,
+                            const QVFloatVector& height);
+  // True when the packed colour (bits 0-7 blue, 8-15 green, 16-23 red) is
+  // frequent in the histogram; false for every colour when nothing was
+  // counted.
+  bool MatchesColourHistogram(int32_t pixel) const;
 
   // --- Model files (model_loaders_*.cpp) ---
   void LoadModelPart(const char* path, int32_t part, bool guided);
@@ -154,6 +212,22 @@ class ZEPShapeModelSearch : public PoolObject {
   QVFloatArray6D sideTableC;
   QVFloatArray6D sideTableE;
 
+  // --- Region colour models and skin histogram ---
+  RegionColourModel surroundModels[kSurroundModelCount];
+  RegionColourModel faceColourModels[kFaceModelCount];
+  RegionChromaModel faceChromaModels[kFaceModelCount];
+  QVFloatArray6D colourHistogram;  // (200, 200): bin(row, column) at row * 200 + column
+  int32_t histogramCentre = 100;
+  int32_t histogramPixelCount = 0;
+  float histogramPeak = 0.0f;
+  float colourPi = 3.14159265f;
+
+  // --- Colour search state ---
+  QVFloatVector startX;
+  QVFloatVector startY;
+  float widenCentreX = 0.0f;
+  float widenCentreY = 0.0f;
+
   // --- Search state ---
   ShapeFit fit;
   QV_MATRIX params;  // m x 1
@@ -187,6 +261,7 @@ class ZEPShapeModelSearch : public PoolObject {
   QVFloatVector channelGreen;
   QVFloatVector channelBlue;
   QVFloatVector profile[3];
+  QVFloatVector colourMissWork;
 
   // --- Pyramids and filter bank ---
   // Built with the search's settings: 5 levels, kernels of the finest only.
@@ -204,6 +279,14 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t PinnedLandmark(int32_t p) const;
   void MatchContours(float s, float offset, float back, const QV_Bitmap& image);
   void UpdateShape(float s);
+  // The model slot of colourStyle; ZEP_ERR_INVALID_STATE when the style is
+  // outside the slots or the slot is empty.
+  const RegionColourModel& SurroundModel() const;
+  const RegionColourModel& FaceColourModel() const;
+  const RegionChromaModel& FaceChromaModel() const;
+  // Saturation and histogram cell of a colour.
+  void HistogramCell(uint8_t red, uint8_t green, uint8_t blue, float* saturation, int32_t* row,
+                     int32_t* column) const;
 };
 
 // Owns one engine; null when it cannot be allocated.

@@ -8,6 +8,7 @@
 #include "foundation/file_access.h"
 #include "foundation/small_block_pool.h"
 #include "foundation/zep_exception.h"
+#include "colourmodel/colour_model_fitter.h"
 #include "fuzz_input_file.h"
 #include "shapemodel/example_set.h"
 #include "shapemodel/shape_model_search.h"
@@ -72,6 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QV_MATRIX* first = nullptr;
     QV_MATRIX* second = nullptr;
     ReadExampleSet(name, examples, &first, &second);
+    delete[] first;
+    delete[] second;
+  });
+  // The colour fitter's side-block reader, each block followed by the
+  // inversion of its covariance cells at every start level it allows.
+  static ZEPColourModelFitter* fitter = new ZEPColourModelFitter;
+  for (uint8_t guided : {uint8_t{1}, uint8_t{0}}) {
+    for (int32_t block = 0; block < 4; ++block) {
+      Try([&] {
+        fitter->LoadModelPart(name, block, 0, guided);
+        for (int32_t level = 0; level < fitter->levelCount && level < 4; ++level) {
+          fitter->startLevel = level;
+          fitter->InvertProfileCovariances();
+        }
+      });
+    }
+  }
+  Try([&] {
+    QV_MATRIX examples;
+    QV_MATRIX* first = nullptr;
+    QV_MATRIX* second = nullptr;
+    ReadExampleSetSide(name, examples, &first, &second);
     delete[] first;
     delete[] second;
   });

@@ -30,18 +30,18 @@ bool WedgeRows(const RegionShape& s, int32_t* first) {
 
 // Columns of row y of a shape with row-wise extents: [*first, *last],
 // empty when *last < *first.
-void RowColumns(const RegionShape& s, int32_t y, int32_t* first, int32_t* last) {
+void RowColumns(const RegionShape& s, int32_t y, int64_t* first, int64_t* last) {
   switch (s.kind) {
     case RegionShape::kRectangle:
       *first = s.x0;
-      *last = s.x1 - 1;
+      *last = int64_t{s.x1} - 1;
       return;
     case RegionShape::kWedge: {
       const double e = static_cast<double>(int64_t{y} - s.y0 + 1) / static_cast<double>(s.height) *
                        static_cast<double>(s.width);
       *first = s.x0;
-      *last = s.x0 + TruncatedOffset(e);
-      if (TruncatedOffset(e) < 0) *last = s.x0 - 1;
+      *last = int64_t{s.x0} + TruncatedOffset(e);
+      if (TruncatedOffset(e) < 0) *last = int64_t{s.x0} - 1;
       return;
     }
     case RegionShape::kTriangle: {
@@ -50,10 +50,10 @@ void RowColumns(const RegionShape& s, int32_t y, int32_t* first, int32_t* last) 
       *first = s.x0;
       *last = s.x1;
       switch (s.triangleType) {
-        case 1: *last = s.x0 + TruncatedOffset((1.0 - t) * span); break;
-        case 2: *last = s.x0 + TruncatedOffset(t * span); break;
-        case 3: *first = s.x0 + TruncatedOffset((1.0 - t) * span); break;
-        case 4: *first = s.x0 + TruncatedOffset(t * span); break;
+        case 1: *last = int64_t{s.x0} + TruncatedOffset((1.0 - t) * span); break;
+        case 2: *last = int64_t{s.x0} + TruncatedOffset(t * span); break;
+        case 3: *first = int64_t{s.x0} + TruncatedOffset((1.0 - t) * span); break;
+        case 4: *first = int64_t{s.x0} + TruncatedOffset(t * span); break;
         default: *last = *first - 1; break;
       }
       return;
@@ -84,9 +84,13 @@ void ForEachPosition(const RegionShape& s, int32_t step, Visit visit) {
   if (s.kind == RegionShape::kWedge && !WedgeRows(s, &firstRow)) return;
   if (s.kind == RegionShape::kTriangle && (s.triangleType < 1 || s.triangleType > 4)) return;
   for (int64_t y = firstRow; y < s.y1; y += step) {
-    int32_t first = 0, last = -1;
+    int64_t first = 0, last = -1;
     RowColumns(s, static_cast<int32_t>(y), &first, &last);
-    for (int64_t x = first; x <= last; x += step) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    // Columns past the int range are not positions of any image.
+    last = std::min<int64_t>(last, INT32_MAX - 2);
+    for (int64_t x = first; x <= last; x += step) {
+      visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/gaussian_pyramid.h"
 #include "foundation/qv_matrix.h"
 #include "foundation/small_block_pool.h"
+#include "scenegraph/fp_coords.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/jet_table_list.h"
 #include "shapemodel/point_match.h"
@@ -113,6 +114,74 @@ class ZEPShapeModelSearch : public PoolObject {
   // frequent in the histogram; false for every colour when nothing was
   // counted.
   bool MatchesColourHistogram(int32_t pixel) const;
+
+  // --- Placement frames (placement_frames.cpp, working_image.cpp) ---
+  // Every frame is fixed by an anchor pair A = (ax, ay), B = (bx, by) in photo
+  // pixels: A lands at the frame centre and B straight below it at
+  // patchSize x 0.36 pixels. Point sets are transformed in place. Coincident
+  // anchors raise ZEP_ERR_DEGENERATE; xs and ys of different counts
+  // ZEP_ERR_SIZE_MISMATCH.
+  void PhotoToPatch(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
+                    float by) const;
+  void PatchToPhoto(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
+                    float by) const;
+  // The frame of referencePoints: the eye midpoint ("EYR3", "EYL3") at the
+  // centre, "FB  " below it, the width "FR3 " - "FL3 " scaled to
+  // patchSize x 0.57. A missing point raises ZEP_ERR_FRONT_ANALYSIS,
+  // coincident points ZEP_ERR_DEGENERATE.
+  void PhotoToPatchByFeaturePoints(QVFloatVector& xs, QVFloatVector& ys) const;
+  void PatchToPhotoByFeaturePoints(QVFloatVector& xs, QVFloatVector& ys) const;
+  // The patchSize x patchSize patch of the photo in the anchors' frame.
+  void ExtractPatch(QV_Bitmap& out, const QV_Bitmap& photo, float ax, float ay, float bx,
+                    float by) const;
+  // Builds ownPyramid (startLevel + 1 levels) on the workingSize working
+  // image of the anchors, or on the photo itself when no anchor coordinate
+  // is positive, and makes it the active pyramid.
+  void SetImage(const QV_Bitmap& photo, float ax, float ay, float bx, float by);
+  // The same through the detail frame of the working-frame pair G = (ex, ey),
+  // H = (gx, gy): H lands at (cw - d/2, cw) and G at (cw + d/2, cw), d =
+  // detailAnchorDistance. Coincident G and H raise ZEP_ERR_DEGENERATE.
+  void SetImageDetail(const QV_Bitmap& photo, float ax, float ay, float bx, float by, float ex,
+                      float ey, float gx, float gy);
+  void DetailPatchToPhoto(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
+                          float by, float ex, float ey, float gx, float gy) const;
+  void WorkingToDetailPatch(QVFloatVector& xs, QVFloatVector& ys, float ex, float ey, float gx,
+                            float gy) const;
+  // Replaces the photo by its working image (detail image).
+  void ResampleWorkingImage(QV_Bitmap& photo, float ax, float ay, float bx, float by) const;
+  void ResampleDetailImage(QV_Bitmap& photo, float ax, float ay, float bx, float by, float ex,
+                           float ey, float gx, float gy) const;
+
+  // --- Placement and example outlines (model_placement.cpp, radial_warp.cpp,
+  // example_choice.cpp) ---
+  // Aligns the first n mean points (n = the caller's count, at least 76 and
+  // at most the model's) to the caller's points through the feature-point
+  // frame; points 5 and 9 take the placed mean's position when it lies
+  // farther from the line p0-p4 (p0-p8). True when one was replaced.
+  bool PlaceModel(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx, float by);
+  // Coefficients ((n + 3) x 2) of the radial warp that maps the sources onto
+  // the targets: kernel |p - s_i| + 0.001 plus an affine part.
+  void FitRadialWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
+                     const QVFloatVector& targetX, const QVFloatVector& targetY,
+                     QV_MATRIX& coefficients) const;
+  // Maps the point (x[0], y[0]) into (outX[0], outY[0]).
+  void ApplyRadialWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
+                       const QVFloatVector& x, const QVFloatVector& y, QVFloatVector& outX,
+                       QVFloatVector& outY, const QV_MATRIX& coefficients) const;
+  // The polyline through the selected points of a shape (x's then y's, 2N
+  // values) resampled to n points (n x 2).
+  void ResampleSelectedPoints(const QVFloatVector& shape, QV_MATRIX& out,
+                              const QVFloatVector& indices, int32_t n) const;
+  // The example outline (outlines[e], n x 2, e below examples.Rows()) that
+  // fits the outline of the shape best; when its residual exceeds the
+  // threshold the shape's corner points are moved onto it. Returns the best
+  // residual, 1e20 (shape untouched) without examples.
+  float ChooseExampleShape(const QV_MATRIX* outlines, QVFloatVector& xs, QVFloatVector& ys,
+                           const QV_MATRIX& examples, float threshold, int32_t n) const;
+  // Drags points 21-24 after point 4 (from (ax, ay)) and 27-30 after point 8
+  // (from (bx, by)); at least 72 points.
+  void DragPointGroups(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
+                       float by) const;
 
   // --- Model files (model_loaders_*.cpp) ---
   void LoadModelPart(const char* path, int32_t part, bool guided);
@@ -228,6 +297,12 @@ class ZEPShapeModelSearch : public PoolObject {
   float widenCentreX = 0.0f;
   float widenCentreY = 0.0f;
 
+  // --- Placement frames ---
+  int32_t patchSize = 352;
+  int32_t workingSize = 752;
+  int32_t detailAnchorDistance = 100;
+  QVSG_FPCOORDS referencePoints;
+
   // --- Search state ---
   ShapeFit fit;
   QV_MATRIX params;  // m x 1
@@ -316,6 +391,10 @@ class ShapeSearchArrayHolder : public PoolObject {
   ZEPShapeModelSearch* engines;
   int32_t count;
 };
+
+// Multiplies every value of an example set (the examples and the first and
+// second matrices of each of its examples.Rows() examples) by the factor.
+void ScaleExampleSet(QV_MATRIX& examples, QV_MATRIX* first, QV_MATRIX* second, float factor);
 
 // Colour conversion of the skin histogram; inputs and outputs in 0..1.
 void RgbToHsv(float r, float g, float b, float* h, float* s, float* v);

@@ -4,19 +4,8 @@
 #include <cmath>
 
 #include "foundation/error_model.h"
+#include "shapemodel/region_colour_model.h"
 #include "shapemodel/shape_model_search.h"
-
-namespace {
-
-// A coordinate of the caller's rectangles: truncated toward zero, held far
-// inside the int range (a value that is not a number gives 0).
-int64_t RectCoordinate(float v) {
-  if (std::isnan(v)) return 0;
-  const double limit = 1 << 30;
-  return static_cast<int64_t>(std::max(-limit, std::min(limit, static_cast<double>(v))));
-}
-
-}  // namespace
 
 void ZEPShapeModelSearch::HistogramCell(uint8_t red, uint8_t green, uint8_t blue, float* saturation,
                                         int32_t* row, int32_t* column) const {
@@ -47,10 +36,10 @@ void ZEPShapeModelSearch::BuildColourHistogram(const QV_Bitmap& image, const QVF
   float peak = 0.0f;
   for (int32_t k = 0; k < rectangles; ++k) {
     // The rectangle, clipped to the image.
-    const int64_t x0 = RectCoordinate(left.data[k]);
-    const int64_t y0 = RectCoordinate(top.data[k]);
-    const int64_t x1 = std::min<int64_t>(x0 + RectCoordinate(width.data[k]), image.width);
-    const int64_t y1 = std::min<int64_t>(y0 + RectCoordinate(height.data[k]), image.height);
+    const int64_t x0 = int64_t{TruncatedCoordinate(left.data[k])};
+    const int64_t y0 = int64_t{TruncatedCoordinate(top.data[k])};
+    const int64_t x1 = std::min<int64_t>(x0 + TruncatedCoordinate(width.data[k]), image.width);
+    const int64_t y1 = std::min<int64_t>(y0 + TruncatedCoordinate(height.data[k]), image.height);
     for (int64_t y = std::max<int64_t>(y0, 0); y < y1; ++y) {
       for (int64_t x = std::max<int64_t>(x0, 0); x < x1; ++x) {
         const uint8_t* p = image.PixelAt(static_cast<int32_t>(x), static_cast<int32_t>(y));

@@ -33,6 +33,10 @@ struct RegionChromaModel {
   void Clear() { learnt = false; }
 };
 
+// A float coordinate truncated toward zero and held within +-2^30 (a value
+// that is not a number gives 0): far outside any image, never overflowing.
+int32_t TruncatedCoordinate(float v);
+
 // 0 for a hit (0 <= d < 12), 12 for a miss.
 inline float MissOf(float d) { return d >= 0.0f && d < kColourMiss ? 0.0f : kColourMiss; }
 

@@ -1,5 +1,6 @@
 // The tests on the region colour models: miss counts over profile segments
 // and the surround profile matcher.
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/error_model.h"
@@ -32,6 +33,12 @@ float LeastWeightedMiss(const float* v, const QVFloatVector& weights, const QVFl
 }
 
 }  // namespace
+
+int32_t TruncatedCoordinate(float v) {
+  if (std::isnan(v)) return 0;
+  const float limit = 1073741824.0f;
+  return static_cast<int32_t>(std::fmax(-limit, std::fmin(limit, v)));
+}
 
 float RgbDistance(const float v[3], const QVFloatVector& mean, const float* m) {
   if (mean.count < 3) return kColourMiss;

@@ -36,6 +36,10 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   const float back = (s - 1.0f) / 2.0f;
   MatchContours(s, offset, back, image);
   UpdateShape(s);
+  return FinishIteration(s);
+}
+
+int32_t ZEPShapeModelSearch::FinishIteration(float s) {
   // S14.
   const int32_t n = LandmarkCount();
   const float r = 1.0f / s;
@@ -143,8 +147,7 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
   }
 }
 
-void ZEPShapeModelSearch::UpdateShape(float s) {
-  const int32_t n = LandmarkCount();
+int32_t ZEPShapeModelSearch::PinTargets() {
   const bool pinned = usePinnedPoints == 1;
   const int32_t pinnedCount = pinned ? pinnedIndex.count : 0;
   if (pinned && (pinnedX.count < pinnedCount || pinnedY.count < pinnedCount)) {
@@ -156,11 +159,21 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
     targetX.data[i] = pinnedX.data[p];
     targetY.data[i] = pinnedY.data[p];
   }
+  return pinnedCount;
+}
+
+void ZEPShapeModelSearch::UpdateShape(float s) {
+  const int32_t pinnedCount = PinTargets();
   // S10.
   moveX.SetDifference(targetX, currentX);
   moveY.SetDifference(targetY, currentY);
   if (uniformWeights != 1) RobustWeights(weights, moveX, moveY, s);
   for (int32_t p = 0; p < pinnedCount; ++p) weights.data[PinnedLandmark(p)] = pinnedWeight;
+  FitShapeToTargets(pinnedCount);
+}
+
+SimilarityPose ZEPShapeModelSearch::FitShapeToTargets(int32_t pinnedCount) {
+  const int32_t n = LandmarkCount();
   // S11.
   QVFloatVector copyX(modelX);
   QVFloatVector copyY(modelY);
@@ -207,4 +220,5 @@ void ZEPShapeModelSearch::UpdateShape(float s) {
     currentX.data[i] = pinnedX.data[p];
     currentY.data[i] = pinnedY.data[p];
   }
+  return pose2;
 }

@@ -46,11 +46,25 @@ class ZEPShapeModelSearch : public PoolObject {
   void InitSearch();
   // InitSearch with a 9-level filter bank; clears score.
   void InitSearchNineLevels();
+  // The preparation of a colour search (colour_search_init.cpp): InitSearch
+  // that also knows the profile modes 4 and 5, keeps the pinned points,
+  // copies the start shape into startX, startY and then widens the shape
+  // and learns the colour models as learnFaceColours, learnSurroundColours
+  // and modelKind ask.
+  void InitColourSearch();
 
   // --- Search (search_step.cpp, fit_to_points.cpp) ---
   // One iteration at the current level; 1 when the finest level is done.
   // A call with a negative level raises ZEP_ERR_SEARCH_LEVEL.
   int32_t SearchStep();
+  // One iteration of the colour search of model kinds 12 and 13
+  // (colour_search_step.cpp); engine 0 of `appearance` holds the appearance
+  // models of kind 12. Raises ZEP_ERR_SEARCH_LEVEL for a negative level,
+  // ZEP_ERR_FRONT_ANALYSIS for another model kind, another count of active
+  // points than 66 (kind 12) or 24 (kind 13), a shape of fewer than 164
+  // (122) points, a profile mode without a matcher or the style weighting
+  // with kind 13.
+  int32_t SearchStepColour(ZEPShapeModelSearch* appearance);
   // Fits the model to the pinned points; iterationsPerLevel iterations
   // (at least 1, else ZEP_ERR_INVALID_STATE).
   ShapeFit FitToPoints();
@@ -182,6 +196,30 @@ class ZEPShapeModelSearch : public PoolObject {
   // (from (bx, by)); at least 72 points.
   void DragPointGroups(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
                        float by) const;
+
+  // --- Colour search matchers (colour_edge_matchers.cpp) ---
+  // Every matcher fills word 0 (offset), word 1 (score) and word 5 (the
+  // value of the middle candidate); MatchFaceEdge also words 6 to 9 and 16.
+  // Profiles too short for the windows, and tables that do not cover the
+  // examples read, raise ZEP_ERR_SIZE_MISMATCH.
+  void MatchLandmarkProfiles(PointMatch& match, const QVFloatVector& profile, int32_t mode,
+                             int32_t level, int32_t contour, int32_t position, int32_t length);
+  void MatchFaceEdge(PointMatch& match, const QVFloatVector& red, const QVFloatVector& green,
+                     const QVFloatVector& blue, const QVFloatVector& derivative, int32_t contour,
+                     int32_t position);
+  void MatchAppearanceEdge(PointMatch& match, const QVFloatVector& red,
+                           const QVFloatVector& green, const QVFloatVector& blue,
+                           const QVFloatVector& derivative, int32_t contour, int32_t position,
+                           const QVFloatVector& fullRed, const QVFloatVector& fullGreen,
+                           const QVFloatVector& fullBlue, const ZEPShapeModelSearch* engines,
+                           int32_t engineIndex, int32_t side, int32_t appearancePosition);
+  void MatchSurroundEdge(PointMatch& match, const QVFloatVector& red, const QVFloatVector& green,
+                         const QVFloatVector& blue, const QVFloatVector& derivative,
+                         int32_t contour, int32_t position, const QVFloatVector& profileLineX,
+                         const QVFloatVector& profileLineY, const QVFloatVector& levelStartX,
+                         const QVFloatVector& levelStartY, float centreX, float centreY);
+  void MatchJetsColour(PointMatch& match, int32_t& jetLevel, int32_t& contour, int32_t& position,
+                       const QVFloatVector& candidateXs, const QVFloatVector& candidateYs);
 
   // --- Model files (model_loaders_*.cpp) ---
   void LoadModelPart(const char* path, int32_t part, bool guided);
@@ -345,8 +383,12 @@ class ZEPShapeModelSearch : public PoolObject {
   QVPyramid* activePyramid = nullptr;
 
  private:
-  void Prepare(int32_t bankLevels);
-  void CheckPreparedTables() const;
+  // colour: the preparation of InitColourSearch.
+  void Prepare(int32_t bankLevels, bool colour = false);
+  void CheckPreparedTables(bool colour = false) const;
+  // Every contour's landmark table covers the profile length, the examples,
+  // the contour's points and the levels searched (ZEP_ERR_SIZE_MISMATCH).
+  void CheckLandmarkTables() const;
   // Settings a step can run with (ZEP_ERR_INVALID_STATE otherwise).
   void CheckStepSettings() const;
   int32_t LandmarkCount() const { return coordCount / 2; }
@@ -354,6 +396,12 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t PinnedLandmark(int32_t p) const;
   void MatchContours(float s, float offset, float back, const QV_Bitmap& image);
   void UpdateShape(float s);
+  // S9: the pinned targets; returns the number of pinned points.
+  int32_t PinTargets();
+  // S11 to S13 with the weights as they are; returns the second pose.
+  SimilarityPose FitShapeToTargets(int32_t pinnedCount);
+  // S14: convergence, results, iteration and level; 1 after the finest level.
+  int32_t FinishIteration(float s);
   // The model slot of colourStyle; ZEP_ERR_INVALID_STATE when the style is
   // outside the slots or the slot is empty.
   const RegionColourModel& SurroundModel() const;

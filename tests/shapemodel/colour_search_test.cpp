@@ -35,7 +35,7 @@ struct ColourSearchFixture {
   ZEPShapeModelSearch engine;
   ShapeSearchArrayHolder appearance{1};
 
-  explicit ColourSearchFixture(float outline, int32_t activeFrom = 98) {
+  explicit ColourSearchFixture(float outline, int32_t activeFrom = 98, int32_t activeTo = 163) {
     ZEPShapeModelSearch& e = engine;
     const int32_t n = 164;
     e.modelKind = 12;
@@ -64,8 +64,8 @@ struct ColourSearchFixture {
     e.eigenvalues.Resize(2 * n, false);
     e.eigenvalues.Fill(1e4f);
     e.mahalanobisLimit = 1e9f;
-    // One closed contour over the ring, landmarks activeFrom .. 163.
-    const int32_t length = n - activeFrom;
+    // One closed contour over the ring, landmarks activeFrom .. activeTo.
+    const int32_t length = activeTo + 1 - activeFrom;
     e.contourCount = 1;
     e.contourCapacity = length;
     e.contourPoints.Resize(1, length, 1, 1, 1, 1);
@@ -208,4 +208,54 @@ TEST(ColourSearchTest, OutlineMovesOntoTheDiscEdgeDeterministically) {
   EXPECT_EQ(std::memcmp(e.resultX.data, g.engine.resultX.data, 164 * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(e.resultY.data, g.engine.resultY.data, 164 * sizeof(float)), 0);
   EXPECT_EQ(e.score, g.engine.score);
+}
+
+TEST(ColourSearchTest, KindThirteenSearchesWithSurroundModels) {
+  for (int32_t mode : {5, 4}) {
+    SCOPED_TRACE(mode);
+    // The 24 points 98 .. 121 against the surround models of style 0.
+    auto make = [mode](ColourSearchFixture& f) {
+      ZEPShapeModelSearch& e = f.engine;
+      e.modelKind = 13;
+      e.profileMode = mode;
+      e.uniformWeights = 1;
+      e.learnFaceColours = 0;
+      e.learnSurroundColours = 1;
+      e.colourStyle = 0;
+      e.usePinnedPoints = 1;
+      e.pinnedIndex.Resize(1, true);
+      e.pinnedIndex.data[0] = 109.0f;
+      e.pinnedX.data[0] = kCx;
+      e.pinnedY.data[0] = kCy - kRadius;
+      e.pinnedWeight = 0.0f;  // pinned weights summing to 0 are left as they are
+    };
+    ColourSearchFixture f(66.0f, 98, 121), g(66.0f, 98, 121);
+    make(f);
+    make(g);
+    EXPECT_LT(f.Run(), 100);
+    g.Run();
+    const ZEPShapeModelSearch& e = f.engine;
+    for (int32_t i = 0; i < 164; ++i) {
+      ASSERT_TRUE(std::isfinite(e.resultX.data[i]) && std::isfinite(e.resultY.data[i])) << i;
+    }
+    EXPECT_EQ(e.resultX.data[109], kCx);  // pinned
+    EXPECT_EQ(std::memcmp(e.resultX.data, g.engine.resultX.data, 164 * sizeof(float)), 0);
+    EXPECT_EQ(e.score, g.engine.score);
+  }
+}
+
+TEST(ColourSearchTest, AppearanceWindowMustFitTheProfiles) {
+  ColourSearchFixture f(66.0f);
+  f.engine.InitColourSearch();
+  // An appearance example longer than the untrimmed profiles allow.
+  f.appearance.engines[0].exampleLengthB = 23;
+  f.appearance.engines[0].profileExamplesB.Resize(23, 1, 22, 2, 1, 1);
+  EXPECT_EQ(CaughtCode([&] { f.engine.SearchStepColour(f.appearance.engines); }),
+            ZEP_ERR_SIZE_MISMATCH);
+  // A table without the chin position read.
+  f.appearance.engines[0].exampleLengthB = 21;
+  f.appearance.engines[0].profileExamplesB.Resize(21, 1, 5, 2, 1, 1);
+  EXPECT_EQ(CaughtCode([&] { f.engine.SearchStepColour(f.appearance.engines); }),
+            ZEP_ERR_SIZE_MISMATCH);
+  ClearErrorState();
 }

@@ -5,10 +5,10 @@
 
 #include "foundation/error_model.h"
 #include "foundation/pool_buffer.h"
-#include "shapemodel/contour_normals.h"
 #include "shapemodel/profile_sampler.h"
 #include "shapemodel/shape_constraint.h"
 #include "shapemodel/shape_model_search.h"
+#include "shapemodel/similarity_alignment.h"
 
 namespace {
 
@@ -79,18 +79,11 @@ int32_t ZEPShapeModelSearch::SearchStepColour(ZEPShapeModelSearch* appearance) {
   const float back = (s - 1.0f) / 2.0f;
   // C3.
   const float r = 1.0f / s;
-  QVFloatVector xs(n, false), ys(n, false), sx(n, false), sy(n, false);
+  QVFloatVector xs, ys, sx(n, false), sy(n, false);
+  LevelShape(s, offset, xs, ys);
   for (int32_t i = 0; i < n; ++i) {
-    xs.data[i] = currentX.data[i] * r;
-    ys.data[i] = currentY.data[i] * r;
-    sx.data[i] = startX.data[i] * r;
-    sy.data[i] = startY.data[i] * r;
-    if (halfPixelShift != 0) {
-      xs.data[i] += offset;
-      ys.data[i] += offset;
-      sx.data[i] += offset;
-      sy.data[i] += offset;
-    }
+    sx.data[i] = startX.data[i] * r + (halfPixelShift != 0 ? offset : 0.0f);
+    sy.data[i] = startY.data[i] * r + (halfPixelShift != 0 ? offset : 0.0f);
   }
   score = 0.0f;
   // C4. The model kind, the points it matches and its matchers.
@@ -126,22 +119,13 @@ int32_t ZEPShapeModelSearch::SearchStepColour(ZEPShapeModelSearch* appearance) {
   const float reach = halfProfile + searchHalfWidth;
   const int32_t half = static_cast<int32_t>(searchHalfWidth);
   const int32_t samples = static_cast<int32_t>(sampleCount);
-  QVFloatVector px, py, ax, ay, bx, by, tx, ty;
+  QVFloatVector px, py, tx, ty;
   QVFloatVector trimmedRed, trimmedGreen, trimmedBlue;
   QVFloatVector* channels[3] = {&profile[0], &profile[1], &profile[2]};
   PoolBuffer<ColourShift> shifts(static_cast<size_t>(2 * tangentialRange / candidateStep + 1));
   if (!shifts.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
   for (int32_t c = 0; c < contourCount; ++c) {
-    const int32_t length = static_cast<int32_t>(contourLengths.data[c]);
-    px.Resize(length, false);
-    py.Resize(length, false);
-    for (int32_t j = 0; j < length; ++j) {
-      const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
-      px.data[j] = xs.data[landmark];
-      py.data[j] = ys.data[landmark];
-    }
-    ContourNormals(px, py, ax, ay, bx, by, tx, ty, reach,
-                   static_cast<int32_t>(contourOpen.data[c]));
+    const int32_t length = ContourAtLevel(c, xs, ys, reach, px, py, tx, ty);
     for (int32_t j = 0; j < length; ++j) {
       if (contourPointActive.Data()[c + contourPointActive.Extent(0) * j] != 1.0f) continue;
       const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
@@ -217,18 +201,8 @@ int32_t ZEPShapeModelSearch::SearchStepColour(ZEPShapeModelSearch* appearance) {
       const ColourShift& best = shifts[chosen];
       if (level == 0) score += best.score;
       k += 1;
-      BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
-                       best.shift, lineX, lineY);
-      const int32_t at = samples / 2 + best.offset;
-      float qx = lineX.data[at];
-      float qy = lineY.data[at];
-      if (useJets == 1) {
-        qx = std::floor(qx + 0.5f) + best.dx;
-        qy = std::floor(qy + 0.5f) + best.dy;
-      }
-      targetX.data[landmark] = qx * s + (halfPixelShift != 0 ? back : 0.0f);
-      targetY.data[landmark] = qy * s + (halfPixelShift != 0 ? back : 0.0f);
-      pointCost.data[landmark] = best.score;
+      SetTarget(landmark, px.data[j], py.data[j], tx.data[j], ty.data[j], best.shift, best.offset,
+                best.dx, best.dy, s, back, best.score);
     }
   }
   // C10. The score of model kind 12 from the records of entries 1 to 41.
@@ -294,10 +268,9 @@ int32_t ZEPShapeModelSearch::SearchStepColour(ZEPShapeModelSearch* appearance) {
   }
   // C12, C13.
   const SimilarityPose pose2 = FitShapeToTargets(pinnedCount);
-  for (int32_t i = 0; i < n; ++i) {
-    startX.data[i] = pose2.m00 * centredMeanX.data[i] + pose2.m01 * centredMeanY.data[i] + pose2.tx;
-    startY.data[i] = pose2.m10 * centredMeanX.data[i] + pose2.m11 * centredMeanY.data[i] + pose2.ty;
-  }
+  startX.Assign(centredMeanX);
+  startY.Assign(centredMeanY);
+  ApplyPose(pose2, startX, startY);
   // C14.
   return FinishIteration(s);
 }

@@ -50,3 +50,47 @@ void AssembleReferenceJet(const QVFloatArray6D& magnitudes, const QVFloatArray6D
     std::memcpy(outPhases + 16 * step, phases.Data() + start, sizeof(float) * 8);
   }
 }
+
+void AssembleLandmarkJet(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                         int32_t level, int32_t point, int32_t example, float* outMagnitudes,
+                         float* outPhases) {
+  std::memset(outMagnitudes, 0, sizeof(float) * kMultiScaleCoefficients);
+  std::memset(outPhases, 0, sizeof(float) * kMultiScaleCoefficients);
+  const int64_t e0 = magnitudes.Extent(0);
+  const int64_t e1 = magnitudes.Extent(1);
+  const int64_t e2 = magnitudes.Extent(2);
+  for (int32_t step = 0; step < 3; ++step) {
+    const int64_t l = level + step;
+    const int64_t start = ((l * e2 + point) * e1 + example) * e0;
+    std::memcpy(outMagnitudes + 16 * step, magnitudes.Data() + start, sizeof(float) * 8);
+    std::memcpy(outPhases + 16 * step, phases.Data() + start, sizeof(float) * 8);
+  }
+}
+
+namespace {
+
+bool SameExtents(const QVFloatArray6D& a, const QVFloatArray6D& b) {
+  for (int axis = 0; axis < 6; ++axis) {
+    if (a.Extent(axis) != b.Extent(axis)) return false;
+  }
+  return a.Total() > 0;
+}
+
+}  // namespace
+
+bool ModelJetsCover(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                    int32_t level, int32_t contour, int32_t point, int32_t examples,
+                    int32_t levelSpan) {
+  return SameExtents(magnitudes, phases) && magnitudes.Extent(0) == 8 && level >= 0 &&
+         contour >= 0 && point >= 0 && examples >= 0 && magnitudes.Extent(1) >= examples &&
+         magnitudes.Extent(2) > point && magnitudes.Extent(3) > contour &&
+         magnitudes.Extent(4) >= level + levelSpan && magnitudes.Extent(5) == 1;
+}
+
+bool LandmarkJetsCover(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                       int32_t level, int32_t point, int32_t examples) {
+  return SameExtents(magnitudes, phases) && magnitudes.Extent(0) == 8 && level >= 0 &&
+         point >= 0 && examples >= 0 && magnitudes.Extent(1) >= examples &&
+         magnitudes.Extent(2) > point && magnitudes.Extent(3) >= level + 3 &&
+         magnitudes.Extent(4) == 1 && magnitudes.Extent(5) == 1;
+}

@@ -32,3 +32,18 @@ void ComputeMultiScaleJet(ZEPGaborFilterBank& bank, QVPyramid& pyramid, int32_t 
 void AssembleReferenceJet(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
                           int32_t level, int32_t contour, int32_t point, int32_t example,
                           float* outMagnitudes, float* outPhases);
+
+// The same from one per-contour table pair of extents (8, E, S, G) (order
+// component, example, point, level).
+void AssembleLandmarkJet(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                         int32_t level, int32_t point, int32_t example, float* outMagnitudes,
+                         float* outPhases);
+
+// True when a working-order table pair covers the jets of (level ..
+// level + levelSpan - 1, contour, point) for `examples` examples.
+bool ModelJetsCover(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                    int32_t level, int32_t contour, int32_t point, int32_t examples,
+                    int32_t levelSpan = 3);
+// The same for a per-contour table pair.
+bool LandmarkJetsCover(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases,
+                       int32_t level, int32_t point, int32_t examples);

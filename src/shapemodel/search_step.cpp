@@ -34,8 +34,8 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   const float s = std::pow(2.0f, static_cast<float>(level));
   const float offset = -(s - 1.0f) / std::pow(2.0f, static_cast<float>(level + 1));
   const float back = (s - 1.0f) / 2.0f;
-  MatchContours(s, offset, back, image);
-  UpdateShape(s);
+  MatchContours(s, offset, back, image, nullptr);
+  UpdateShape(s, false);
   return FinishIteration(s);
 }
 
@@ -62,57 +62,52 @@ int32_t ZEPShapeModelSearch::FinishIteration(float s) {
   return level < 0 ? 1 : 0;
 }
 
-void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const QV_Bitmap& image) {
-  const int32_t n = LandmarkCount();
+void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const QV_Bitmap& image,
+                                        const ShapeSearchArrayHolder* face98Parts) {
   // S3.
-  const float r = 1.0f / s;
-  QVFloatVector xs(n, false);
-  QVFloatVector ys(n, false);
-  for (int32_t i = 0; i < n; ++i) {
-    xs.data[i] = currentX.data[i] * r;
-    ys.data[i] = currentY.data[i] * r;
-    if (halfPixelShift != 0) {
-      xs.data[i] += offset;
-      ys.data[i] += offset;
-    }
-  }
+  QVFloatVector xs, ys;
+  LevelShape(s, offset, xs, ys);
   score = 0.0f;
   const float reach = halfProfile + searchHalfWidth;
   const int32_t half = static_cast<int32_t>(searchHalfWidth);
   const int32_t samples = static_cast<int32_t>(sampleCount);
   const int32_t rows = contourPoints.Extent(0);
-  QVFloatVector px, py, ax, ay, bx, by, tx, ty;
+  QVFloatVector px, py, tx, ty;
   QVFloatVector* channels[3] = {&profile[0], &profile[1], &profile[2]};
   PoolBuffer<ShiftEntry> shifts(static_cast<size_t>(2 * tangentialRange / candidateStep + 1));
   if (!shifts.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
   // S4.
   for (int32_t c = 0; c < contourCount; ++c) {
-    TickProgress(1);
-    const int32_t length = static_cast<int32_t>(contourLengths.data[c]);
-    px.Resize(length, false);
-    py.Resize(length, false);
-    for (int32_t j = 0; j < length; ++j) {
-      const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
-      px.data[j] = xs.data[landmark];
-      py.data[j] = ys.data[landmark];
-    }
-    ContourNormals(px, py, ax, ay, bx, by, tx, ty, reach,
-                   static_cast<int32_t>(contourOpen.data[c]));
+    if (face98Parts == nullptr) TickProgress(1);
+    const int32_t length = ContourAtLevel(c, xs, ys, reach, px, py, tx, ty);
     // S5.
     for (int32_t j = 0; j < length; ++j) {
-      TickProgress(1);
+      // The 98-point step searches only the active contour points.
+      if (face98Parts != nullptr && contourPointActive.Data()[c + rows * j] != 1.0f) continue;
+      if (face98Parts == nullptr) TickProgress(1);
       const float nx = -ty.data[j];
       const float ny = tx.data[j];
       int32_t tried = 0;
       // S6.
       for (int32_t t = -tangentialRange; t <= tangentialRange; t += candidateStep) {
-        TickProgress(1);
         PointMatch match;
-        if (useJets == 1) {
+        if (face98Parts != nullptr) {
+          BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j],
+                           static_cast<float>(half), 2 * half + 1, t, candidateX, candidateY);
+          BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
+                           t, lineX, lineY);
+          SampleColourSums(image, lineX, lineY, tx.data[j], ty.data[j], bandHalfWidth,
+                           bilinearSampling != 0, channelRed, channelGreen, channelBlue);
+          ProfileOfKind(profileMode, channelRed, channelGreen, channelBlue, channels);
+          const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
+          MatchFace98Point(match, c, j, landmark, *face98Parts);
+        } else if (useJets == 1) {
+          TickProgress(1);
           BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j],
                            static_cast<float>(half), 2 * half + 1, t, candidateX, candidateY);
           match = MatchJetsWithDisplacement(level, c, j, candidateX, candidateY);
         } else {
+          TickProgress(1);
           BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
                            t, lineX, lineY);
           SampleColourSums(image, lineX, lineY, tx.data[j], ty.data[j], bandHalfWidth,
@@ -128,23 +123,67 @@ void ZEPShapeModelSearch::MatchContours(float s, float offset, float back, const
         if (shifts[k].score < shifts[chosen].score) chosen = k;
       }
       const ShiftEntry& best = shifts[chosen];
-      if (level == 0) score += best.score / static_cast<float>(coordCount);
-      // S8.
-      BuildProfileLine(px.data[j], py.data[j], nx, ny, tx.data[j], ty.data[j], reach, samples,
-                       best.shift, lineX, lineY);
-      const int32_t at = samples / 2 + best.offset;
-      float qx = lineX.data[at];
-      float qy = lineY.data[at];
-      if (useJets == 1) {
-        qx = std::floor(qx + 0.5f) + best.dx;
-        qy = std::floor(qy + 0.5f) + best.dy;
+      if (level == 0) {
+        score += face98Parts != nullptr ? best.score : best.score / static_cast<float>(coordCount);
       }
+      // S8.
       const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
-      targetX.data[landmark] = qx * s + (halfPixelShift != 0 ? back : 0.0f);
-      targetY.data[landmark] = qy * s + (halfPixelShift != 0 ? back : 0.0f);
-      pointCost.data[landmark] = best.score;
+      SetTarget(landmark, px.data[j], py.data[j], tx.data[j], ty.data[j], best.shift, best.offset,
+                best.dx, best.dy, s, back, best.score);
     }
   }
+}
+
+void ZEPShapeModelSearch::LevelShape(float s, float offset, QVFloatVector& xs,
+                                     QVFloatVector& ys) const {
+  const int32_t n = LandmarkCount();
+  const float r = 1.0f / s;
+  xs.Resize(n, false);
+  ys.Resize(n, false);
+  for (int32_t i = 0; i < n; ++i) {
+    xs.data[i] = currentX.data[i] * r;
+    ys.data[i] = currentY.data[i] * r;
+    if (halfPixelShift != 0) {
+      xs.data[i] += offset;
+      ys.data[i] += offset;
+    }
+  }
+}
+
+int32_t ZEPShapeModelSearch::ContourAtLevel(int32_t c, const QVFloatVector& xs,
+                                            const QVFloatVector& ys, float reach,
+                                            QVFloatVector& px, QVFloatVector& py,
+                                            QVFloatVector& tx, QVFloatVector& ty) const {
+  const int32_t rows = contourPoints.Extent(0);
+  const int32_t length = static_cast<int32_t>(contourLengths.data[c]);
+  px.Resize(length, false);
+  py.Resize(length, false);
+  for (int32_t j = 0; j < length; ++j) {
+    const int32_t landmark = static_cast<int32_t>(contourPoints.Data()[c + rows * j]) - 1;
+    px.data[j] = xs.data[landmark];
+    py.data[j] = ys.data[landmark];
+  }
+  QVFloatVector ax, ay, bx, by;
+  ContourNormals(px, py, ax, ay, bx, by, tx, ty, reach, static_cast<int32_t>(contourOpen.data[c]));
+  return length;
+}
+
+void ZEPShapeModelSearch::SetTarget(int32_t landmark, float px, float py, float tx, float ty,
+                                    int32_t shift, int32_t offset, float dx, float dy, float s,
+                                    float back, float cost) {
+  const float reach = halfProfile + searchHalfWidth;
+  const int32_t samples = static_cast<int32_t>(sampleCount);
+  BuildProfileLine(px, py, -ty, tx, tx, ty, reach, samples, shift, lineX, lineY);
+  const int32_t at = samples / 2 + offset;
+  float qx = lineX.data[at];
+  float qy = lineY.data[at];
+  if (useJets == 1) {
+    qx = std::floor(qx + 0.5f) + dx;
+    qy = std::floor(qy + 0.5f) + dy;
+  }
+  targetX.data[landmark] = qx * s + (halfPixelShift != 0 ? back : 0.0f);
+  targetY.data[landmark] = qy * s + (halfPixelShift != 0 ? back : 0.0f);
+  pointCost.data[landmark] = cost;
 }
 
 int32_t ZEPShapeModelSearch::PinTargets() {
@@ -162,14 +201,15 @@ int32_t ZEPShapeModelSearch::PinTargets() {
   return pinnedCount;
 }
 
-void ZEPShapeModelSearch::UpdateShape(float s) {
+SimilarityPose ZEPShapeModelSearch::UpdateShape(float s, bool partMask) {
   const int32_t pinnedCount = PinTargets();
   // S10.
   moveX.SetDifference(targetX, currentX);
   moveY.SetDifference(targetY, currentY);
   if (uniformWeights != 1) RobustWeights(weights, moveX, moveY, s);
+  if (partMask) ApplyPartMask();
   for (int32_t p = 0; p < pinnedCount; ++p) weights.data[PinnedLandmark(p)] = pinnedWeight;
-  FitShapeToTargets(pinnedCount);
+  return FitShapeToTargets(pinnedCount);
 }
 
 SimilarityPose ZEPShapeModelSearch::FitShapeToTargets(int32_t pinnedCount) {

@@ -188,6 +188,7 @@ void ZEPShapeModelSearch::Prepare(int32_t bankLevels, bool colour) {
   // 10. Level and iteration.
   level = startLevel;
   iteration = 0;
+  displacementFinished_ = false;
 }
 
 void RgbToHsv(float r, float g, float b, float* h, float* s, float* v) {

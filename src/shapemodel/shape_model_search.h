@@ -28,6 +28,7 @@
 
 constexpr int32_t kFaceModelCount = 6;      // colourStyle 0..5
 constexpr int32_t kSurroundModelCount = 9;  // surround bands 0..8
+class ShapeSearchArrayHolder;
 
 class ZEPShapeModelSearch : public PoolObject {
  public:
@@ -220,6 +221,75 @@ class ZEPShapeModelSearch : public PoolObject {
                          const QVFloatVector& levelStartY, float centreX, float centreY);
   void MatchJetsColour(PointMatch& match, int32_t& jetLevel, int32_t& contour, int32_t& position,
                        const QVFloatVector& candidateXs, const QVFloatVector& candidateYs);
+  // --- Jet point matchers (jet_point_matchers.cpp, profile_point_matchers.cpp) ---
+  // Each scores the candidates (x, y: 2W + 1 level-L positions, index W the
+  // landmark itself, W = searchHalfWidth truncated) from index 0 in steps of
+  // candidateStep and fills the record with the least score (first on ties).
+  // Tables or candidate vectors that do not cover what a matcher reads raise
+  // ZEP_ERR_SIZE_MISMATCH.
+  // Best CompareJetsFromLevel over the model-wide example jets; word 4 is
+  // minus the winner's magnitude similarity.
+  void MatchJets(PointMatch& match, int32_t level, int32_t contour, int32_t point,
+                 const QVFloatVector& candX, const QVFloatVector& candY);
+  // Words 12, 13 and 15 of the record from the centre candidate and the
+  // eight fixed examples (47, 156, 108, 87, 126, 7, 2, 149); jet tables of
+  // fewer than 157 examples raise ZEP_ERR_MODEL_HEADER.
+  void ScoreJetAtCentre(int32_t level, int32_t contour, int32_t point,
+                        const QVFloatVector& candX, const QVFloatVector& candY,
+                        PointMatch& match);
+  // Least profile distance x (1.001 - CompareJetsWeighted) over the paired
+  // profile examples of parts.engines[part] (sub-part, index) and the
+  // engine's jet examples.
+  void MatchProfileAndJets(PointMatch& match, int32_t level, int32_t contour, int32_t point,
+                           const QVFloatVector& candX, const QVFloatVector& candY,
+                           int32_t firstLevel, float w0, float w2, float w4,
+                           const QVFloatVector& sampledProfile,
+                           const ShapeSearchArrayHolder& parts, int32_t part, int32_t subPart,
+                           int32_t index);
+  // Least profile distance over the profile examples of a per-part engine.
+  void MatchProfileExamples(PointMatch& match, int32_t level, const QVFloatVector& sampledProfile,
+                            const ShapeSearchArrayHolder& parts, int32_t part, int32_t subPart,
+                            int32_t index);
+  // Profile distance over the engine's own examples, one-level jet
+  // similarity of example 0 and the colour-edge tests of the three channel
+  // profiles; offCentre nonzero sets the centre words 17-20 and 22 to 1e10.
+  // The four outputs receive one entry per visited candidate (they must
+  // hold floor(2W / candidateStep) + 1 entries). Profile examples of fewer
+  // than 7 samples raise ZEP_ERR_MODEL_VERSION.
+  void MatchProfileColourJet(int32_t level, int32_t contour, int32_t point,
+                             const QVFloatVector& candX, const QVFloatVector& candY,
+                             const QVFloatVector& greyProfile, const QVFloatVector& red,
+                             const QVFloatVector& green, const QVFloatVector& blue,
+                             int32_t offCentre, PointMatch& match, QVFloatVector& spareOut,
+                             QVFloatVector& distanceOut, QVFloatVector& jetOut,
+                             QVFloatVector& fillOut);
+  // Best CompareJetsFromLevel (weighted: CompareJetsWeighted) over the
+  // per-contour example jets landmarkJetsA, landmarkJetsB.
+  void MatchLandmarkJets(PointMatch& match, int32_t level, int32_t contour, int32_t point,
+                         const QVFloatVector& candX, const QVFloatVector& candY);
+  void MatchLandmarkJetsWeighted(PointMatch& match, int32_t level, int32_t contour, int32_t point,
+                                 const QVFloatVector& candX, const QVFloatVector& candY,
+                                 int32_t firstLevel, float w0, float w2, float w4);
+
+  // --- Face search steps (displacement_step.cpp, face74_step.cpp,
+  // face98_step.cpp) ---
+  // One iteration of the front-photo search with tangential shifts and
+  // result sums; 1 when the level has fallen below endLevel. A call after
+  // that (or with a negative level) raises ZEP_ERR_SEARCH_LEVEL.
+  int32_t SearchStepDisplacement();
+  // One iteration of the 74-point face search (Alt: the second attempt's
+  // matchers at level 2); 1 after the last iteration of level 0.
+  int32_t SearchStepFace74(const ShapeSearchArrayHolder& parts);
+  int32_t SearchStepFace74Alt(const ShapeSearchArrayHolder& parts);
+  // One iteration of the 98-point face search over the active contour
+  // points; 1 after the last iteration of level 0.
+  int32_t SearchStepFace98(const ShapeSearchArrayHolder& parts);
+  // Part, sub-part and index within the sub-part of a landmark of the 74-
+  // and 98-point face models (negative landmarks fall in the first row).
+  // MapPoint74 leaves its outputs alone for landmarks from 74 on;
+  // MapPoint98 presets them to 0, so landmarks from 98 on give (0, 0, 0).
+  static void MapPoint74(int32_t landmark, int32_t* part, int32_t* subPart, int32_t* index);
+  static void MapPoint98(int32_t landmark, int32_t* part, int32_t* subPart, int32_t* index);
 
   // --- Model files (model_loaders_*.cpp) ---
   void LoadModelPart(const char* path, int32_t part, bool guided);
@@ -329,9 +399,7 @@ class ZEPShapeModelSearch : public PoolObject {
   float histogramPeak = 0.0f;
   float colourPi = 3.14159265f;
 
-  // --- Colour search state ---
-  QVFloatVector startX;
-  QVFloatVector startY;
+  // --- Colour search state (startX, startY below) ---
   float widenCentreX = 0.0f;
   float widenCentreY = 0.0f;
 
@@ -340,6 +408,28 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t workingSize = 752;
   int32_t detailAnchorDistance = 100;
   QVSG_FPCOORDS referencePoints;
+
+  // --- Face search settings and result sums ---
+  int32_t endLevel = 0;
+  uint8_t colourTestAlways = 0;
+  uint8_t colourTestAtLevel1 = 0;
+  uint8_t partMaskOff = 0;
+  float edgeFactorSum = 0.0f;
+  float colourFactorSum = 0.0f;
+  float magnitudeSum = 0.0f;
+  float centreJetSum = 0.0f;
+  float centreSingleLevelSum = 0.0f;
+  float centrePhaseSum = 0.0f;
+  float centreJetSumA = 0.0f;
+  float centreSingleLevelSumA = 0.0f;
+  float centrePhaseSumA = 0.0f;
+  float centreJetSumB = 0.0f;
+  float centreSingleLevelSumB = 0.0f;
+  float centrePhaseSumB = 0.0f;
+  // Copies of the start shape; the 98-point step places the centred mean
+  // here with each new pose.
+  QVFloatVector startX;
+  QVFloatVector startY;
 
   // --- Search state ---
   ShapeFit fit;
@@ -383,6 +473,11 @@ class ZEPShapeModelSearch : public PoolObject {
   QVPyramid* activePyramid = nullptr;
 
  private:
+  // Kinds of the tangential-shift steps.
+  static constexpr int32_t kDisplacementStep = 0;
+  static constexpr int32_t kFace74Step = 1;
+  static constexpr int32_t kFace74AltStep = 2;
+
   // colour: the preparation of InitColourSearch.
   void Prepare(int32_t bankLevels, bool colour = false);
   void CheckPreparedTables(bool colour = false) const;
@@ -394,8 +489,48 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t LandmarkCount() const { return coordCount / 2; }
   // Pinned index p as a landmark index; ZEP_ERR_SIZE_MISMATCH outside 0..n-1.
   int32_t PinnedLandmark(int32_t p) const;
-  void MatchContours(float s, float offset, float back, const QV_Bitmap& image);
-  void UpdateShape(float s);
+  // The contour loop of SearchStep; with face98Parts that of
+  // SearchStepFace98 (active points only, its matchers, plain score sum).
+  void MatchContours(float s, float offset, float back, const QV_Bitmap& image,
+                     const ShapeSearchArrayHolder* face98Parts);
+  // The tangential-shift contour loop of SearchStepDisplacement and the
+  // 74-point steps (kind: one of the FaceStepKind values).
+  void MatchContoursWithShifts(float s, float offset, float back, const QV_Bitmap& image,
+                               int32_t kind, const ShapeSearchArrayHolder* parts);
+  void MatchFace74Point(PointMatch& match, int32_t kind, int32_t contour, int32_t point,
+                        int32_t landmark, const ShapeSearchArrayHolder& parts);
+  void MatchFace98Point(PointMatch& match, int32_t contour, int32_t point, int32_t landmark,
+                        const ShapeSearchArrayHolder& parts);
+  int32_t SearchStepFace74Kind(const ShapeSearchArrayHolder& parts, int32_t kind);
+  // The checks a face step makes of its per-part engines before it runs.
+  void CheckPartEngines(const ShapeSearchArrayHolder& parts, bool pairedWithJets) const;
+  // Weights 1 for landmarks 0-35 and 54-73, 0 for 36-53.
+  void ApplyPartMask();
+  // Advances iteration and level; true when the level has fallen below
+  // lowest.
+  bool AdvanceLevel(int32_t lowest);
+  void RequireActivePyramid() const;
+  // The current shape in level pixels (divided by s, shifted by offset with
+  // halfPixelShift).
+  void LevelShape(float s, float offset, QVFloatVector& xs, QVFloatVector& ys) const;
+  // The level points of contour c and their unit tangents; its length.
+  int32_t ContourAtLevel(int32_t c, const QVFloatVector& xs, const QVFloatVector& ys, float reach,
+                         QVFloatVector& px, QVFloatVector& py, QVFloatVector& tx,
+                         QVFloatVector& ty) const;
+  // S8: the target of a landmark at normal offset `offset` of the profile
+  // line shifted by `shift`, rounded and moved by (dx, dy) with jets, back
+  // in level-0 pixels; its cost.
+  void SetTarget(int32_t landmark, float px, float py, float tx, float ty, int32_t shift,
+                 int32_t offset, float dx, float dy, float s, float back, float cost);
+  void MatchLandmarkJetsBy(PointMatch& match, int32_t level, int32_t contour, int32_t point,
+                           const QVFloatVector& candX, const QVFloatVector& candY, bool weighted,
+                           int32_t firstLevel, float w0, float w2, float w4);
+  // S9 to S13 of a step (pinned targets, weights, with partMask the 74-point
+  // weight mask, alignments, parameter update, new current shape); returns
+  // the pose of the new shape.
+  SimilarityPose UpdateShape(float s, bool partMask);
+  // Set when SearchStepDisplacement has returned 1; cleared by preparation.
+  bool displacementFinished_ = false;
   // S9: the pinned targets; returns the number of pinned points.
   int32_t PinTargets();
   // S11 to S13 with the weights as they are; returns the second pose.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/error_model.h"
+#include "foundation/float_vector_test_util.h"
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/shape_constraint.h"
 #include "shapemodel/similarity_alignment.h"
@@ -13,12 +14,7 @@ namespace {
 
 using qvzep_test::CaughtCode;
 
-QVFloatVector Vec(std::initializer_list<float> values) {
-  QVFloatVector v(static_cast<int32_t>(values.size()), false);
-  int32_t i = 0;
-  for (float x : values) v.data[i++] = x;
-  return v;
-}
+using qvzep_test::MakeVector;
 
 TEST(AlignSimilarity, RecoversRotationScaleAndShift) {
   struct Case {
@@ -36,8 +32,8 @@ TEST(AlignSimilarity, RecoversRotationScaleAndShift) {
       {-90.0f, 3.0f, 0.0f, 0.0f, -pi / 2.0f, 3.0f},
       {180.0f, 1.0f, 4.0f, 4.0f, 0.0f, -1.0f},      // the same matrix, angle 0
   };
-  const QVFloatVector x = Vec({0, 10, 10, 0, 3});
-  const QVFloatVector y = Vec({0, 0, 10, 10, 4});
+  const QVFloatVector x = MakeVector({0, 10, 10, 0, 3});
+  const QVFloatVector y = MakeVector({0, 0, 10, 10, 4});
   for (const Case& c : cases) {
     const double t = c.degrees * 3.14159265358979 / 180.0;
     QVFloatVector tx(5, false), ty(5, false);
@@ -60,21 +56,21 @@ TEST(AlignSimilarity, RecoversRotationScaleAndShift) {
 }
 
 TEST(AlignSimilarity, SingularSystemsRaiseDegenerate) {
-  const QVFloatVector x = Vec({0, 10, 10});
-  const QVFloatVector y = Vec({0, 0, 10});
+  const QVFloatVector x = MakeVector({0, 10, 10});
+  const QVFloatVector y = MakeVector({0, 0, 10});
   QVFloatVector mx(x), my(y);
   const QVFloatVector zero(3, true);
   EXPECT_EQ(CaughtCode([&] { AlignSimilarity(x, y, mx, my, zero); }), ZEP_ERR_DEGENERATE);
   EXPECT_EQ(InternalErrorCode, ZEP_ERR_DEGENERATE);
-  QVFloatVector px = Vec({5, 5, 5}), py = Vec({2, 2, 2});
-  const QVFloatVector ones = Vec({1, 1, 1});
+  QVFloatVector px = MakeVector({5, 5, 5}), py = MakeVector({2, 2, 2});
+  const QVFloatVector ones = MakeVector({1, 1, 1});
   EXPECT_EQ(CaughtCode([&] { AlignSimilarity(x, y, px, py, ones); }), ZEP_ERR_DEGENERATE);
 }
 
 TEST(ContourNormals, ClosedAndOpenContours) {
   // A closed triangle: each point takes the mean of its sides' normals.
-  const QVFloatVector x = Vec({0, 4, 0});
-  const QVFloatVector y = Vec({0, 0, 4});
+  const QVFloatVector x = MakeVector({0, 4, 0});
+  const QVFloatVector y = MakeVector({0, 0, 4});
   QVFloatVector ax, ay, bx, by, tx, ty;
   ASSERT_EQ(ContourNormals(x, y, ax, ay, bx, by, tx, ty, 2.0f, 0), 3);
   // Point 0: side (2 -> 0) has normal (1, 0), side (0 -> 1) normal (0, 1).
@@ -100,10 +96,10 @@ TEST(ContourNormals, CoincidentPointsGiveFiniteNormals) {
     int32_t open;
   };
   const Case cases[] = {
-      {Vec({3, 3, 3}), Vec({1, 1, 1}), 0},
-      {Vec({3, 3, 3}), Vec({1, 1, 1}), 1},
-      {Vec({0, 0, 5, 5}), Vec({0, 0, 0, 0}), 1},   // a repeated first point
-      {Vec({0, 5, 5, 0}), Vec({0, 0, 0, 0}), 0},   // normals that cancel
+      {MakeVector({3, 3, 3}), MakeVector({1, 1, 1}), 0},
+      {MakeVector({3, 3, 3}), MakeVector({1, 1, 1}), 1},
+      {MakeVector({0, 0, 5, 5}), MakeVector({0, 0, 0, 0}), 1},   // a repeated first point
+      {MakeVector({0, 5, 5, 0}), MakeVector({0, 0, 0, 0}), 0},   // normals that cancel
   };
   for (const Case& c : cases) {
     QVFloatVector ax, ay, bx, by, tx, ty;
@@ -116,14 +112,14 @@ TEST(ContourNormals, CoincidentPointsGiveFiniteNormals) {
   }
   // The repeated first point takes the normal of the first proper segment.
   QVFloatVector ax, ay, bx, by, tx, ty;
-  ContourNormals(Vec({0, 0, 5}), Vec({0, 0, 0}), ax, ay, bx, by, tx, ty, 1.0f, 1);
+  ContourNormals(MakeVector({0, 0, 5}), MakeVector({0, 0, 0}), ax, ay, bx, by, tx, ty, 1.0f, 1);
   EXPECT_NEAR(ay.data[0], 1.0f, 1e-6);
   EXPECT_NEAR(ay.data[1], 1.0f, 1e-6);
 }
 
 TEST(ShapeConstraint, NormLimitAndRobustWeights) {
-  const QVFloatVector lambda = Vec({4, 1});
-  QVFloatVector b = Vec({6 * 2 * std::sqrt(0.5f), 6 * std::sqrt(0.5f)});  // norm 6
+  const QVFloatVector lambda = MakeVector({4, 1});
+  QVFloatVector b = MakeVector({6 * 2 * std::sqrt(0.5f), 6 * std::sqrt(0.5f)});  // norm 6
   EXPECT_NEAR(ShapeParameterNorm(b, lambda), 6.0f, 1e-5);
   const float before[2] = {b.data[0], b.data[1]};
   LimitShapeParameters(b.data, 2, lambda, 3.0f);
@@ -132,7 +128,7 @@ TEST(ShapeConstraint, NormLimitAndRobustWeights) {
   LimitShapeParameters(b.data, 2, lambda, 3.0f);  // at the limit: unchanged
   EXPECT_NEAR(b.data[0], before[0] / 2, 1e-5);
   QVFloatVector w;
-  RobustWeights(w, Vec({0, 4, 0}), Vec({0, 0, 6}), 2.0f);
+  RobustWeights(w, MakeVector({0, 4, 0}), MakeVector({0, 0, 6}), 2.0f);
   EXPECT_FLOAT_EQ(w.data[0], 1.0f);
   EXPECT_FLOAT_EQ(w.data[1], 1.0f / 5.0f);
   EXPECT_FLOAT_EQ(w.data[2], 1.0f / 10.0f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/error_model.h"
+#include "foundation/float_vector_test_util.h"
 #include "shapemodel/shape_model_search.h"
 #include "support/image_fixtures.h"
 
@@ -14,12 +15,7 @@ namespace {
 
 using qvzep_test::CaughtCode;
 
-QVFloatVector Vec(std::initializer_list<float> values) {
-  QVFloatVector v(static_cast<int32_t>(values.size()), false);
-  int32_t i = 0;
-  for (float x : values) v.data[i++] = x;
-  return v;
-}
+using qvzep_test::MakeVector;
 
 void SetReference(ZEPShapeModelSearch& e, float eyeRx, float eyeRy, float eyeLx, float eyeLy,
                   float chinX, float chinY, float widthRx, float widthRy, float widthLx,
@@ -44,8 +40,8 @@ TEST(PatchFrame, AnchorsLandAtCentreAndBelowIt) {
   };
   ZEPShapeModelSearch e;
   for (const Case& c : cases) {
-    QVFloatVector xs = Vec({c.ax, c.bx});
-    QVFloatVector ys = Vec({c.ay, c.by});
+    QVFloatVector xs = MakeVector({c.ax, c.bx});
+    QVFloatVector ys = MakeVector({c.ay, c.by});
     e.PhotoToPatch(xs, ys, c.ax, c.ay, c.bx, c.by);
     EXPECT_NEAR(xs.data[0], 175.5f, 1e-3f);
     EXPECT_NEAR(ys.data[0], 175.5f, 1e-3f);
@@ -57,8 +53,8 @@ TEST(PatchFrame, AnchorsLandAtCentreAndBelowIt) {
 TEST(PatchFrame, FramesRoundTrip) {
   ZEPShapeModelSearch e;
   SetReference(e, 260, 300, 340, 296, 303, 420, 215, 330, 390, 326);
-  const QVFloatVector px = Vec({0, 17.25f, 300, 511, 1023, 640.5f});
-  const QVFloatVector py = Vec({0, 900, 301, 12, 767, 480.25f});
+  const QVFloatVector px = MakeVector({0, 17.25f, 300, 511, 1023, 640.5f});
+  const QVFloatVector py = MakeVector({0, 900, 301, 12, 767, 480.25f});
   const float ax = 301, ay = 298, bx = 310, by = 421;
   const float ex = 350, ey = 380, gx = 410, gy = 392;
   for (int32_t kind = 0; kind < 3; ++kind) {
@@ -88,8 +84,8 @@ TEST(PatchFrame, FeaturePointFrameAndDetailFrameGeometry) {
   ZEPShapeModelSearch e;
   // Tilted face: eyes, chin and width points.
   SetReference(e, 200, 210, 280, 190, 250, 330, 160, 250, 340, 240);
-  QVFloatVector x = Vec({240, 250, 160, 340});
-  QVFloatVector y = Vec({200, 330, 250, 240});
+  QVFloatVector x = MakeVector({240, 250, 160, 340});
+  QVFloatVector y = MakeVector({200, 330, 250, 240});
   e.PhotoToPatchByFeaturePoints(x, y);
   EXPECT_NEAR(x.data[0], 175.5f, 1e-3f);
   EXPECT_NEAR(y.data[0], 175.5f, 1e-3f);
@@ -99,19 +95,19 @@ TEST(PatchFrame, FeaturePointFrameAndDetailFrameGeometry) {
   // when the width line is square to the eye-chin line.
   ZEPShapeModelSearch square;
   SetReference(square, 200, 200, 300, 200, 250, 330, 150, 260, 350, 260);
-  QVFloatVector wx = Vec({150, 350});
-  QVFloatVector wy = Vec({260, 260});
+  QVFloatVector wx = MakeVector({150, 350});
+  QVFloatVector wy = MakeVector({260, 260});
   square.PhotoToPatchByFeaturePoints(wx, wy);
   EXPECT_NEAR(std::fabs(wx.data[1] - wx.data[0]), 200.64f, 1e-3f);
   // The detail frame of an unturned pair at the right distance is the
   // identity; H and G land 100 pixels apart on the centre row otherwise.
-  QVFloatVector d = Vec({12, 425.5f, 700});
-  QVFloatVector dy = Vec({40, 375.5f, 3});
+  QVFloatVector d = MakeVector({12, 425.5f, 700});
+  QVFloatVector dy = MakeVector({40, 375.5f, 3});
   e.WorkingToDetailPatch(d, dy, 425.5f, 375.5f, 325.5f, 375.5f);
   EXPECT_NEAR(d.data[0], 12.0f, 1e-3f);
   EXPECT_NEAR(dy.data[2], 3.0f, 1e-3f);
-  QVFloatVector hx = Vec({300, 380});
-  QVFloatVector hy = Vec({400, 340});
+  QVFloatVector hx = MakeVector({300, 380});
+  QVFloatVector hy = MakeVector({400, 340});
   e.WorkingToDetailPatch(hx, hy, 380, 340, 300, 400);
   EXPECT_NEAR(hx.data[0], 325.5f, 1e-3f);
   EXPECT_NEAR(hy.data[0], 375.5f, 1e-3f);
@@ -121,8 +117,8 @@ TEST(PatchFrame, FeaturePointFrameAndDetailFrameGeometry) {
 
 TEST(PatchFrame, DegenerateAnchorsAndMissingPointsAreRefused) {
   ZEPShapeModelSearch e;
-  QVFloatVector x = Vec({1, 2});
-  QVFloatVector y = Vec({3, 4});
+  QVFloatVector x = MakeVector({1, 2});
+  QVFloatVector y = MakeVector({3, 4});
   QV_Bitmap photo(40, 40);
   QV_Bitmap patch;
   EXPECT_EQ(CaughtCode([&] { e.PhotoToPatch(x, y, 5, 5, 5, 5); }), ZEP_ERR_DEGENERATE);
@@ -143,7 +139,7 @@ TEST(PatchFrame, DegenerateAnchorsAndMissingPointsAreRefused) {
   SetReference(e, 200, 200, 300, 200, 250, 330, 150, 260, 150, 260);
   EXPECT_EQ(CaughtCode([&] { e.PatchToPhotoByFeaturePoints(x, y); }), ZEP_ERR_DEGENERATE);
   EXPECT_EQ(x.data[0], 1.0f);  // untouched by the refused calls
-  QVFloatVector shortY = Vec({3});
+  QVFloatVector shortY = MakeVector({3});
   EXPECT_EQ(CaughtCode([&] { e.PhotoToPatch(x, shortY, 0, 0, 0, 10); }), ZEP_ERR_SIZE_MISMATCH);
 }
 
@@ -218,10 +214,10 @@ TEST(PatchImage, SetImageBuildsThePyramidOnTheWorkingImageOrThePhoto) {
 
 TEST(RadialWarp, ReproducesItsTargetsAtItsSources) {
   ZEPShapeModelSearch e;
-  const QVFloatVector sx = Vec({10, 200, 130, 40, 300, 250});
-  const QVFloatVector sy = Vec({20, 30, 210, 160, 280, 90});
-  const QVFloatVector tx = Vec({14, 190, 140, 35, 310, 262});
-  const QVFloatVector ty = Vec({25, 41, 200, 170, 270, 95});
+  const QVFloatVector sx = MakeVector({10, 200, 130, 40, 300, 250});
+  const QVFloatVector sy = MakeVector({20, 30, 210, 160, 280, 90});
+  const QVFloatVector tx = MakeVector({14, 190, 140, 35, 310, 262});
+  const QVFloatVector ty = MakeVector({25, 41, 200, 170, 270, 95});
   QV_MATRIX coefficients;
   e.FitRadialWarp(sx, sy, tx, ty, coefficients);
   ASSERT_EQ(coefficients.Rows(), 9);
@@ -235,8 +231,8 @@ TEST(RadialWarp, ReproducesItsTargetsAtItsSources) {
     EXPECT_NEAR(oy.data[0], ty.data[i], 0.05f) << i;
   }
   // Three points with unmoved targets: the identity everywhere.
-  const QVFloatVector s3x = Vec({0, 100, 20});
-  const QVFloatVector s3y = Vec({0, 10, 90});
+  const QVFloatVector s3x = MakeVector({0, 100, 20});
+  const QVFloatVector s3y = MakeVector({0, 10, 90});
   e.FitRadialWarp(s3x, s3y, s3x, s3y, coefficients);
   x.data[0] = 57;
   y.data[0] = 33;
@@ -329,7 +325,7 @@ void ExampleOutline(const ZEPShapeModelSearch& e, const QVFloatVector& x, const 
     shape.data[i] = x.data[i];
     shape.data[points + i] = y.data[i];
   }
-  const QVFloatVector indices = Vec({3, 4, 5, 0, 9, 8, 7, 75, 1, 74, 3});
+  const QVFloatVector indices = MakeVector({3, 4, 5, 0, 9, 8, 7, 75, 1, 74, 3});
   e.ResampleSelectedPoints(shape, out, indices, n);
   const float c = std::cos(angle), s = std::sin(angle);
   for (int32_t i = 0; i < n; ++i) {

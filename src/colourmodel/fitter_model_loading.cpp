@@ -10,18 +10,6 @@
 
 namespace {
 
-constexpr int32_t kPriorMaps = 9;
-constexpr int32_t kPriorWidth = 160;
-constexpr int32_t kPriorHeight = 120;
-constexpr int32_t kPriorValues = 18;
-
-// Four values of which the first and the last count.
-void ReadExtentPair(ModelFileReader& reader, int32_t* first, int32_t* last) {
-  *first = reader.Count();
-  reader.Skip(2);
-  *last = reader.Count();
-}
-
 // One block of the file: into the fitter when fitter is not null, else
 // passed over with its counts checked.
 void FitterBlock(ModelFileReader& reader, int32_t number, ZEPColourModelFitter* fitter) {
@@ -29,13 +17,8 @@ void FitterBlock(ModelFileReader& reader, int32_t number, ZEPColourModelFitter* 
   reader.Require(kind >= 1 && kind <= 4);
   const bool keep = fitter != nullptr;
   if (kind == 4) {
-    if (keep) {
-      reader.ReadTable(fitter->priorMaps, kPriorMaps, kPriorWidth, kPriorHeight);
-      reader.ReadVector(fitter->priorOffsets, kPriorValues);
-    } else {
-      reader.SkipTable(kPriorMaps, kPriorWidth, kPriorHeight);
-      reader.Skip(kPriorValues);
-    }
+    ReadPriorSection(reader, keep ? &fitter->priorMaps : nullptr,
+                     keep ? &fitter->priorOffsets : nullptr);
     return;
   }
   int32_t r = 0, s = 0;

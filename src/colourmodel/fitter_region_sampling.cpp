@@ -31,11 +31,7 @@ void ZEPColourModelFitter::AccumulateTriangleChromaMeans(int32_t type, int32_t x
                                                          const QVClusterTree& tree, float* sumR,
                                                          float* sumG, float* counts,
                                                          int32_t leafCount) {
-  ClusterAccumulators acc;
-  acc.sums[0] = sumR;
-  acc.sums[1] = sumG;
-  acc.counts = counts;
-  acc.leafCount = leafCount;
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, nullptr, counts, leafCount);
   AccumulateMeans(RegionShape::Triangle(type, x0, y0, x1, y1), PatchSpace::kChroma, image, probe,
                   tree, acc);
 }
@@ -46,12 +42,7 @@ void ZEPColourModelFitter::AccumulateTriangleRgbMeans(int32_t type, int32_t x0, 
                                                       const QVClusterTree& tree, float* sumR,
                                                       float* sumG, float* sumB, float* counts,
                                                       int32_t leafCount) {
-  ClusterAccumulators acc;
-  acc.sums[0] = sumR;
-  acc.sums[1] = sumG;
-  acc.sums[2] = sumB;
-  acc.counts = counts;
-  acc.leafCount = leafCount;
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, sumB, counts, leafCount);
   AccumulateMeans(RegionShape::Triangle(type, x0, y0, x1, y1), PatchSpace::kRgb, image, probe,
                   tree, acc);
 }
@@ -60,13 +51,8 @@ void ZEPColourModelFitter::AccumulateTriangleChromaCovariances(
     int32_t type, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const QV_Bitmap& image,
     QVFloatVector& probe, const QVClusterTree& tree, float* varR, float* varG, float* covRG,
     const float* meanR, const float* meanG, int32_t leafCount) {
-  ClusterAccumulators acc;
-  acc.squares[0] = varR;
-  acc.squares[1] = varG;
-  acc.products[0] = covRG;
-  acc.means[0] = meanR;
-  acc.means[1] = meanG;
-  acc.leafCount = leafCount;
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(
+      varR, varG, nullptr, covRG, nullptr, nullptr, meanR, meanG, nullptr, leafCount);
   AccumulateCovariances(RegionShape::Triangle(type, x0, y0, x1, y1), PatchSpace::kChroma, image,
                         probe, tree, acc);
 }
@@ -76,17 +62,8 @@ void ZEPColourModelFitter::AccumulateTriangleRgbCovariances(
     QVFloatVector& probe, const QVClusterTree& tree, float* varR, float* varG, float* varB,
     float* covRG, float* covRB, float* covGB, const float* meanR, const float* meanG,
     const float* meanB, int32_t leafCount) {
-  ClusterAccumulators acc;
-  acc.squares[0] = varR;
-  acc.squares[1] = varG;
-  acc.squares[2] = varB;
-  acc.products[0] = covRG;
-  acc.products[1] = covRB;
-  acc.products[2] = covGB;
-  acc.means[0] = meanR;
-  acc.means[1] = meanG;
-  acc.means[2] = meanB;
-  acc.leafCount = leafCount;
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(
+      varR, varG, varB, covRG, covRB, covGB, meanR, meanG, meanB, leafCount);
   AccumulateCovariances(RegionShape::Triangle(type, x0, y0, x1, y1), PatchSpace::kRgb, image,
                         probe, tree, acc);
 }

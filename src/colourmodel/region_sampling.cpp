@@ -139,7 +139,10 @@ int32_t PatchLeaf(PatchSpace space, const QV_Bitmap& image, int32_t x, int32_t y
   return leaf >= 0 && leaf < leafCount ? leaf : -1;
 }
 
-ClusterAccumulators MeanArrays(float* a, float* b, float* c, float* counts, int32_t leafCount) {
+}  // namespace
+
+ClusterAccumulators ClusterAccumulators::ForMeans(float* a, float* b, float* c, float* counts,
+                                                  int32_t leafCount) {
   ClusterAccumulators acc;
   acc.sums[0] = a;
   acc.sums[1] = b;
@@ -149,24 +152,23 @@ ClusterAccumulators MeanArrays(float* a, float* b, float* c, float* counts, int3
   return acc;
 }
 
-ClusterAccumulators CovarianceArrays(float* va, float* vb, float* vc, float* pab, float* pac,
-                                     float* pbc, const float* ma, const float* mb,
-                                     const float* mc, int32_t leafCount) {
+ClusterAccumulators ClusterAccumulators::ForCovariances(float* aa, float* bb, float* cc,
+                                                        float* ab, float* ac, float* bc,
+                                                        const float* meanA, const float* meanB,
+                                                        const float* meanC, int32_t leafCount) {
   ClusterAccumulators acc;
-  acc.squares[0] = va;
-  acc.squares[1] = vb;
-  acc.squares[2] = vc;
-  acc.products[0] = pab;
-  acc.products[1] = pac;
-  acc.products[2] = pbc;
-  acc.means[0] = ma;
-  acc.means[1] = mb;
-  acc.means[2] = mc;
+  acc.squares[0] = aa;
+  acc.squares[1] = bb;
+  acc.squares[2] = cc;
+  acc.products[0] = ab;
+  acc.products[1] = ac;
+  acc.products[2] = bc;
+  acc.means[0] = meanA;
+  acc.means[1] = meanB;
+  acc.means[2] = meanC;
   acc.leafCount = leafCount;
   return acc;
 }
-
-}  // namespace
 
 RegionShape RegionShape::Rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   RegionShape s;
@@ -303,7 +305,7 @@ void AccumulateRectChromaMeans(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                const QV_Bitmap& image, QVFloatVector& probe,
                                const QVClusterTree& tree, float* sumR, float* sumG,
                                float* counts, int32_t leafCount) {
-  ClusterAccumulators acc = MeanArrays(sumR, sumG, nullptr, counts, leafCount);
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, nullptr, counts, leafCount);
   AccumulateMeans(RegionShape::Rectangle(x0, y0, x1, y1), PatchSpace::kChroma, image, probe,
                   tree, acc);
 }
@@ -312,7 +314,7 @@ void AccumulateRectRgbMeans(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                             const QV_Bitmap& image, QVFloatVector& probe,
                             const QVClusterTree& tree, float* sumR, float* sumG, float* sumB,
                             float* counts, int32_t leafCount) {
-  ClusterAccumulators acc = MeanArrays(sumR, sumG, sumB, counts, leafCount);
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, sumB, counts, leafCount);
   AccumulateMeans(RegionShape::Rectangle(x0, y0, x1, y1), PatchSpace::kRgb, image, probe, tree,
                   acc);
 }
@@ -322,7 +324,7 @@ void AccumulateRectChromaCovariances(int32_t x0, int32_t y0, int32_t x1, int32_t
                                      const QVClusterTree& tree, float* varR, float* varG,
                                      float* covRG, const float* meanR, const float* meanG,
                                      int32_t leafCount) {
-  ClusterAccumulators acc = CovarianceArrays(varR, varG, nullptr, covRG, nullptr, nullptr, meanR,
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(varR, varG, nullptr, covRG, nullptr, nullptr, meanR,
                                              meanG, nullptr, leafCount);
   AccumulateCovariances(RegionShape::Rectangle(x0, y0, x1, y1), PatchSpace::kChroma, image,
                         probe, tree, acc);
@@ -334,7 +336,7 @@ void AccumulateRectRgbCovariances(int32_t x0, int32_t y0, int32_t x1, int32_t y1
                                   float* varB, float* covRG, float* covRB, float* covGB,
                                   const float* meanR, const float* meanG, const float* meanB,
                                   int32_t leafCount) {
-  ClusterAccumulators acc = CovarianceArrays(varR, varG, varB, covRG, covRB, covGB, meanR, meanG,
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(varR, varG, varB, covRG, covRB, covGB, meanR, meanG,
                                              meanB, leafCount);
   AccumulateCovariances(RegionShape::Rectangle(x0, y0, x1, y1), PatchSpace::kRgb, image, probe,
                         tree, acc);
@@ -364,7 +366,7 @@ void AccumulateWedgeChromaMeans(int32_t x0, int32_t y0, int32_t yEnd, float h, f
                                 const QV_Bitmap& image, QVFloatVector& probe,
                                 const QVClusterTree& tree, float* sumR, float* sumG,
                                 float* counts, int32_t leafCount) {
-  ClusterAccumulators acc = MeanArrays(sumR, sumG, nullptr, counts, leafCount);
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, nullptr, counts, leafCount);
   AccumulateMeans(RegionShape::Wedge(x0, y0, yEnd, h, w), PatchSpace::kChroma, image, probe,
                   tree, acc);
 }
@@ -373,7 +375,7 @@ void AccumulateWedgeRgbMeans(int32_t x0, int32_t y0, int32_t yEnd, float h, floa
                              const QV_Bitmap& image, QVFloatVector& probe,
                              const QVClusterTree& tree, float* sumR, float* sumG, float* sumB,
                              float* counts, int32_t leafCount) {
-  ClusterAccumulators acc = MeanArrays(sumR, sumG, sumB, counts, leafCount);
+  ClusterAccumulators acc = ClusterAccumulators::ForMeans(sumR, sumG, sumB, counts, leafCount);
   AccumulateMeans(RegionShape::Wedge(x0, y0, yEnd, h, w), PatchSpace::kRgb, image, probe, tree,
                   acc);
 }
@@ -383,7 +385,7 @@ void AccumulateWedgeChromaCovariances(int32_t x0, int32_t y0, int32_t yEnd, floa
                                       const QVClusterTree& tree, float* varR, float* varG,
                                       float* covRG, const float* meanR, const float* meanG,
                                       int32_t leafCount) {
-  ClusterAccumulators acc = CovarianceArrays(varR, varG, nullptr, covRG, nullptr, nullptr, meanR,
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(varR, varG, nullptr, covRG, nullptr, nullptr, meanR,
                                              meanG, nullptr, leafCount);
   AccumulateCovariances(RegionShape::Wedge(x0, y0, yEnd, h, w), PatchSpace::kChroma, image,
                         probe, tree, acc);
@@ -395,7 +397,7 @@ void AccumulateWedgeRgbCovariances(int32_t x0, int32_t y0, int32_t yEnd, float h
                                    float* varB, float* covRG, float* covRB, float* covGB,
                                    const float* meanR, const float* meanG, const float* meanB,
                                    int32_t leafCount) {
-  ClusterAccumulators acc = CovarianceArrays(varR, varG, varB, covRG, covRB, covGB, meanR, meanG,
+  ClusterAccumulators acc = ClusterAccumulators::ForCovariances(varR, varG, varB, covRG, covRB, covGB, meanR, meanG,
                                              meanB, leafCount);
   AccumulateCovariances(RegionShape::Wedge(x0, y0, yEnd, h, w), PatchSpace::kRgb, image, probe,
                         tree, acc);

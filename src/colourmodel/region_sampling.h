@@ -61,6 +61,15 @@ struct ClusterAccumulators {
   float* products[3] = {nullptr, nullptr, nullptr};
   const float* means[3] = {nullptr, nullptr, nullptr};
   int32_t leafCount = 0;
+
+  // The arrays of a mean pass (c null for chromaticity).
+  static ClusterAccumulators ForMeans(float* a, float* b, float* c, float* counts,
+                                      int32_t leafCount);
+  // The arrays of a covariance pass: squares of a, b, c; products ab, ac, bc
+  // (ac, bc and c null for chromaticity); the per-leaf means.
+  static ClusterAccumulators ForCovariances(float* aa, float* bb, float* cc, float* ab, float* ac,
+                                            float* bc, const float* meanA, const float* meanB,
+                                            const float* meanC, int32_t leafCount);
 };
 
 // The three passes, written once for every shape.

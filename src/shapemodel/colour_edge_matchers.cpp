@@ -104,6 +104,34 @@ int32_t EdgeCandidates(int32_t length, const QVFloatVector& red, const QVFloatVe
   return k;
 }
 
+// Reference jets read in file order: (level, example, contour, position,
+// coefficient), first index fastest, 8 coefficients a level; levels L,
+// L + 1, L + 2 become jet coefficients 0-7, 16-23, 32-39.
+class FileOrderJets : public ReferenceJetSource {
+ public:
+  FileOrderJets(const QVFloatArray6D& magnitudes, const QVFloatArray6D& phases, int32_t level,
+                int32_t contour, int32_t position)
+      : magnitudes_(magnitudes), phases_(phases), level_(level), contour_(contour),
+        position_(position) {}
+  void Assemble(int32_t example, float* magnitudes, float* phases) const override {
+    const int64_t e0 = magnitudes_.Extent(0), e1 = magnitudes_.Extent(1),
+                  e2 = magnitudes_.Extent(2), e3 = magnitudes_.Extent(3);
+    for (int32_t q = 0; q < 3; ++q) {
+      for (int32_t o = 0; o < 8; ++o) {
+        const int64_t at =
+            (level_ + q) + e0 * (example + e1 * (contour_ + e2 * (position_ + e3 * o)));
+        magnitudes[16 * q + o] = magnitudes_.Data()[at];
+        phases[16 * q + o] = phases_.Data()[at];
+      }
+    }
+  }
+
+ private:
+  const QVFloatArray6D& magnitudes_;
+  const QVFloatArray6D& phases_;
+  int32_t level_, contour_, position_;
+};
+
 // The first least value of a run.
 int32_t LeastIndex(const float* values, int32_t n) {
   int32_t best = 0;
@@ -339,8 +367,6 @@ void ZEPShapeModelSearch::MatchJetsColour(PointMatch& match, int32_t& jetLevel, 
                                           const QVFloatVector& candidateYs) {
   const int32_t half = static_cast<int32_t>(searchHalfWidth);
   const int32_t count = 2 * half + 1;
-  // Reference jets in file order: (level, example, contour, position,
-  // coefficient), first index fastest, 8 coefficients a level.
   const QVFloatArray6D& mags = jetTableA;
   const QVFloatArray6D& phases = jetTableB;
   bool fits = candidateXs.count >= count && candidateYs.count >= count && candidateStep >= 1 &&
@@ -350,41 +376,6 @@ void ZEPShapeModelSearch::MatchJetsColour(PointMatch& match, int32_t& jetLevel, 
               mags.Data() != nullptr && phases.Data() != nullptr;
   for (int axis = 0; axis < 6 && fits; ++axis) fits = phases.Extent(axis) == mags.Extent(axis);
   if (!fits) RaiseError(ZEP_ERR_SIZE_MISMATCH);
-  const int64_t e0 = mags.Extent(0), e1 = mags.Extent(1), e2 = mags.Extent(2),
-                e3 = mags.Extent(3);
-  QVFloatVector scores(count, false), moveXs(count, true), moveYs(count, true);
-  scores.Fill(1e8f);
-  float referenceMag[kMultiScaleCoefficients] = {};
-  float referencePhase[kMultiScaleCoefficients] = {};
-  for (int32_t off = -half; off <= half; off += candidateStep) {
-    const int32_t i = off + half;
-    ComputeMultiScaleJet(gaborBank, *activePyramid, jetLevel, candidateXs.data[i],
-                         candidateYs.data[i], halfPixelShift);
-    float best = 0.0f, dx = 0.0f, dy = 0.0f;
-    for (int32_t x = 0; x < exampleJetCount; ++x) {
-      for (int32_t q = 0; q < 3; ++q) {
-        for (int32_t o = 0; o < 8; ++o) {
-          const int64_t at = (jetLevel + q) + e0 * (x + e1 * (contour + e2 * (position + e3 * o)));
-          referenceMag[16 * q + o] = mags.Data()[at];
-          referencePhase[16 * q + o] = phases.Data()[at];
-        }
-      }
-      const float similarity =
-          gaborBank.CompareJetsFromLevel(referenceMag, referencePhase, firstJetLevel);
-      if (similarity > best) {
-        best = similarity;
-        dx = gaborBank.displacement.data[0];
-        dy = gaborBank.displacement.data[1];
-      }
-    }
-    scores.data[i] = -best;
-    moveXs.data[i] = -dx;
-    moveYs.data[i] = -dy;
-  }
-  const IndexedFloat least = scores.Min();
-  match.Clear();
-  match.offset = least.index - half;
-  match.score = least.value;
-  match.Word(2) = moveXs.data[least.index];
-  match.Word(3) = moveYs.data[least.index];
+  match = MatchJetCandidates(jetLevel, candidateXs, candidateYs,
+                             FileOrderJets(mags, phases, jetLevel, contour, position));
 }

@@ -140,6 +140,22 @@ void CheckContourPoints(ModelFileReader& reader, const ZEPShapeModelSearch& engi
                     pointCount);
 }
 
+void ReadPriorSection(ModelFileReader& reader, QVFloatArray6D* maps, QVFloatVector* values) {
+  if (maps != nullptr && values != nullptr) {
+    reader.ReadTable(*maps, kPriorMaps, kPriorWidth, kPriorHeight);
+    reader.ReadVector(*values, kPriorValues);
+  } else {
+    reader.SkipTable(kPriorMaps, kPriorWidth, kPriorHeight);
+    reader.Skip(kPriorValues);
+  }
+}
+
+void ReadExtentPair(ModelFileReader& reader, int32_t* first, int32_t* last) {
+  *first = reader.Count();
+  reader.Skip(2);
+  *last = reader.Count();
+}
+
 bool ProfileLengthFits(int32_t profileKind, int32_t length) {
   if (profileKind < 0 || profileKind > 3) return true;
   const int32_t channels = profileKind == 1 || profileKind == 3 ? 3 : 1;

@@ -69,6 +69,21 @@ void CheckContourPoints(ModelFileReader& reader, const ZEPShapeModelSearch& engi
 void CheckContourTable(ModelFileReader& reader, const QVFloatArray6D& points, int32_t r,
                        const QVFloatVector& lengths, int32_t pointCount);
 
+// The prior-map section of a kind-4 side block: 9 maps of 160 x 120 values,
+// then 18 values.
+constexpr int32_t kPriorMaps = 9;
+constexpr int32_t kPriorWidth = 160;
+constexpr int32_t kPriorHeight = 120;
+constexpr int32_t kPriorValues = 18;
+
+// Reads the prior-map section into maps and values, or passes over it when
+// they are null.
+void ReadPriorSection(ModelFileReader& reader, QVFloatArray6D* maps, QVFloatVector* values);
+
+// Four values of which the first and the last count: the level count and
+// the profile length of the table that follows.
+void ReadExtentPair(ModelFileReader& reader, int32_t* first, int32_t* last);
+
 // True when a profile of `length` samples serves the profile kind: odd per
 // channel, a multiple of 3 for colour. Kinds outside 0..3 accept any length.
 bool ProfileLengthFits(int32_t profileKind, int32_t length);

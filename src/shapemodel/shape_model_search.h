@@ -30,6 +30,14 @@ constexpr int32_t kFaceModelCount = 6;      // colourStyle 0..5
 constexpr int32_t kSurroundModelCount = 9;  // surround bands 0..8
 class ShapeSearchArrayHolder;
 
+// Where a jet matcher reads the reference jets of one landmark: example e
+// into 40 magnitudes and 40 phases.
+class ReferenceJetSource {
+ public:
+  virtual ~ReferenceJetSource() = default;
+  virtual void Assemble(int32_t example, float* magnitudes, float* phases) const = 0;
+};
+
 class ZEPShapeModelSearch : public PoolObject {
  public:
   ZEPShapeModelSearch();
@@ -539,6 +547,12 @@ class ZEPShapeModelSearch : public PoolObject {
   int32_t FinishIteration(float s);
   // The model slot of colourStyle; ZEP_ERR_INVALID_STATE when the style is
   // outside the slots or the slot is empty.
+  // Steps 1 to 3 of the jet matchers: the candidates' jets against every
+  // reference jet, the best similarity's displacement; word 0 the offset,
+  // word 1 the negated similarity, words 2 and 3 the negated displacement.
+  PointMatch MatchJetCandidates(int32_t level, const QVFloatVector& candidateX,
+                                const QVFloatVector& candidateY,
+                                const ReferenceJetSource& references);
   const RegionColourModel& SurroundModel() const;
   const RegionColourModel& FaceColourModel() const;
   const RegionChromaModel& FaceChromaModel() const;

@@ -109,6 +109,47 @@ void SetClusterWeights(const float* counts, int32_t modelKind, QVFloatVector& we
   for (int32_t k = kept; k < kRegionColourClusters; ++k) weights.data[pairs[k].index] = 0.0f;
 }
 
+// Per-leaf counts, means and centred products of the band's samples in a
+// feature space of D components, over two passes of the band grid. A leaf
+// that receives nothing counts 1 and has mean 0.
+template <int32_t D>
+struct LeafStatistics {
+  float counts[kRegionColourClusters] = {};
+  float means[kRegionColourClusters][D] = {};
+  float products[kRegionColourClusters][D][D] = {};
+
+  template <typename Feature>
+  void Gather(BandGrid& grid, const QVClusterTree& tree, Feature feature) {
+    QVFloatVector probe(D, true);
+    float sums[kRegionColourClusters][D] = {};
+    grid.ForEach([&](float r, float g, float b) {
+      feature(r, g, b, probe.data);
+      const int32_t k = LeafOf(tree, probe);
+      if (k < 0) return;
+      for (int32_t c = 0; c < D; ++c) sums[k][c] += probe.data[c];
+      counts[k] += 1.0f;
+    });
+    for (int32_t k = 0; k < kRegionColourClusters; ++k) {
+      if (counts[k] < 1.0f) counts[k] = 1.0f;
+      for (int32_t c = 0; c < D; ++c) means[k][c] = sums[k][c] / counts[k];
+    }
+    grid.ForEach([&](float r, float g, float b) {
+      feature(r, g, b, probe.data);
+      const int32_t k = LeafOf(tree, probe);
+      if (k < 0) return;
+      float d[D];
+      for (int32_t c = 0; c < D; ++c) d[c] = probe.data[c] - means[k][c];
+      for (int32_t a = 0; a < D; ++a) {
+        for (int32_t c = a; c < D; ++c) products[k][a][c] += d[a] * d[c];
+      }
+    });
+  }
+  void Mean(int32_t k, QVFloatVector& out) const {
+    out.Resize(D, false);
+    for (int32_t c = 0; c < D; ++c) out.data[c] = means[k][c];
+  }
+};
+
 const QV_Bitmap& LevelZero(QV_GaussianPyramid& pyramid) {
   const QV_Bitmap* image = pyramid.GetLevel(0);
   if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
@@ -172,50 +213,22 @@ void ZEPShapeModelSearch::LearnRgbClusters(RegionColourModel& model, const QV_MA
                                            const QVClusterTree& tree) {
   model.learnt = false;
   BandGrid grid(*this, LevelZero(ownPyramid), warp, height, width, templateX, templateY);
-  QVFloatVector probe(3, true);
-  float sums[kRegionColourClusters][3] = {};
-  float counts[kRegionColourClusters] = {};
-  grid.ForEach([&](float r, float g, float b) {
-    probe.data[0] = r;
-    probe.data[1] = g;
-    probe.data[2] = b;
-    const int32_t k = LeafOf(tree, probe);
-    if (k < 0) return;
-    sums[k][0] += r;
-    sums[k][1] += g;
-    sums[k][2] += b;
-    counts[k] += 1.0f;
+  LeafStatistics<3> stats;
+  stats.Gather(grid, tree, [](float r, float g, float b, float* out) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
   });
   for (int32_t k = 0; k < kRegionColourClusters; ++k) {
-    if (counts[k] < 1.0f) counts[k] = 1.0f;
-    model.means[k].Resize(3, false);
-    for (int32_t c = 0; c < 3; ++c) model.means[k].data[c] = sums[k][c] / counts[k];
-  }
-  // Centred products RR, GG, BB, RG, RB, GB.
-  float products[kRegionColourClusters][6] = {};
-  grid.ForEach([&](float r, float g, float b) {
-    probe.data[0] = r;
-    probe.data[1] = g;
-    probe.data[2] = b;
-    const int32_t k = LeafOf(tree, probe);
-    if (k < 0) return;
-    const float* m = model.means[k].data;
-    const float d[3] = {r - m[0], g - m[1], b - m[2]};
-    products[k][0] += d[0] * d[0];
-    products[k][1] += d[1] * d[1];
-    products[k][2] += d[2] * d[2];
-    products[k][3] += d[0] * d[1];
-    products[k][4] += d[0] * d[2];
-    products[k][5] += d[1] * d[2];
-  });
-  for (int32_t k = 0; k < kRegionColourClusters; ++k) {
-    float p[6];
-    for (int32_t i = 0; i < 6; ++i) p[i] = products[k][i] / counts[k];
-    const float cov[9] = {p[0] + 0.000001f, p[3], p[4], p[3], p[1] + 0.000001f, p[5],
-                          p[4], p[5], p[2] + 0.000001f};
+    stats.Mean(k, model.means[k]);
+    const float(&p)[3][3] = stats.products[k];
+    const float n = stats.counts[k];
+    const float rg = p[0][1] / n, rb = p[0][2] / n, gb = p[1][2] / n;
+    const float cov[9] = {p[0][0] / n + 0.000001f, rg, rb, rg, p[1][1] / n + 0.000001f, gb,
+                          rb, gb, p[2][2] / n + 0.000001f};
     PseudoInverse3x3(model.invCov[k], cov);
   }
-  SetClusterWeights(counts, modelKind, model.weights);
+  SetClusterWeights(stats.counts, modelKind, model.weights);
   model.learnt = true;
 }
 
@@ -227,44 +240,22 @@ void ZEPShapeModelSearch::LearnChromaClusters(RegionChromaModel& model, const QV
   TickProgress(1);
   model.learnt = false;
   BandGrid grid(*this, LevelZero(ownPyramid), warp, height, width, templateX, templateY);
-  QVFloatVector probe(2, true);
-  float sums[kRegionColourClusters][2] = {};
-  float counts[kRegionColourClusters] = {};
-  grid.ForEach([&](float r, float g, float b) {
-    Chromaticity(r, g, b, probe.data);
-    const int32_t k = LeafOf(tree, probe);
-    if (k < 0) return;
-    sums[k][0] += probe.data[0];
-    sums[k][1] += probe.data[1];
-    counts[k] += 1.0f;
-  });
+  LeafStatistics<2> stats;
+  stats.Gather(grid, tree, Chromaticity);
   for (int32_t k = 0; k < kRegionColourClusters; ++k) {
-    if (counts[k] < 1.0f) counts[k] = 1.0f;
-    model.means[k].Resize(2, false);
-    for (int32_t c = 0; c < 2; ++c) model.means[k].data[c] = sums[k][c] / counts[k];
-  }
-  float products[kRegionColourClusters][3] = {};
-  grid.ForEach([&](float r, float g, float b) {
-    Chromaticity(r, g, b, probe.data);
-    const int32_t k = LeafOf(tree, probe);
-    if (k < 0) return;
-    const float d0 = probe.data[0] - model.means[k].data[0];
-    const float d1 = probe.data[1] - model.means[k].data[1];
-    products[k][0] += d0 * d0;
-    products[k][1] += d1 * d1;
-    products[k][2] += d0 * d1;
-  });
-  for (int32_t k = 0; k < kRegionColourClusters; ++k) {
-    const float varR = products[k][0] / counts[k] + 0.000000001f;
-    const float varG = products[k][1] / counts[k] + 0.000000001f;
-    const float cov = products[k][2] / counts[k];
+    stats.Mean(k, model.means[k]);
+    const float(&p)[2][2] = stats.products[k];
+    const float n = stats.counts[k];
+    const float varR = p[0][0] / n + 0.000000001f;
+    const float varG = p[1][1] / n + 0.000000001f;
+    const float cov = p[0][1] / n;
     const float det = varR * varG - cov * cov;
     model.invCov[k][0] = varG / det;
     model.invCov[k][1] = -cov / det;
     model.invCov[k][2] = -cov / det;
     model.invCov[k][3] = varR / det;
   }
-  SetClusterWeights(counts, modelKind, model.weights);
+  SetClusterWeights(stats.counts, modelKind, model.weights);
   model.learnt = true;
 }
 

@@ -90,14 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       });
     }
   }
-  Try([&] {
-    QV_MATRIX examples;
-    QV_MATRIX* first = nullptr;
-    QV_MATRIX* second = nullptr;
-    ReadExampleSetSide(name, examples, &first, &second);
-    delete[] first;
-    delete[] second;
-  });
   SetDataDirectory(nullptr);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "foundation/file_access.h"
 #include "foundation/small_block_pool.h"
 #include "foundation/zep_exception.h"
+#include "colourmodel/colour_model_fitter.h"
 #include "fuzz_input_file.h"
 #include "location/face_locator.h"
 #include "location/profile_model.h"
@@ -89,6 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PeakTemplate peaks;
     MakePeakTemplate(locator->profileData[5], &peaks);
   });
+  // The colour fitter's side-block reader, each block followed by the
+  // inversion of its covariance cells at every start level it allows.
+  static ZEPColourModelFitter* fitter = new ZEPColourModelFitter;
+  for (uint8_t guided : {uint8_t{1}, uint8_t{0}}) {
+    for (int32_t block = 0; block < 4; ++block) {
+      Try([&] {
+        fitter->LoadModelPart(name, block, 0, guided);
+        for (int32_t level = 0; level < fitter->levelCount && level < 4; ++level) {
+          fitter->startLevel = level;
+          fitter->InvertProfileCovariances();
+        }
+      });
+    }
+  }
   SetDataDirectory(nullptr);
   return 0;
 }

@@ -7,31 +7,13 @@
 
 namespace {
 
-constexpr int32_t kPriorMaps = 9;
-constexpr int32_t kPriorWidth = 160;
-constexpr int32_t kPriorHeight = 120;
-constexpr int32_t kPriorValues = 18;
-
-// Four values of which the first and the last count: level count and
-// profile length of the table that follows.
-void ReadExtentPair(ModelFileReader& reader, int32_t* first, int32_t* last) {
-  *first = reader.Count();
-  reader.Skip(2);
-  *last = reader.Count();
-}
-
 // One block: into the engine when engine is not null, else passed over.
 void SideBlock(ModelFileReader& reader, int32_t number, ZEPShapeModelSearch* engine) {
   const int32_t kind = reader.Integer();
   reader.Require(kind >= 1 && kind <= 5);
   if (kind == 4) {
-    if (engine != nullptr) {
-      reader.ReadTable(engine->priorTable, kPriorMaps, kPriorWidth, kPriorHeight);
-      reader.ReadVector(engine->priorValues, kPriorValues);
-    } else {
-      reader.SkipTable(kPriorMaps, kPriorWidth, kPriorHeight);
-      reader.Skip(kPriorValues);
-    }
+    ReadPriorSection(reader, engine != nullptr ? &engine->priorTable : nullptr,
+                     engine != nullptr ? &engine->priorValues : nullptr);
     return;
   }
   // Passed-over blocks get their counts checked; their tables are skipped

@@ -36,6 +36,10 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   const float back = (s - 1.0f) / 2.0f;
   MatchContours(s, offset, back, image, nullptr);
   UpdateShape(s, false);
+  return FinishIteration(s);
+}
+
+int32_t ZEPShapeModelSearch::FinishIteration(float s) {
   // S14.
   const int32_t n = LandmarkCount();
   const float r = 1.0f / s;
@@ -182,8 +186,7 @@ void ZEPShapeModelSearch::SetTarget(int32_t landmark, float px, float py, float 
   pointCost.data[landmark] = cost;
 }
 
-SimilarityPose ZEPShapeModelSearch::UpdateShape(float s, bool partMask) {
-  const int32_t n = LandmarkCount();
+int32_t ZEPShapeModelSearch::PinTargets() {
   const bool pinned = usePinnedPoints == 1;
   const int32_t pinnedCount = pinned ? pinnedIndex.count : 0;
   if (pinned && (pinnedX.count < pinnedCount || pinnedY.count < pinnedCount)) {
@@ -195,12 +198,22 @@ SimilarityPose ZEPShapeModelSearch::UpdateShape(float s, bool partMask) {
     targetX.data[i] = pinnedX.data[p];
     targetY.data[i] = pinnedY.data[p];
   }
+  return pinnedCount;
+}
+
+SimilarityPose ZEPShapeModelSearch::UpdateShape(float s, bool partMask) {
+  const int32_t pinnedCount = PinTargets();
   // S10.
   moveX.SetDifference(targetX, currentX);
   moveY.SetDifference(targetY, currentY);
   if (uniformWeights != 1) RobustWeights(weights, moveX, moveY, s);
   if (partMask) ApplyPartMask();
   for (int32_t p = 0; p < pinnedCount; ++p) weights.data[PinnedLandmark(p)] = pinnedWeight;
+  return FitShapeToTargets(pinnedCount);
+}
+
+SimilarityPose ZEPShapeModelSearch::FitShapeToTargets(int32_t pinnedCount) {
+  const int32_t n = LandmarkCount();
   // S11.
   QVFloatVector copyX(modelX);
   QVFloatVector copyY(modelY);

@@ -21,6 +21,7 @@ bool Covers(const QVFloatArray6D& t, int32_t e0, int32_t e1, int32_t e2, int32_t
 ZEPShapeModelSearch::ZEPShapeModelSearch()
     : pinnedX(1, true), pinnedY(1, true), pinnedIndex(1, true), pinnedWeights(1, true) {
   pinnedWeights.data[0] = 1.0f;
+  colourPi = 4.0f * std::atan(1.0f);
 }
 
 ZEPShapeModelSearch::~ZEPShapeModelSearch() {
@@ -53,7 +54,7 @@ void ZEPShapeModelSearch::CheckStepSettings() const {
   }
 }
 
-void ZEPShapeModelSearch::CheckPreparedTables() const {
+void ZEPShapeModelSearch::CheckPreparedTables(bool colour) const {
   const int32_t n = LandmarkCount();
   if (contourCount < 0 || contourCapacity < 0 || contourLengths.count < contourCount ||
       contourOpen.count < contourCount) {
@@ -89,6 +90,10 @@ void ZEPShapeModelSearch::CheckPreparedTables() const {
       if (jetTableB.Extent(axis) != jetTableA.Extent(axis)) RaiseError(ZEP_ERR_SIZE_MISMATCH);
     }
     if (activePyramid->GetLevelCount() < jetLevels) RaiseError(ZEP_ERR_INVALID_STATE);
+  } else if (colour) {
+    // The colour search compares with the per-contour landmark tables.
+    CheckLandmarkTables();
+    if (activePyramid->GetLevelCount() < levels) RaiseError(ZEP_ERR_INVALID_STATE);
   } else {
     if (!ProfileLengthFits(profileMode, profileLength)) RaiseError(ZEP_ERR_SIZE_MISMATCH);
     if (contourCount > 0 &&
@@ -99,7 +104,7 @@ void ZEPShapeModelSearch::CheckPreparedTables() const {
   }
 }
 
-void ZEPShapeModelSearch::Prepare(int32_t bankLevels) {
+void ZEPShapeModelSearch::Prepare(int32_t bankLevels, bool colour) {
   const int32_t n = LandmarkCount();
   if (coordCount <= 0 || coordCount % 2 != 0 || meanX.count != n || meanY.count != n ||
       modeCount < 1 || modes.Rows() != coordCount || modes.Cols() != modeCount ||
@@ -116,10 +121,13 @@ void ZEPShapeModelSearch::Prepare(int32_t bankLevels) {
     gaborBank.levelCount = bankLevels;
     gaborBank.kernelLevelOverride = 1;
     gaborBank.Build();
+  } else if (colour && (profileMode == 4 || profileMode == 5)) {
+    profileLength = profileMode == 4 ? 21 : 19;
+    halfProfile = 10.0f;
   } else {
     halfProfile = ProfileHalfLength(profileMode, profileLength);
   }
-  CheckPreparedTables();
+  CheckPreparedTables(colour);
   // 2. Sample counts.
   sampleReach = halfProfile + searchHalfWidth + 1.0f;
   sampleCount = 2.0f * (halfProfile + searchHalfWidth) + 1.0f;
@@ -153,12 +161,19 @@ void ZEPShapeModelSearch::Prepare(int32_t bankLevels) {
   moveY.Resize(n, true);
   weights.Resize(n, false);
   weights.Fill(1.0f);
-  // 8. Pinned points cleared.
-  usePinnedPoints = 0;
-  pinnedX.Resize(1, true);
-  pinnedY.Resize(1, true);
-  pinnedIndex.Resize(1, true);
-  pinnedWeight = 1.0f;
+  if (colour) {
+    startX.Resize(n, false);
+    startY.Resize(n, false);
+    startX.Assign(currentX);
+    startY.Assign(currentY);
+  } else {
+    // 8. Pinned points cleared (the colour search keeps the caller's).
+    usePinnedPoints = 0;
+    pinnedX.Resize(1, true);
+    pinnedY.Resize(1, true);
+    pinnedIndex.Resize(1, true);
+    pinnedWeight = 1.0f;
+  }
   // 9. Work vectors.
   const int32_t samples = static_cast<int32_t>(sampleCount);
   const int32_t candidates = 2 * static_cast<int32_t>(searchHalfWidth) + 1;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "foundation/cluster_tree.h"
 #include "foundation/float_array_6d.h"
 #include "foundation/float_vector.h"
 #include "foundation/gaussian_pyramid.h"
@@ -21,10 +22,21 @@
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/jet_table_list.h"
 #include "shapemodel/point_match.h"
+#include "shapemodel/region_colour_model.h"
 #include "shapemodel/shape_fit.h"
 #include "shapemodel/shape_model_part.h"
 
+constexpr int32_t kFaceModelCount = 6;      // colourStyle 0..5
+constexpr int32_t kSurroundModelCount = 9;  // surround bands 0..8
 class ShapeSearchArrayHolder;
+
+// Where a jet matcher reads the reference jets of one landmark: example e
+// into 40 magnitudes and 40 phases.
+class ReferenceJetSource {
+ public:
+  virtual ~ReferenceJetSource() = default;
+  virtual void Assemble(int32_t example, float* magnitudes, float* phases) const = 0;
+};
 
 class ZEPShapeModelSearch : public PoolObject {
  public:
@@ -43,11 +55,25 @@ class ZEPShapeModelSearch : public PoolObject {
   void InitSearch();
   // InitSearch with a 9-level filter bank; clears score.
   void InitSearchNineLevels();
+  // The preparation of a colour search (colour_search_init.cpp): InitSearch
+  // that also knows the profile modes 4 and 5, keeps the pinned points,
+  // copies the start shape into startX, startY and then widens the shape
+  // and learns the colour models as learnFaceColours, learnSurroundColours
+  // and modelKind ask.
+  void InitColourSearch();
 
   // --- Search (search_step.cpp, fit_to_points.cpp) ---
   // One iteration at the current level; 1 when the finest level is done.
   // A call with a negative level raises ZEP_ERR_SEARCH_LEVEL.
   int32_t SearchStep();
+  // One iteration of the colour search of model kinds 12 and 13
+  // (colour_search_step.cpp); engine 0 of `appearance` holds the appearance
+  // models of kind 12. Raises ZEP_ERR_SEARCH_LEVEL for a negative level,
+  // ZEP_ERR_FRONT_ANALYSIS for another model kind, another count of active
+  // points than 66 (kind 12) or 24 (kind 13), a shape of fewer than 164
+  // (122) points, a profile mode without a matcher or the style weighting
+  // with kind 13.
+  int32_t SearchStepColour(ZEPShapeModelSearch* appearance);
   // Fits the model to the pinned points; iterationsPerLevel iterations
   // (at least 1, else ZEP_ERR_INVALID_STATE).
   ShapeFit FitToPoints();
@@ -58,6 +84,59 @@ class ZEPShapeModelSearch : public PoolObject {
   PointMatch MatchJetsWithDisplacement(int32_t level, int32_t contour, int32_t position,
                                        const QVFloatVector& candidateX,
                                        const QVFloatVector& candidateY);
+
+  // --- Region colour models (region_colour_*.cpp, colour_histogram.cpp) ---
+  // Learns slot index (0..5, else ZEP_ERR_INVALID_STATE) of the face colour
+  // and chromaticity models from the band inside the outline P99..P141 of
+  // the current shape (at least 142 points, else ZEP_ERR_SIZE_MISMATCH) on
+  // level 0 of ownPyramid.
+  void LearnFaceColours(int32_t index);
+  // Learns the nine surround models from arc bands above the face (points
+  // 0 and 24 of the current shape).
+  void LearnSurroundColours();
+  void FreeRegionColourModels();
+  // The band template (22 or 86 points, two rows of corresponding points)
+  // and the radial warp from it onto the targets.
+  void FitBandWarp22(int32_t height, int32_t width, const QVFloatVector& targetX,
+                     const QVFloatVector& targetY, QV_MATRIX& warp, QVFloatVector& templateX,
+                     QVFloatVector& templateY);
+  void FitBandWarp86(int32_t height, int32_t width, const QVFloatVector& targetX,
+                     const QVFloatVector& targetY, QV_MATRIX& warp, QVFloatVector& templateX,
+                     QVFloatVector& templateY);
+  // Clusters the band grid's (R, G, B) or (r, g) samples into a tree of at
+  // most 8 leaves.
+  void ClusterBandRgb(const QV_MATRIX& warp, int32_t height, int32_t width,
+                      const QVFloatVector& templateX, const QVFloatVector& templateY,
+                      QVClusterTree& tree);
+  void ClusterBandChroma(const QV_MATRIX& warp, int32_t height, int32_t width,
+                         const QVFloatVector& templateX, const QVFloatVector& templateY,
+                         QVClusterTree& tree);
+  // Means, inverse covariances and weights of the tree's leaves over the
+  // band grid.
+  void LearnRgbClusters(RegionColourModel& model, const QV_MATRIX& warp, int32_t height,
+                        int32_t width, const QVFloatVector& templateX,
+                        const QVFloatVector& templateY, const QVClusterTree& tree);
+  void LearnChromaClusters(RegionChromaModel& model, const QV_MATRIX& warp, int32_t height,
+                           int32_t width, const QVFloatVector& templateX,
+                           const QVFloatVector& templateY, const QVClusterTree& tree);
+  // The surround profile matcher: word 0 the candidate offset whose outer
+  // half-window misses least against the surround model of colourStyle
+  // relative to its inner one, word 1 that difference. A profile shorter
+  // than profileLength raises ZEP_ERR_SIZE_MISMATCH.
+  void MatchColourProfile(PointMatch& match, const QVFloatVector& r, const QVFloatVector& g,
+                          const QVFloatVector& b);
+  // Miss sum of samples first .. last against the face chromaticity model
+  // of colourStyle (0..5, else ZEP_ERR_INVALID_STATE).
+  float ChromaMissScore(int32_t first, int32_t last, const QVFloatVector& r,
+                        const QVFloatVector& g, const QVFloatVector& b);
+  // Hue/saturation histogram of the rectangles (clipped to the image).
+  void BuildColourHistogram(const QV_Bitmap& image, const QVFloatVector& left,
+                            const QVFloatVector& top, const QVFloatVector& width,
+                            const QVFloatVector& height);
+  // True when the packed colour (bits 0-7 blue, 8-15 green, 16-23 red) is
+  // frequent in the histogram; false for every colour when nothing was
+  // counted.
+  bool MatchesColourHistogram(int32_t pixel) const;
 
   // --- Placement frames (placement_frames.cpp, working_image.cpp) ---
   // Every frame is fixed by an anchor pair A = (ax, ay), B = (bx, by) in photo
@@ -127,6 +206,29 @@ class ZEPShapeModelSearch : public PoolObject {
   void DragPointGroups(QVFloatVector& xs, QVFloatVector& ys, float ax, float ay, float bx,
                        float by) const;
 
+  // --- Colour search matchers (colour_edge_matchers.cpp) ---
+  // Every matcher fills word 0 (offset), word 1 (score) and word 5 (the
+  // value of the middle candidate); MatchFaceEdge also words 6 to 9 and 16.
+  // Profiles too short for the windows, and tables that do not cover the
+  // examples read, raise ZEP_ERR_SIZE_MISMATCH.
+  void MatchLandmarkProfiles(PointMatch& match, const QVFloatVector& profile, int32_t mode,
+                             int32_t level, int32_t contour, int32_t position, int32_t length);
+  void MatchFaceEdge(PointMatch& match, const QVFloatVector& red, const QVFloatVector& green,
+                     const QVFloatVector& blue, const QVFloatVector& derivative, int32_t contour,
+                     int32_t position);
+  void MatchAppearanceEdge(PointMatch& match, const QVFloatVector& red,
+                           const QVFloatVector& green, const QVFloatVector& blue,
+                           const QVFloatVector& derivative, int32_t contour, int32_t position,
+                           const QVFloatVector& fullRed, const QVFloatVector& fullGreen,
+                           const QVFloatVector& fullBlue, const ZEPShapeModelSearch* engines,
+                           int32_t engineIndex, int32_t side, int32_t appearancePosition);
+  void MatchSurroundEdge(PointMatch& match, const QVFloatVector& red, const QVFloatVector& green,
+                         const QVFloatVector& blue, const QVFloatVector& derivative,
+                         int32_t contour, int32_t position, const QVFloatVector& profileLineX,
+                         const QVFloatVector& profileLineY, const QVFloatVector& levelStartX,
+                         const QVFloatVector& levelStartY, float centreX, float centreY);
+  void MatchJetsColour(PointMatch& match, int32_t& jetLevel, int32_t& contour, int32_t& position,
+                       const QVFloatVector& candidateXs, const QVFloatVector& candidateYs);
   // --- Jet point matchers (jet_point_matchers.cpp, profile_point_matchers.cpp) ---
   // Each scores the candidates (x, y: 2W + 1 level-L positions, index W the
   // landmark itself, W = searchHalfWidth truncated) from index 0 in steps of
@@ -295,6 +397,20 @@ class ZEPShapeModelSearch : public PoolObject {
   QVFloatArray6D sideTableC;
   QVFloatArray6D sideTableE;
 
+  // --- Region colour models and skin histogram ---
+  RegionColourModel surroundModels[kSurroundModelCount];
+  RegionColourModel faceColourModels[kFaceModelCount];
+  RegionChromaModel faceChromaModels[kFaceModelCount];
+  QVFloatArray6D colourHistogram;  // (200, 200): bin(row, column) at row * 200 + column
+  int32_t histogramCentre = 100;
+  int32_t histogramPixelCount = 0;
+  float histogramPeak = 0.0f;
+  float colourPi = 3.14159265f;
+
+  // --- Colour search state (startX, startY below) ---
+  float widenCentreX = 0.0f;
+  float widenCentreY = 0.0f;
+
   // --- Placement frames ---
   int32_t patchSize = 352;
   int32_t workingSize = 752;
@@ -356,6 +472,7 @@ class ZEPShapeModelSearch : public PoolObject {
   QVFloatVector channelGreen;
   QVFloatVector channelBlue;
   QVFloatVector profile[3];
+  QVFloatVector colourMissWork;
 
   // --- Pyramids and filter bank ---
   // Built with the search's settings: 5 levels, kernels of the finest only.
@@ -369,8 +486,12 @@ class ZEPShapeModelSearch : public PoolObject {
   static constexpr int32_t kFace74Step = 1;
   static constexpr int32_t kFace74AltStep = 2;
 
-  void Prepare(int32_t bankLevels);
-  void CheckPreparedTables() const;
+  // colour: the preparation of InitColourSearch.
+  void Prepare(int32_t bankLevels, bool colour = false);
+  void CheckPreparedTables(bool colour = false) const;
+  // Every contour's landmark table covers the profile length, the examples,
+  // the contour's points and the levels searched (ZEP_ERR_SIZE_MISMATCH).
+  void CheckLandmarkTables() const;
   // Settings a step can run with (ZEP_ERR_INVALID_STATE otherwise).
   void CheckStepSettings() const;
   int32_t LandmarkCount() const { return coordCount / 2; }
@@ -420,6 +541,26 @@ class ZEPShapeModelSearch : public PoolObject {
   SimilarityPose UpdateShape(float s, bool partMask);
   // Set when SearchStepDisplacement has returned 1; cleared by preparation.
   bool displacementFinished_ = false;
+  // S9: the pinned targets; returns the number of pinned points.
+  int32_t PinTargets();
+  // S11 to S13 with the weights as they are; returns the second pose.
+  SimilarityPose FitShapeToTargets(int32_t pinnedCount);
+  // S14: convergence, results, iteration and level; 1 after the finest level.
+  int32_t FinishIteration(float s);
+  // The model slot of colourStyle; ZEP_ERR_INVALID_STATE when the style is
+  // outside the slots or the slot is empty.
+  // Steps 1 to 3 of the jet matchers: the candidates' jets against every
+  // reference jet, the best similarity's displacement; word 0 the offset,
+  // word 1 the negated similarity, words 2 and 3 the negated displacement.
+  PointMatch MatchJetCandidates(int32_t level, const QVFloatVector& candidateX,
+                                const QVFloatVector& candidateY,
+                                const ReferenceJetSource& references);
+  const RegionColourModel& SurroundModel() const;
+  const RegionColourModel& FaceColourModel() const;
+  const RegionChromaModel& FaceChromaModel() const;
+  // Saturation and histogram cell of a colour.
+  void HistogramCell(uint8_t red, uint8_t green, uint8_t blue, float* saturation, int32_t* row,
+                     int32_t* column) const;
 };
 
 // Owns one engine; null when it cannot be allocated.

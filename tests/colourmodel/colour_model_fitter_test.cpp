@@ -24,7 +24,7 @@ namespace {
 
 // Layout of a small side file: r = 1 contour of s = 4 slots over a square,
 // y1 = 2 levels, y4 = 3 samples a profile, z1 = 2 samples a cell row.
-struct SideFileSpec {
+struct SideFileLayout {
   float format = 1000.0f;
   float z2 = 2.0f;
   float z3 = 2.0f;
@@ -32,16 +32,16 @@ struct SideFileSpec {
   bool withPrior = true;
 };
 
-void PutKindOneBlock(ModelStream& out, int32_t number, const SideFileSpec& spec) {
+void PutKindOneBlock(ModelStream& out, int32_t number, const SideFileLayout& layout) {
   out.Put(1.0f);
   qvzep_test::PutContours(out, qvzep_test::SquareContour(), false);
   qvzep_test::PutShape(out, qvzep_test::SquareShape({4, 3, 2, 1}));
   if (number == 2) out.Put({2, 0, 0, 5}).Put(Distinct(2 * 4 * 5, 7.0f));
   out.Put({2, 0, 0, 3});
-  if (number < 2) out.Put({2, spec.z2, spec.z3});
+  if (number < 2) out.Put({2, layout.z2, layout.z3});
   out.Put(Distinct(2 * 4 * 3, 1.0f));
   if (number < 2) {
-    const size_t cells = 2 * 4 * 2 * static_cast<size_t>(spec.z2 * spec.z3);
+    const size_t cells = 2 * 4 * 2 * static_cast<size_t>(layout.z2 * layout.z3);
     Floats cov(cells, 0.0f);
     // Cell (level a, slot e, sample i): [[2 + a, 0.5], [0.5, 1 + e]] for
     // the first of each block of four, other cells zero (singular).
@@ -56,7 +56,7 @@ void PutKindOneBlock(ModelStream& out, int32_t number, const SideFileSpec& spec)
       }
     }
     out.Put(cov);
-    out.Put(Distinct(2 * 4 * 2 * static_cast<size_t>(spec.z2), 0.25f));
+    out.Put(Distinct(2 * 4 * 2 * static_cast<size_t>(layout.z2), 0.25f));
   }
   if (number == 2) {
     out.Put({2, 0, 0, 3}).Put(Distinct(2 * 4 * 3, 9.0f));
@@ -66,12 +66,12 @@ void PutKindOneBlock(ModelStream& out, int32_t number, const SideFileSpec& spec)
   }
 }
 
-ModelStream SideFile(const SideFileSpec& spec = {}) {
+ModelStream SideFile(const SideFileLayout& layout = {}) {
   ModelStream out;
-  out.Put(spec.format);
-  for (int32_t b = 0; b < 3; ++b) PutKindOneBlock(out, b, spec);
-  if (spec.withPrior) {
-    out.Put(spec.block3Kind);
+  out.Put(layout.format);
+  for (int32_t b = 0; b < 3; ++b) PutKindOneBlock(out, b, layout);
+  if (layout.withPrior) {
+    out.Put(layout.block3Kind);
     out.Put(Distinct(9 * 160 * 120, 0.5f)).Put(Distinct(18, 3.0f));
   }
   return out;
@@ -274,23 +274,23 @@ TEST_F(FitterLoaderTest, RefusedFiles) {
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(good.c_str(), 4, 0, 1); }), ZEP_ERR_MODEL_VERSION);
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(good.c_str(), -1, 0, 1); }), ZEP_ERR_MODEL_VERSION);
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart("missing.bin", 0, 0, 1); }), ZEP_ERR_MODEL_VERSION);
-  SideFileSpec automatic;
+  SideFileLayout automatic;
   automatic.format = 4000.0f;
   const std::string autoPath = Save(SideFile(automatic), "auto.bin");
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(autoPath.c_str(), 1, 0, 0); }), -1);
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(autoPath.c_str(), 1, 0, 1); }), ZEP_ERR_MODEL_VERSION);
-  SideFileSpec cells;
+  SideFileLayout cells;
   cells.z2 = 3.0f;
   const std::string cellPath = Save(SideFile(cells), "cells.bin");
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(cellPath.c_str(), 0, 0, 1); }),
             ZEP_ERR_MODEL_VERSION);
-  SideFileSpec kind5;
+  SideFileLayout kind5;
   kind5.block3Kind = 5.0f;
   const std::string kindPath = Save(SideFile(kind5), "kind5.bin");
   EXPECT_EQ(CaughtCode([&] { f.LoadModelPart(kindPath.c_str(), 3, 0, 1); }),
             ZEP_ERR_MODEL_VERSION);
   // Truncations of a file without prior maps are refused.
-  SideFileSpec small;
+  SideFileLayout small;
   small.withPrior = false;
   const std::vector<uint8_t> bytes = SideFile(small).Bytes();
   for (size_t cut = 0; cut < bytes.size(); cut += 4 * 7) {

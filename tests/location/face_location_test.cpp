@@ -124,13 +124,13 @@ TEST_F(FaceLocationTest, ModelFilesWithoutTheFaceDataAreRefused) {
   SetDataDirectory(dir.path().c_str());
   // Eight parts of shape only, no matrices: the loaders accept the file,
   // the locator refuses its data.
-  qvzep_test::MainModelSpec spec;
-  qvzep_test::PartSpec part;
+  qvzep_test::MainModelLayout layout;
+  qvzep_test::PartLayout part;
   part.shape = qvzep_test::SquareShape({5, 3});
-  spec.parts.assign(8, part);
+  layout.parts.assign(8, part);
   JobResources resources;
   const std::string path = dir / "90011.bin";
-  qvzep_test::MainModelBytes(spec).Save(path);
+  qvzep_test::MainModelBytes(layout).Save(path);
   std::snprintf(resources.mainModelPath, kJobPathSize, "%s", path.c_str());
   QV_Bitmap photo = Photo(120, 120);
   QVFloatVector out;

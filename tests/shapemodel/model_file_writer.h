@@ -63,7 +63,7 @@ struct ContourSection {
 };
 
 // A model part of a main model file.
-struct PartSpec {
+struct PartLayout {
   int32_t kind = 0;
   ContourSection contours;
   ShapeSection shape;
@@ -93,9 +93,9 @@ struct MatrixSpec {
   Floats values;  // column by column
 };
 
-struct MainModelSpec {
+struct MainModelLayout {
   float format = 1000.0f;
-  std::vector<PartSpec> parts;
+  std::vector<PartLayout> parts;
   std::vector<RecordSpec> records;
   std::vector<MatrixSpec> matrices;
   // Written instead of the true counts when not negative.
@@ -116,13 +116,13 @@ inline void PutContours(ModelStream& out, const ContourSection& c, bool withFlag
   if (withFlags) out.Put(c.flags);
 }
 
-inline ModelStream MainModelBytes(const MainModelSpec& m) {
+inline ModelStream MainModelBytes(const MainModelLayout& m) {
   ModelStream out;
   out.Put(m.format);
   out.Put(m.partCount >= 0.0f ? m.partCount : static_cast<float>(m.parts.size()));
   out.Put(m.recordCount >= 0.0f ? m.recordCount : static_cast<float>(m.records.size()));
   out.Put(m.matrixCount >= 0.0f ? m.matrixCount : static_cast<float>(m.matrices.size()));
-  for (const PartSpec& p : m.parts) {
+  for (const PartLayout& p : m.parts) {
     out.Put(static_cast<float>(p.kind));
     if (p.kind > 0) PutContours(out, p.contours, true);
     PutShape(out, p.shape);
@@ -171,17 +171,17 @@ inline ContourSection SquareContour() {
 // A main model file: part 0 shape only, part 1 with profile tables (its
 // landmark record 0: g 2, p 3, f 2), part 2 with jet tables (record 1: g 2,
 // e 2, t 8), record 2 unused, and two matrices.
-inline MainModelSpec SmallMainModel() {
-  MainModelSpec m;
-  PartSpec p0;
+inline MainModelLayout SmallMainModel() {
+  MainModelLayout m;
+  PartLayout p0;
   p0.shape = SquareShape({5, 3, 1, 1});
-  PartSpec p1 = p0;
+  PartLayout p1 = p0;
   p1.kind = 1;
   p1.contours = SquareContour();
   p1.kindValues = {2, 0, 0, 3};
   p1.listed = {0};
   p1.flags = {1};
-  PartSpec p2 = p0;
+  PartLayout p2 = p0;
   p2.kind = 2;
   p2.contours = SquareContour();
   p2.kindValues = {2, 2, 8};

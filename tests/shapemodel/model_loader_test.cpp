@@ -19,7 +19,7 @@ namespace {
 
 using qvzep_test::CaughtCode;
 using qvzep_test::Floats;
-using qvzep_test::MainModelSpec;
+using qvzep_test::MainModelLayout;
 using qvzep_test::ModelStream;
 
 // Largest request that reached the host's malloc hook while in scope.
@@ -127,9 +127,9 @@ TEST_F(ModelLoaderTest, ModeCountFollowsTheVarianceFraction) {
   const Case cases[] = {
       {0.8f, {5, 3, 1, 1}, 2}, {0.98f, {5, 3, 1, 1}, 4}, {0.4f, {5, 3, 1, 1}, 2}, {0.5f, {4}, 1}};
   for (const Case& c : cases) {
-    MainModelSpec spec = qvzep_test::SmallMainModel();
-    spec.parts[0].shape = qvzep_test::SquareShape(c.eigenvalues);
-    const std::string path = Save(MainModelBytes(spec));
+    MainModelLayout layout = qvzep_test::SmallMainModel();
+    layout.parts[0].shape = qvzep_test::SquareShape(c.eigenvalues);
+    const std::string path = Save(MainModelBytes(layout));
     ZEPShapeModelSearch engine;
     engine.varianceFraction = c.fraction;
     engine.LoadModelPart(path.c_str(), 0, true);
@@ -142,9 +142,9 @@ TEST_F(ModelLoaderTest, ModeCountFollowsTheVarianceFraction) {
 }
 
 TEST_F(ModelLoaderTest, FormatValueFollowsTheAnalysisMode) {
-  MainModelSpec spec = qvzep_test::SmallMainModel();
-  spec.format = 4000.0f;
-  const std::string path = Save(MainModelBytes(spec));
+  MainModelLayout layout = qvzep_test::SmallMainModel();
+  layout.format = 4000.0f;
+  const std::string path = Save(MainModelBytes(layout));
   ZEPShapeModelSearch engine;
   EXPECT_EQ(CaughtCode([&] { engine.LoadModelPart(path.c_str(), 0, true); }), ZEP_ERR_MODEL_HEADER);
   EXPECT_EQ(InternalErrorCode, ZEP_ERR_MODEL_HEADER);
@@ -163,54 +163,54 @@ TEST_F(ModelLoaderTest, MainModelFilesThatAreRefused) {
   struct Case {
     const char* name;
     int32_t part;
-    std::function<void(MainModelSpec&)> change;
+    std::function<void(MainModelLayout&)> change;
   };
   const Case cases[] = {
-      {"21 landmark records", 0, [](MainModelSpec& m) { m.recordCount = 21; }},
-      {"31 matrices", 0, [](MainModelSpec& m) { m.matrixCount = 31; }},
-      {"part number equal to P", 3, [](MainModelSpec&) {}},
-      {"negative part number", -1, [](MainModelSpec&) {}},
-      {"part count past the file", 0, [](MainModelSpec& m) { m.partCount = 1e9f; }},
+      {"21 landmark records", 0, [](MainModelLayout& m) { m.recordCount = 21; }},
+      {"31 matrices", 0, [](MainModelLayout& m) { m.matrixCount = 31; }},
+      {"part number equal to P", 3, [](MainModelLayout&) {}},
+      {"negative part number", -1, [](MainModelLayout&) {}},
+      {"part count past the file", 0, [](MainModelLayout& m) { m.partCount = 1e9f; }},
       {"descending record numbers", 1,
-       [](MainModelSpec& m) {
+       [](MainModelLayout& m) {
          m.parts[1].listed = {1, 0};
          m.parts[1].flags = {1, 1};
        }},
-      {"record number not below L", 1, [](MainModelSpec& m) { m.parts[1].listed = {3}; }},
-      {"contour number 0", 1, [](MainModelSpec& m) { m.parts[1].contours.table[2] = 0; }},
-      {"contour number N + 1", 1, [](MainModelSpec& m) { m.parts[1].contours.table[2] = 5; }},
-      {"contour length above s", 1, [](MainModelSpec& m) { m.parts[1].contours.lengths = {5}; }},
-      {"contour length below 2", 1, [](MainModelSpec& m) { m.parts[1].contours.lengths = {1}; }},
+      {"record number not below L", 1, [](MainModelLayout& m) { m.parts[1].listed = {3}; }},
+      {"contour number 0", 1, [](MainModelLayout& m) { m.parts[1].contours.table[2] = 0; }},
+      {"contour number N + 1", 1, [](MainModelLayout& m) { m.parts[1].contours.table[2] = 5; }},
+      {"contour length above s", 1, [](MainModelLayout& m) { m.parts[1].contours.lengths = {5}; }},
+      {"contour length below 2", 1, [](MainModelLayout& m) { m.parts[1].contours.lengths = {1}; }},
       {"jet length 7", 2,
-       [](MainModelSpec& m) {
+       [](MainModelLayout& m) {
          m.parts[2].kindValues = {2, 2, 7};
          m.records[1].kindValues = {2, 2, 7};
          m.records[1].jetsA.resize(2 * 2 * 4 * 7);
          m.records[1].jetsB.resize(2 * 2 * 4 * 7);
        }},
       {"record's jet examples differ from the part's", 2,
-       [](MainModelSpec& m) { m.parts[2].kindValues = {2, 1, 8}; }},
+       [](MainModelLayout& m) { m.parts[2].kindValues = {2, 1, 8}; }},
       {"record's profile length differs from the part's", 1,
-       [](MainModelSpec& m) { m.parts[1].kindValues = {2, 0, 0, 5}; }},
+       [](MainModelLayout& m) { m.parts[1].kindValues = {2, 0, 0, 5}; }},
       {"even profile length", 1,
-       [](MainModelSpec& m) {
+       [](MainModelLayout& m) {
          m.parts[1].kindValues = {2, 0, 0, 4};
          m.records[0].kindValues = {2, 0, 0, 4};
          m.records[0].examples.resize(2 * 4 * 4 * 2);
        }},
       {"row point count above the row width", 1,
-       [](MainModelSpec& m) { m.records[0].rowCounts = {5}; }},
+       [](MainModelLayout& m) { m.records[0].rowCounts = {5}; }},
       {"eigenvalues summing to 0", 0,
-       [](MainModelSpec& m) { m.parts[0].shape = qvzep_test::SquareShape({1, -1}); }},
+       [](MainModelLayout& m) { m.parts[0].shape = qvzep_test::SquareShape({1, -1}); }},
       {"kept eigenvalue 0", 0,
-       [](MainModelSpec& m) { m.parts[0].shape = qvzep_test::SquareShape({5, 0, 0, 0}); }},
+       [](MainModelLayout& m) { m.parts[0].shape = qvzep_test::SquareShape({5, 0, 0, 0}); }},
       {"coordinate count past the file", 0,
-       [](MainModelSpec& m) { m.parts[0].shape.coordOverride = 2e9f; }},
-      {"odd coordinate count", 0, [](MainModelSpec& m) { m.parts[0].shape.coordOverride = 7; }},
-      {"negative count", 0, [](MainModelSpec& m) { m.parts[0].shape.coordOverride = -8.0f; }},
-      {"part kind 3", 1, [](MainModelSpec& m) { m.parts[0].kind = 3; }},
+       [](MainModelLayout& m) { m.parts[0].shape.coordOverride = 2e9f; }},
+      {"odd coordinate count", 0, [](MainModelLayout& m) { m.parts[0].shape.coordOverride = 7; }},
+      {"negative count", 0, [](MainModelLayout& m) { m.parts[0].shape.coordOverride = -8.0f; }},
+      {"part kind 3", 1, [](MainModelLayout& m) { m.parts[0].kind = 3; }},
       {"large counts over an empty example table", 1,
-       [](MainModelSpec& m) {
+       [](MainModelLayout& m) {
          m.parts[1].kindValues = {400, 0, 0, 401};
          m.records[0].kindValues = {400, 0, 0, 401};
          m.records[0].w = 0;
@@ -221,9 +221,9 @@ TEST_F(ModelLoaderTest, MainModelFilesThatAreRefused) {
        }},
   };
   for (const Case& c : cases) {
-    MainModelSpec spec = qvzep_test::SmallMainModel();
-    c.change(spec);
-    ModelStream bytes = MainModelBytes(spec);
+    MainModelLayout layout = qvzep_test::SmallMainModel();
+    c.change(layout);
+    ModelStream bytes = MainModelBytes(layout);
     const std::string path = Save(bytes);
     ZEPShapeModelSearch engine;
     ScopedLargestAllocation watch;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recon_section.h"
+#include "texture-truth/texture_table.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const std::vector<Section>& Sections() {
   static const std::vector<Section> sections = {
       {"reconstruction", "Reconstruction accuracy (front + right profile, scaled orthographic)",
        recon_eval::PrintReconstructionTable},
+      {"texture", "Textures (appearance stage, true cameras and points, 4 persons)",
+       [] { texture_truth::PrintTextureTable(4, 1000000, nullptr); }},
   };
   return sections;
 }

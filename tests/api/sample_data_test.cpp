@@ -79,25 +79,30 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
 #ifndef MAKE_SAMPLE_DATA_PATH
   GTEST_SKIP() << "make-sample-data is not built";
 #else
+  // The set the build reads is an earlier run of the tool, maybe of another
+  // build. A 64-bit run must write it again byte for byte. The trained model
+  // files go through the C library's atan2, sin and cos (frames, phases of
+  // the Gabor jets, the renderer's camera), whose 32-bit x86 versions round
+  // some results differently: there a second run shows that two runs agree,
+  // and the trained files are compared with the set by size only.
+  const bool narrow = sizeof(void*) == 4;
   qvzep_test::TempDir dir;
   for (const char* run : {"a", "b"}) {
+    if (!narrow && run[0] == 'b') break;
     const std::string command =
         std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" + dir.path() + run + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const std::map<std::string, Bytes> a = DirectoryFiles(dir.path() + "a");
-  const std::map<std::string, Bytes> b = DirectoryFiles(dir.path() + "b");
   EXPECT_GT(a.size(), 20u);
-  EXPECT_TRUE(a == b);
   const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");
   EXPECT_FALSE(zipA.empty());
-  EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
-  // The set the build reads may come from a 64-bit build. The trained model
-  // files go through the C library's atan2, sin and cos (frames, phases of
-  // the Gabor jets, the renderer's camera), whose 32-bit x86 versions round
-  // some results differently: there they are compared by size only.
+  if (narrow) {
+    EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
+    EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+  }
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
-  if (sizeof(void*) == 4) {
+  if (narrow) {
     for (const char* trained : {"model_front_guided.bin", "examples_front.bin"}) {
       ASSERT_EQ(a.count(trained), 1u) << trained;
       ASSERT_EQ(built.count(trained), 1u) << trained;

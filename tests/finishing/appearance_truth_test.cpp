@@ -1,8 +1,8 @@
 // The appearance stage on a rendered person with its true cameras and 3D
 // points (one evaluation seed; eval-texture measures more): the skin
-// texture covers the head, keeps no magenta, re-renders the face close to
-// the photo, keeps the iris colour, and blends away a brightness step
-// between the front and the profiles.
+// texture covers the head, keeps no magenta, re-renders the face and the
+// seam bands close to the photos, keeps the iris colour, and blends away a
+// brightness step between the front and the profiles.
 #include <gtest/gtest.h>
 
 #include "foundation/error_model.h"
@@ -20,6 +20,8 @@ TEST(AppearanceOnGroundTruth, TheSkinAndEyeTexturesMatchThePhotos) {
   EXPECT_GT(f.coverage, 0.95);
   EXPECT_EQ(f.magentaLeft, 0);
   EXPECT_GE(f.frontPsnr, 25.0);
+  // Where the front hands over to the profiles the blend stays near both.
+  EXPECT_GE(f.seamPsnr, 20.0);
   EXPECT_LE(f.irisError, 15.0);
   // The colour bytes the creation record reads.
   const uint8_t* eye = base.appearance.EyeColourBytes();

@@ -155,6 +155,21 @@ double Psnr(double squaredError, int64_t count) {
   return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
 }
 
+// The world point a camera shows at pixel (x, y) at camera depth z.
+synth::Vec3 SurfacePoint(const synth::Camera& camera, int x, int y, double z) {
+  const double scale = camera.orthographic ? camera.focal / camera.distance : camera.focal / z;
+  const double c[3] = {(x - camera.cx) / scale - camera.translation.x,
+                       (y - camera.cy) / scale - camera.translation.y, z - camera.translation.z};
+  const auto& r = camera.rotation;
+  return {r[0][0] * c[0] + r[1][0] * c[1] + r[2][0] * c[2],
+          r[0][1] * c[0] + r[1][1] * c[1] + r[2][1] * c[2],
+          r[0][2] * c[0] + r[1][2] * c[1] + r[2][2] * c[2]};
+}
+
+// The transition zones of the region map, between the front (region 0) and
+// the sides (1 and 2).
+bool InSeamBand(int region) { return region >= 3 && region <= 6; }
+
 double Luminance(const uint8_t* bgr) { return 0.114 * bgr[0] + 0.587 * bgr[1] + 0.299 * bgr[2]; }
 
 }  // namespace
@@ -272,8 +287,14 @@ void TruthJob::MakePhotos(const TruthOptions& options) {
   }
 }
 
+void TruthJob::KeepRegionMap() {
+  regions_ = std::make_unique<ZEPHeadRegionMap>();
+  regions_->Build(graph);
+}
+
 void TruthJob::RunAppearance() {
   SowTextureCoordinates();
+  KeepRegionMap();
   auto* map = new ZEPHeadRegionMap();
   appearance.SetRegionMap(map);
   map->Build(graph);
@@ -301,6 +322,7 @@ void TruthJob::SetTexturePoints() {
 
 void TruthJob::RunStage() {
   SowTextureCoordinates();
+  KeepRegionMap();
   SetTexturePoints();
   QV_Bitmap hairSource;
   QV_Bitmap mouth(64, 32);
@@ -381,6 +403,8 @@ TextureFigures TruthJob::Measure() const {
     }
   }
   const double mx = 0.1 * (x1 - x0), my = 0.1 * (y1 - y0);
+  double seamError = 0;
+  int64_t seamCount = 0;
   auto compare = [&](const synth::RenderResult& truth, const synth::Camera& camera, bool face,
                      double* allPsnr) {
     const synth::RenderResult again = synth::Render(meshes, camera, settings);
@@ -411,6 +435,16 @@ TextureFigures TruthJob::Measure() const {
           faceError += e;
           ++faceCount;
         }
+        if (regions_ != nullptr) {
+          const synth::Vec3 p = SurfacePoint(camera, x, y, again.depth[i]);
+          uint8_t band = 0;
+          const int region = regions_->Classify(static_cast<float>(p.x), static_cast<float>(p.y),
+                                                static_cast<float>(p.z), 0, 0, 0, 0, &band);
+          if (InSeamBand(region)) {
+            seamError += e;
+            ++seamCount;
+          }
+        }
       }
     }
     *allPsnr = Psnr(allError, allCount);
@@ -420,6 +454,7 @@ TextureFigures TruthJob::Measure() const {
   if (photos[ZEPPhotoSet::kRightProfile] != nullptr) {
     compare(sideRender, sideCamera, false, &figures.profilePsnr);
   }
+  figures.seamPsnr = Psnr(seamError, seamCount);
   // Iris: the eye texture's centre against the front photo at the front of
   // the eyeball.
   const QV_Bitmap& photo = photos[ZEPPhotoSet::kFront]->photo;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "finishing/appearance.h"
+#include "finishing/head_region_map.h"
 #include "foundation/bitmap.h"
 #include "job/job_resources.h"
 #include "job/photo_info.h"
@@ -32,6 +33,7 @@ struct TextureFigures {
   double frontPsnr = 0;       // re-rendered head vs the front photo, face region
   double frontSkinPsnr = 0;   // ... over all skin the front photo shows
   double profilePsnr = 0;     // ... vs the profile photo, all skin it shows
+  double seamPsnr = 0;        // ... vs the photos, skin in the seam bands
   double irisError = 0;       // largest channel difference, both eyes
 };
 
@@ -61,6 +63,10 @@ class TruthJob {
   const QV_Bitmap* SkinTexture() const;
   const QV_Bitmap* EyeTexture(bool left) const;
 
+  // The skin texture measured against the photos. The seam bands are the
+  // surface the region map puts in the transition zones (regions 3 to 6)
+  // between the front and each profile: the stage finds its seams in them
+  // and blends across them there.
   TextureFigures Measure() const;
 
   // When set, Measure writes the skin texture, the photos and the head
@@ -80,11 +86,15 @@ class TruthJob {
 
  private:
   void BuildGraph();
+  // Builds the head's region map as the stage does, for Measure.
+  void KeepRegionMap();
   void MakePhotos(const TruthOptions& options);
   void SowTextureCoordinates();
   void SetTexturePoints();
   // The photo's mean over a (2 r + 1)^2 window, R, G, B.
   static void WindowMean(const QV_Bitmap& image, int cx, int cy, int r, double out[3]);
+
+  std::unique_ptr<ZEPHeadRegionMap> regions_;
 };
 
 // The steepest rise, over two texture columns, of the mean luminance

@@ -296,7 +296,7 @@ TEST_F(FitterLoaderTest, RefusedFiles) {
   for (size_t cut = 0; cut < bytes.size(); cut += 4 * 7) {
     ModelStream truncated;
     std::vector<float> values(cut / 4);
-    std::memcpy(values.data(), bytes.data(), cut);
+    if (cut > 0) std::memcpy(values.data(), bytes.data(), cut);
     truncated.Put(values);
     const std::string path = Save(truncated, "cut.bin");
     ZEPColourModelFitter g;

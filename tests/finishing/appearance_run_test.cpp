@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,9 +81,11 @@ class AppearanceRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearErrorState();
-    directory = fs::temp_directory_path() /
-                ("qvzep-appearance-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(directory);
+    // A folder of its own: tests of this fixture run side by side in other
+    // processes, where the fixture may lie at the same address.
+    std::string pattern = (fs::temp_directory_path() / "qvzep-appearance-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
     // Data files are read from the job's data directory.
     SetDataDirectory((directory.string() + "/").c_str());
   }

@@ -130,9 +130,7 @@ void ZEPColourModelFitter::LoadModelPart(const char* path, int32_t block, int32_
   (void)spare;
   ModelFileReader reader(path, ZEP_ERR_MODEL_VERSION);
   reader.Require(reader.Remaining() >= 1);
-  const float format = reader.Value();
-  reader.Require(std::isfinite(format) &&
-                 static_cast<int32_t>(format) == (guidePointsGiven != 0 ? 1000 : 4000));
+  reader.Require(reader.Integer() == (guidePointsGiven != 0 ? 1000 : 4000));
   reader.Require(block >= 0);
   for (int32_t b = 0; b < block; ++b) FitterBlock(reader, b, nullptr);
   FitterBlock(reader, block, this);

@@ -18,6 +18,7 @@
 #include "job/job_resources.h"
 #include "job/photo_info.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/material.h"
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/tag.h"

@@ -3,15 +3,11 @@
 #include "finishing/group_world_matrix.h"
 #include "finishing/world_space_callbacks.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/tag.h"
 
 namespace {
-
-QVSG_GROUPINGTRANSFORM* FindGroup(QVSG_SCENEGRAPH& graph, uint32_t name) {
-  return static_cast<QVSG_GROUPINGTRANSFORM*>(
-      graph.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag, name));
-}
 
 bool IsInSubtree(const QVSG_GROUPINGTRANSFORM* group, const QVSG_GROUPINGTRANSFORM* top) {
   for (const QVSG_GROUPINGTRANSFORM* g = group; g != nullptr; g = g->getParent()) {

@@ -12,7 +12,8 @@ using recon_eval::CaseResult;
 using recon_eval::PersonShape;
 using recon_eval::TruthCase;
 
-TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed) {
+TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed,
+                    bool deriveFront = false) {
   TruthCase c;
   c.shape = shape;
   c.frontYaw = 3 * sign;
@@ -21,6 +22,7 @@ TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed)
   c.profileRoll = -5 * sign;
   c.noiseSigma = sigma;
   c.noiseSeed = seed;
+  c.deriveFront = deriveFront;
   return c;
 }
 
@@ -31,6 +33,7 @@ struct AccuracyCase {
   uint64_t seed;
   double triangulatedLimit;  // per cent of the FT-FB height
   double allLimit;
+  bool deriveFront;
 };
 
 class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> {
@@ -40,13 +43,15 @@ class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> 
 
 // The front projection of every triangulated point is its front view point,
 // and the profiles' "S9" lies on the projection of the reconstructed "S9"
-// before the final morph; the errors stay within the limits measured for
-// this method (its closed-form cameras tie the front's viewing direction to
-// the template's "FB"-"S8" line, which the synthetic template tilts by
-// about 7 degrees, so the floor lies near 3 %).
+// before the final morph; the triangulated points stay within 1.5 % of the
+// "FT"-"FB" height on a person shaped like the template and on the deformed
+// one, whatever the noise. With the front points derived from the contours
+// the synthetic head's "S10", "S11", "S12" and mouth corners are seen where
+// its contours put them, which raises the floor to about 3 %.
 TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
   const AccuracyCase& a = GetParam();
-  const CaseResult r = recon_eval::RunCase(PosedCase(a.shape, a.sigma, a.sign, a.seed));
+  const CaseResult r =
+      recon_eval::RunCase(PosedCase(a.shape, a.sigma, a.sign, a.seed, a.deriveFront));
   ASSERT_FALSE(r.failed) << "code " << r.errorCode;
   EXPECT_GE(r.triangulated, 9);
   EXPECT_GT(r.reconstructed, 150);
@@ -60,10 +65,11 @@ TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Persons, GroundTruthReconstruction,
-    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 3.3, 5.3},
-                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 3.5, 5.4},
-                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 3.3, 5.5},
-                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 3.5, 5.6}));
+    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 1.0, 2.8, false},
+                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 1.5, 3.0, false},
+                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.0, 3.2, false},
+                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.5, 3.4, false},
+                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 3.3, true}));
 
 TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   TruthCase c = PosedCase(PersonShape::kTemplate, 1, 1, 1000240);
@@ -72,7 +78,7 @@ TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   ASSERT_FALSE(r.failed) << "code " << r.errorCode;
   EXPECT_EQ(r.triangulated, 0);
   EXPECT_GT(r.reconstructed, 90);
-  EXPECT_LE(100 * r.planeRms, 5.5);
+  EXPECT_LE(100 * r.planeRms, 3.5);
   qvzep_test::ResetJobState();
 }
 

@@ -185,19 +185,74 @@ double Gaussian(synth::Random& random) {
   return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * synth::kPi * u2);
 }
 
-synth::Camera ViewCamera(double yaw, double roll) {
+const synth::Vec3 kTarget{0, 0.5, 0};
+
+size_t IndexOf(const std::vector<synth::NamedPoint>& named, const char* id) {
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (named[i].id == id) return i;
+  }
+  return named.size();
+}
+
+// The reconstruction takes the line from "FB" up to "S8" as the head's
+// upright and expects "CHPT" on it (the profile picture's upright runs
+// from "S8" to "CHPT"). The synthetic head's chin point stands about 2
+// units in front of that line, which turns the profile camera 11 degrees
+// against the front one; the heads of the jobs carry "CHPT" at the depth
+// of the line at its own height, so that it names the chin on the line.
+void ChinPointOnUpright(std::vector<synth::Vec3>& points, const std::vector<synth::NamedPoint>& named) {
+  const size_t fb = IndexOf(named, "FB"), s8 = IndexOf(named, "S8"), chin = IndexOf(named, "CHPT");
+  if (fb >= points.size() || s8 >= points.size() || chin >= points.size()) return;
+  const double rise = points[s8].y - points[fb].y;
+  if (!(std::fabs(rise) > 0)) return;
+  const double t = (points[chin].y - points[fb].y) / rise;
+  points[chin].z = points[fb].z + t * (points[s8].z - points[fb].z);
+}
+
+// The nod (radians, about the x axis) that stands the head's line from
+// "FB" to "S8" upright: the person faces the cameras as the reconstruction
+// assumes (the synthetic head leans that line about 13 degrees forward).
+double UprightNod(const std::vector<synth::Vec3>& points) {
+  const std::vector<synth::NamedPoint>& named = TemplatePoints();
+  const synth::Vec3 d = points[IndexOf(named, "S8")] - points[IndexOf(named, "FB")];
+  return std::atan2(-d.z, d.y);
+}
+
+// A camera with the view's yaw and roll that sees the head nodded by `nod`
+// about the target c: camera coordinates R (H (X - c) + c) + t.
+synth::Camera ViewCamera(double yaw, double roll, double nod) {
   synth::ViewSpec view;
   view.yaw = yaw;
   view.roll = roll;
-  view.target = {0, 0.5, 0};
-  return synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
+  view.target = kTarget;
+  synth::Camera camera = synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
+  const double c = std::cos(nod), s = std::sin(nod);
+  const double h[3][3] = {{1, 0, 0}, {0, c, -s}, {0, s, c}};
+  const std::array<std::array<double, 3>, 3> r = camera.rotation;
+  const synth::Vec3 shift = kTarget - synth::Vec3{kTarget.x, c * kTarget.y - s * kTarget.z,
+                                                  s * kTarget.y + c * kTarget.z};
+  double moved[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      camera.rotation[i][j] = r[i][0] * h[0][j] + r[i][1] * h[1][j] + r[i][2] * h[2][j];
+    }
+    moved[i] = r[i][0] * shift.x + r[i][1] * shift.y + r[i][2] * shift.z;
+  }
+  camera.translation = camera.translation + synth::Vec3{moved[0], moved[1], moved[2]};
+  return camera;
 }
 
 }  // namespace
 
 const std::vector<synth::NamedPoint>& TemplatePoints() {
-  static const std::vector<synth::NamedPoint> points =
-      synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
+  static const std::vector<synth::NamedPoint> points = [] {
+    std::vector<synth::NamedPoint> named = synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
+    std::vector<synth::Vec3> positions;
+    for (const auto& p : named) positions.push_back(p.position);
+    ChinPointOnUpright(positions, named);
+    for (size_t i = 0; i < named.size(); ++i) named[i].position = positions[i];
+    return named;
+  }();
   return points;
 }
 
@@ -222,6 +277,7 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
     for (const auto& p : own) points.push_back(p.position);
     ScaleGroup(points, own, IsNose, 1.3);
     ScaleGroup(points, own, IsChin, 0.7);
+    ChinPointOnUpright(points, own);
     return points;
   }();
   return deformed;
@@ -229,7 +285,7 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
 
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed) {
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront) {
   std::unique_ptr<ZEPPhotoInfo> photo(new ZEPPhotoInfo());
   photo->viewKind = viewType == 1 ? kViewFront : kViewRightProfile;
   photo->present = 1;
@@ -289,7 +345,7 @@ std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
     }
     if (names.count(named[i].id) > 0) written[named[i].id] = measured[source];
   }
-  if (viewType == 1) {
+  if (viewType == 1 && deriveFront) {
     for (const Derived& d : FrontDerived()) {
       const std::array<double, 2> a = written[d.a];
       const std::array<double, 2> b = *d.b != 0 ? written[d.b] : a;
@@ -332,14 +388,15 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.outputLeaf->copy(*job.templateLeaf);
 
   job.truth = PersonPoints(c.shape);
-  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll);
-  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll);
+  const double nod = UprightNod(job.truth);
+  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll, nod);
+  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll, nod);
   job.photoSet.reset(new ZEPPhotoSet());
   job.photoSet->Replace(ZEPPhotoSet::kFront,
-                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed).release());
+                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront).release());
   if (c.withProfile) {
     std::unique_ptr<ZEPPhotoInfo> right =
-        ViewRecord(job.truth, job.rightCamera, 0, c.noiseSigma, c.noiseSeed + 1);
+        ViewRecord(job.truth, job.rightCamera, 0, c.noiseSigma, c.noiseSeed + 1, false);
     std::unique_ptr<ZEPPhotoInfo> left(new ZEPPhotoInfo());
     left->MirrorFrom(*right);
     job.photoSet->Replace(ZEPPhotoSet::kRightProfile, right.release());

@@ -19,7 +19,9 @@ namespace recon_eval {
 
 // The person of a job: the template's own shape, or a person that differs
 // from it (other proportions, the nose 1.3 times and the chin 0.7 times
-// its size).
+// its size). Every head carries "CHPT" on its line from "FB" to "S8", and
+// the cameras see it nodded so that this line stands upright, as the
+// reconstruction's initial cameras assume.
 enum class PersonShape { kTemplate, kDeformed };
 
 struct TruthCase {
@@ -31,6 +33,12 @@ struct TruthCase {
   double noiseSigma = 0;  // pixels, on every analysed point
   uint64_t noiseSeed = 1000000;
   bool withProfile = true;  // a right profile (and its mirror as the left)
+  // The front's eye, mouth, nose and "S8" points written as the front
+  // analysis derives them from the contours (copies and midpoints), rather
+  // than as the projections of the named points. The synthetic head's
+  // contours do not pass through its named points ("S10" lies 1.5 units
+  // below the midpoint of "N5" and "N10"), so this measures that mismatch.
+  bool deriveFront = false;
 };
 
 struct TruthJob {
@@ -52,9 +60,9 @@ TruthJob BuildTruthJob(const TruthCase& c);
 
 // The photo record of one view: analysed pixel points of the names that
 // the view type lists (0 right profile, 1 front), their unit copy and the
-// curves of both.
+// curves of both; deriveFront as in TruthCase.
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed);
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront);
 
 }  // namespace recon_eval

@@ -214,7 +214,9 @@ void ChinPointOnUpright(std::vector<synth::Vec3>& points, const std::vector<synt
 // assumes (the synthetic head leans that line about 13 degrees forward).
 double UprightNod(const std::vector<synth::Vec3>& points) {
   const std::vector<synth::NamedPoint>& named = TemplatePoints();
-  const synth::Vec3 d = points[IndexOf(named, "S8")] - points[IndexOf(named, "FB")];
+  const size_t fb = IndexOf(named, "FB"), s8 = IndexOf(named, "S8");
+  if (fb >= points.size() || s8 >= points.size()) return 0.0;
+  const synth::Vec3 d = points[s8] - points[fb];
   return std::atan2(-d.z, d.y);
 }
 

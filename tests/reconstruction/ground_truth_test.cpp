@@ -43,11 +43,12 @@ class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> 
 
 // The front projection of every triangulated point is its front view point,
 // and the profiles' "S9" lies on the projection of the reconstructed "S9"
-// before the final morph; the triangulated points stay within 1.5 % of the
-// "FT"-"FB" height on a person shaped like the template and on the deformed
-// one, whatever the noise. With the front points derived from the contours
-// the synthetic head's "S10", "S11", "S12" and mouth corners are seen where
-// its contours put them, which raises the floor to about 3 %.
+// before the final morph; the triangulated points stay within the targets
+// (1.5 % of the "FT"-"FB" height without noise, 3 % at 2 pixels) with a
+// margin, on a person shaped like the template and on the deformed one.
+// With the front points derived from the contours the synthetic head's
+// "S10", "S11", "S12" and mouth corners are seen where its contours put
+// them, which raises the floor to about 3 %.
 TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
   const AccuracyCase& a = GetParam();
   const CaseResult r =
@@ -65,11 +66,11 @@ TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Persons, GroundTruthReconstruction,
-    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 1.0, 2.8, false},
-                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 1.5, 3.0, false},
-                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.0, 3.2, false},
-                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.5, 3.4, false},
-                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 3.3, true}));
+    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 1.0, 1.9, false},
+                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 1.6, 2.2, false},
+                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.1, 2.9, false},
+                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.1, 3.2, false},
+                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 2.6, true}));
 
 TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   TruthCase c = PosedCase(PersonShape::kTemplate, 1, 1, 1000240);
@@ -78,7 +79,7 @@ TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   ASSERT_FALSE(r.failed) << "code " << r.errorCode;
   EXPECT_EQ(r.triangulated, 0);
   EXPECT_GT(r.reconstructed, 90);
-  EXPECT_LE(100 * r.planeRms, 3.5);
+  EXPECT_LE(100 * r.planeRms, 2.2);
   qvzep_test::ResetJobState();
 }
 

@@ -194,19 +194,43 @@ size_t IndexOf(const std::vector<synth::NamedPoint>& named, const char* id) {
   return named.size();
 }
 
-// The reconstruction takes the line from "FB" up to "S8" as the head's
-// upright and expects "CHPT" on it (the profile picture's upright runs
-// from "S8" to "CHPT"). The synthetic head's chin point stands about 2
-// units in front of that line, which turns the profile camera 11 degrees
-// against the front one; the heads of the jobs carry "CHPT" at the depth
-// of the line at its own height, so that it names the chin on the line.
-void ChinPointOnUpright(std::vector<synth::Vec3>& points, const std::vector<synth::NamedPoint>& named) {
-  const size_t fb = IndexOf(named, "FB"), s8 = IndexOf(named, "S8"), chin = IndexOf(named, "CHPT");
-  if (fb >= points.size() || s8 >= points.size() || chin >= points.size()) return;
-  const double rise = points[s8].y - points[fb].y;
-  if (!(std::fabs(rise) > 0)) return;
-  const double t = (points[chin].y - points[fb].y) / rise;
-  points[chin].z = points[fb].z + t * (points[s8].z - points[fb].z);
+// The heads of the jobs carry their reference points where the
+// reconstruction expects them; the synthetic head places three of them
+// otherwise:
+// - the initial cameras take the line from "FB" up to "S8" as the head's
+//   upright and the profile picture's upright from "S8" to "CHPT", so
+//   "CHPT" belongs on that line; the synthetic chin point stands about 2
+//   units in front of it, which turned the profile camera 11 degrees
+//   against the front one. "CHPT" takes the depth of the line at its height
+//   (its front projection does not change);
+// - the jaw chain of the contour fit and the template's jaw curve run
+//   "EAR1", "JW5", "RJMI", "JW6", ..., "JW9", "FR1", "JW10", "FB" and on
+//   to the left ear, and the front analysis writes "EAR1" from "JW4". The
+//   synthetic "JW4" and "JW5" lie above the ear lobe, "RJMI" between "JW7"
+//   and "JW8" and "FR1" above the jaw, so the curve zigzagged and the fit
+//   moved jaw points by up to 3 units. "JW5", "RJMI" and "FR1" (and their
+//   left partners) take the midpoints of their neighbours in the chain.
+void PlaceReferencePoints(std::vector<synth::Vec3>& points, const std::vector<synth::NamedPoint>& named) {
+  auto at = [&](const char* id) -> synth::Vec3* {
+    const size_t i = IndexOf(named, id);
+    return i < points.size() ? &points[i] : nullptr;
+  };
+  synth::Vec3* fb = at("FB");
+  synth::Vec3* s8 = at("S8");
+  synth::Vec3* chin = at("CHPT");
+  if (fb != nullptr && s8 != nullptr && chin != nullptr && std::fabs(s8->y - fb->y) > 0) {
+    const double t = (chin->y - fb->y) / (s8->y - fb->y);
+    chin->z = fb->z + t * (s8->z - fb->z);
+  }
+  const char* const between[][3] = {{"JW5", "EAR1", "JW6"},  {"JW17", "EAL1", "JW16"},
+                                    {"RJMI", "JW5", "JW6"},  {"LJMI", "JW17", "JW16"},
+                                    {"FR1", "JW9", "JW10"},  {"FL1", "JW13", "JW12"}};
+  for (const auto& b : between) {
+    synth::Vec3* p = at(b[0]);
+    const synth::Vec3* a = at(b[1]);
+    const synth::Vec3* c = at(b[2]);
+    if (p != nullptr && a != nullptr && c != nullptr) *p = (*a + *c) * 0.5;
+  }
 }
 
 // The nod (radians, about the x axis) that stands the head's line from
@@ -251,7 +275,7 @@ const std::vector<synth::NamedPoint>& TemplatePoints() {
     std::vector<synth::NamedPoint> named = synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
     std::vector<synth::Vec3> positions;
     for (const auto& p : named) positions.push_back(p.position);
-    ChinPointOnUpright(positions, named);
+    PlaceReferencePoints(positions, named);
     for (size_t i = 0; i < named.size(); ++i) named[i].position = positions[i];
     return named;
   }();
@@ -279,7 +303,7 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
     for (const auto& p : own) points.push_back(p.position);
     ScaleGroup(points, own, IsNose, 1.3);
     ScaleGroup(points, own, IsChin, 0.7);
-    ChinPointOnUpright(points, own);
+    PlaceReferencePoints(points, own);
     return points;
   }();
   return deformed;

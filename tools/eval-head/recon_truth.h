@@ -19,9 +19,10 @@ namespace recon_eval {
 
 // The person of a job: the template's own shape, or a person that differs
 // from it (other proportions, the nose 1.3 times and the chin 0.7 times
-// its size). Every head carries "CHPT" on its line from "FB" to "S8", and
-// the cameras see it nodded so that this line stands upright, as the
-// reconstruction's initial cameras assume.
+// its size). Every head carries "CHPT" on its line from "FB" to "S8" and
+// its jaw points in the order of the template's jaw curve, and the cameras
+// see it nodded so that the "FB"-"S8" line stands upright, as the
+// reconstruction's initial cameras and contour fits assume.
 enum class PersonShape { kTemplate, kDeformed };
 
 struct TruthCase {

@@ -3,6 +3,10 @@
 // comes from tools/eval-head).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "reconstruction/head_rec_sos.h"
+#include "reconstruction/index_rows.h"
 #include "recon_run.h"
 #include "support/job_reset.h"
 
@@ -71,6 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
                       AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.1, 2.9, false},
                       AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.1, 3.2, false},
                       AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 2.6, true}));
+
+// On a person shaped like the template and seen square (no yaw, no roll),
+// the initial cameras are the true ones: every template point that a view
+// holds projects onto its view point, in the front and in the profile. This
+// holds only when the person's reference points stand as the cameras
+// assume ("FB"-"S8" upright, "CHPT" on that line).
+TEST(GroundTruthInitialCameras, ProjectTheTemplateOntoEveryViewPoint) {
+  recon_eval::TruthCase c;
+  recon_eval::TruthJob job = recon_eval::BuildTruthJob(c);
+  QV3D_HeadRecSoS rec;
+  rec.PrepareViews(*job.templateLeaf, *job.photoSet, false);
+  rec.InitialiseCameras(IndexRow({1, 2, 26, 32, 13, 20, 2, 18, 40, 44, 85}));
+  for (const int k : {0, 1}) {
+    const QV3D_HeadFP& view = rec.views[k].points;
+    ASSERT_GT(IndexCount(view.pointIndices), 60) << "view " << k;
+    double largest = 0;
+    for (int i = 0; i < IndexCount(view.pointIndices); ++i) {
+      const int row = IndexAt(view.pointIndices, i) - 1;
+      double projected[2] = {0, 0};
+      for (int r = 0; r < 2; ++r) {
+        for (int j = 0; j < 4; ++j) {
+          projected[r] += static_cast<double>(rec.cameras[k].ElementAt(r, j)) *
+                          rec.templatePoints.ElementAt(row, j);
+        }
+      }
+      largest = std::fmax(largest, std::hypot(projected[0] - view.ElementAt(row, 0),
+                                              projected[1] - view.ElementAt(row, 1)));
+    }
+    EXPECT_LT(largest, 0.01) << "view " << k;
+  }
+  qvzep_test::ResetJobState();
+}
 
 TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   TruthCase c = PosedCase(PersonShape::kTemplate, 1, 1, 1000240);

@@ -270,25 +270,15 @@ synth::Camera ViewCamera(double yaw, double roll, double nod) {
 
 }  // namespace
 
-const std::vector<synth::NamedPoint>& TemplatePoints() {
-  static const std::vector<synth::NamedPoint> points = [] {
-    std::vector<synth::NamedPoint> named = synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
-    std::vector<synth::Vec3> positions;
-    for (const auto& p : named) positions.push_back(p.position);
-    PlaceReferencePoints(positions, named);
-    for (size_t i = 0; i < named.size(); ++i) named[i].position = positions[i];
-    return named;
-  }();
-  return points;
+namespace {
+
+const std::vector<synth::NamedPoint>& BuiltTemplate() {
+  static const std::vector<synth::NamedPoint> named =
+      synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
+  return named;
 }
 
-std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
-  const std::vector<synth::NamedPoint>& named = TemplatePoints();
-  if (shape == PersonShape::kTemplate) {
-    std::vector<synth::Vec3> points;
-    for (const auto& p : named) points.push_back(p.position);
-    return points;
-  }
+const std::vector<synth::Vec3>& BuiltDeformed() {
   static const std::vector<synth::Vec3> deformed = [] {
     synth::Person person = synth::MeanPerson();
     person.shape[synth::kFaceWidth] = 1.0;
@@ -303,10 +293,33 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
     for (const auto& p : own) points.push_back(p.position);
     ScaleGroup(points, own, IsNose, 1.3);
     ScaleGroup(points, own, IsChin, 0.7);
-    PlaceReferencePoints(points, own);
     return points;
   }();
   return deformed;
+}
+
+}  // namespace
+
+const std::vector<synth::NamedPoint>& TemplatePoints() {
+  static const std::vector<synth::NamedPoint> points = [] {
+    std::vector<synth::NamedPoint> named = BuiltTemplate();
+    const std::vector<synth::Vec3> placed = PersonPoints(PersonShape::kTemplate, false);
+    for (size_t i = 0; i < named.size(); ++i) named[i].position = placed[i];
+    return named;
+  }();
+  return points;
+}
+
+std::vector<synth::Vec3> PersonPoints(PersonShape shape, bool asBuilt) {
+  const std::vector<synth::NamedPoint>& named = BuiltTemplate();
+  std::vector<synth::Vec3> points;
+  if (shape == PersonShape::kTemplate) {
+    for (const auto& p : named) points.push_back(p.position);
+  } else {
+    points = BuiltDeformed();
+  }
+  if (!asBuilt) PlaceReferencePoints(points, named);
+  return points;
 }
 
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
@@ -401,10 +414,11 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.templateLeaf.reset(new QVSG_FPCOORDS());
   job.templateLeaf->setCollection(MakeTag("FUND"));
   const std::vector<synth::NamedPoint>& named = TemplatePoints();
+  const std::vector<synth::Vec3> positions = PersonPoints(PersonShape::kTemplate, c.asBuilt);
   for (size_t i = 0; i < named.size(); ++i) {
     uint32_t index = 0;
     if (!job.templateLeaf->getPointIndex(IdOf(named[i].id), &index)) continue;
-    const synth::Vec3 p = named[i].position;
+    const synth::Vec3 p = positions[i];
     job.templateLeaf->setPointAt(index, static_cast<float>(p.x), static_cast<float>(p.y),
                                  static_cast<float>(p.z), 1.0f);
   }
@@ -413,8 +427,8 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.outputLeaf.reset(new QVSG_FPCOORDS());
   job.outputLeaf->copy(*job.templateLeaf);
 
-  job.truth = PersonPoints(c.shape);
-  const double nod = UprightNod(job.truth);
+  job.truth = PersonPoints(c.shape, c.asBuilt);
+  const double nod = c.asBuilt ? 0.0 : UprightNod(job.truth);
   job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll, nod);
   job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll, nod);
   job.photoSet.reset(new ZEPPhotoSet());

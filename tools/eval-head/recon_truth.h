@@ -40,6 +40,10 @@ struct TruthCase {
   // contours do not pass through its named points ("S10" lies 1.5 units
   // below the midpoint of "N5" and "N10"), so this measures that mismatch.
   bool deriveFront = false;
+  // The heads' points as the synthetic head builder places them ("CHPT"
+  // and the jaw points off the lines the reconstruction expects), seen
+  // without the nod that stands "FB"-"S8" upright.
+  bool asBuilt = false;
 };
 
 struct TruthJob {
@@ -51,10 +55,12 @@ struct TruthJob {
   synth::Camera rightCamera;
 };
 
-// The template head's named points (the mean person), built once.
+// The template head's named points (the mean person, its reference points
+// placed as the reconstruction expects), built once.
 const std::vector<synth::NamedPoint>& TemplatePoints();
-// The named points of the person of a shape.
-std::vector<synth::Vec3> PersonPoints(PersonShape shape);
+// The named points of the person of a shape, in the order of
+// TemplatePoints; asBuilt as in TruthCase.
+std::vector<synth::Vec3> PersonPoints(PersonShape shape, bool asBuilt);
 
 // The job of a case.
 TruthJob BuildTruthJob(const TruthCase& c);

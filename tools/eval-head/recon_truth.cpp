@@ -195,7 +195,7 @@ size_t IndexOf(const std::vector<synth::NamedPoint>& named, const char* id) {
 }
 
 // The heads of the jobs carry their reference points where the
-// reconstruction expects them; the synthetic head places three of them
+// reconstruction expects them; the synthetic head places some of them
 // otherwise:
 // - the initial cameras take the line from "FB" up to "S8" as the head's
 //   upright and the profile picture's upright from "S8" to "CHPT", so

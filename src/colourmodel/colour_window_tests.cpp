@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "colourmodel/cluster_distance.h"
+#include "colourmodel/cluster_training.h"
 #include "colourmodel/colour_model_fitter.h"
 #include "colourmodel/region_sampling.h"
 #include "foundation/error_model.h"
@@ -42,13 +43,6 @@ Window WindowOf(int32_t type, float x, float y, bool below) {
       break;
   }
   return w;
-}
-
-const QV_Bitmap& LevelZero(QVPyramid* pyramid) {
-  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap* image = pyramid->GetLevel(0);
-  if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  return *image;
 }
 
 // The colour of a pixel in the set's space.
@@ -109,38 +103,38 @@ bool LacksClusters(const QV_Bitmap& image, const ClusterSet& set, int32_t* flags
 
 bool ZEPColourModelFitter::WindowLacksChroma(int32_t type, float x, float y) const {
   const ClusterSet set{chromaInvCov, chromaMeans, chromaCounts, nullptr, kChromaClusterCount, 2};
-  return LacksColours(LevelZero(pyramid), set, WindowOf(type, x, y, false), kChromaNear);
+  return LacksColours(PyramidLevel(pyramid, 0), set, WindowOf(type, x, y, false), kChromaNear);
 }
 
 bool ZEPColourModelFitter::WindowLacksRgb(int32_t type, float x, float y) const {
   const ClusterSet set{rgbInvCov, rgbMeans, rgbCounts, nullptr, kChromaClusterCount, 3};
-  return LacksColours(LevelZero(pyramid), set, WindowOf(type, x, y, false), kRgbNear);
+  return LacksColours(PyramidLevel(pyramid, 0), set, WindowOf(type, x, y, false), kRgbNear);
 }
 
 bool ZEPColourModelFitter::WindowLacksChromaBelow(int32_t type, float x, float y) const {
   const ClusterSet set{chromaInvCov, chromaMeans, chromaCounts, nullptr, kChromaClusterCount, 2};
-  return LacksColours(LevelZero(pyramid), set, WindowOf(type, x, y, true), kChromaNear);
+  return LacksColours(PyramidLevel(pyramid, 0), set, WindowOf(type, x, y, true), kChromaNear);
 }
 
 bool ZEPColourModelFitter::WindowLacksRgbBelow(int32_t type, float x, float y) const {
   const ClusterSet set{rgbInvCov, rgbMeans, rgbCounts, nullptr, kChromaClusterCount, 3};
-  return LacksColours(LevelZero(pyramid), set, WindowOf(type, x, y, true), kRgbNear);
+  return LacksColours(PyramidLevel(pyramid, 0), set, WindowOf(type, x, y, true), kRgbNear);
 }
 
 bool ZEPColourModelFitter::WindowLacksChromaClusters(int32_t type, float x, float y) {
   const ClusterSet set{chromaInvCov, chromaMeans, chromaCounts, nullptr, kChromaClusterCount, 2};
-  return LacksClusters(LevelZero(pyramid), set, chromaUseFlags, WindowOf(type, x, y, false),
+  return LacksClusters(PyramidLevel(pyramid, 0), set, chromaUseFlags, WindowOf(type, x, y, false),
                        kChromaNear, 10, 5);
 }
 
 bool ZEPColourModelFitter::WindowLacksRgbClusters(int32_t type, float x, float y) {
   const ClusterSet set{rgbInvCov, rgbMeans, rgbCounts, nullptr, kChromaClusterCount, 3};
-  return LacksClusters(LevelZero(pyramid), set, rgbUseFlags, WindowOf(type, x, y, false),
+  return LacksClusters(PyramidLevel(pyramid, 0), set, rgbUseFlags, WindowOf(type, x, y, false),
                        kRgbNear, 20, 8);
 }
 
 bool ZEPColourModelFitter::WindowLacksChromaClustersBelow(int32_t type, float x, float y) {
   const ClusterSet set{chromaInvCov, chromaMeans, chromaCounts, nullptr, kChromaClusterCount, 2};
-  return LacksClusters(LevelZero(pyramid), set, chromaUseFlags, WindowOf(type, x, y, true),
+  return LacksClusters(PyramidLevel(pyramid, 0), set, chromaUseFlags, WindowOf(type, x, y, true),
                        kChromaNear, 10, 5);
 }

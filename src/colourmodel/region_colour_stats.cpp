@@ -3,16 +3,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "colourmodel/cluster_training.h"
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/error_model.h"
 
 ZEPColourModelFitter::ColourStats ZEPColourModelFitter::RegionColourStats(int32_t x0, int32_t y0,
                                                                           int32_t x1, int32_t y1,
                                                                           int32_t level) const {
-  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap* levelImage = pyramid->GetLevel(level);
-  if (levelImage == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap& image = *levelImage;
+  const QV_Bitmap& image = PyramidLevel(pyramid, level);
 
   // Up to 2^64 - 2^33 + 1 positions: unsigned 64-bit.
   const uint64_t n = x1 < x0 || y1 < y0

@@ -27,7 +27,7 @@ struct LeafStatistics {
 
 // Sample positions of a region, after checking that its bounding box stays
 // within kMaxRegionSpan pixels a side (a larger one raises `code`).
-constexpr int32_t kMaxRegionSpan = 1 << 14;
+constexpr int32_t kMaxRegionSpan = 1 << 12;
 int32_t CheckedSampleCount(const RegionShape& shape, int32_t code);
 
 // Runs the three passes over the parts (their sample count `total` as

@@ -213,11 +213,12 @@ class ZEPColourModelFitter : public PoolObject {
                               QV_AlphaBitmap& mask);
 
   // --- Cluster training, image classification and colour tests
-  // (colour_cluster_training.cpp, prior_map_clusters.cpp,
-  // colour_image_classification.cpp, colour_tests.cpp) ---
+  // (colour_cluster_training.cpp, region_cluster_training.cpp,
+  // colour_image_classification.cpp, colour_window_tests.cpp,
+  // mask_relabelling.cpp, region_colour_stats.cpp, profile_cell.cpp) ---
   // The trainers learn 4 clusters from their regions at pyramid level
   // `level` into the outputs (leaves 0 .. 3). An empty region, or one more
-  // than 16384 pixels a side, raises ZEP_ERR_SIDE_LAYOUT (single region,
+  // than 4096 pixels a side, raises ZEP_ERR_SIDE_LAYOUT (single region,
   // wedge) or ZEP_ERR_SIDE_PART (combined regions) before anything is
   // written. Every covariance gets a small diagonal floor before inversion.
   void TrainChromaRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, QV_MATRIX* invCov,

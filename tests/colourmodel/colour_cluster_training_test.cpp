@@ -325,18 +325,43 @@ TEST(MaskedClusters, SplitFollowsTheReferenceAreas) {
   }
 }
 
-TEST(MaskedClusters, DegenerateFanAndNoSamples) {
+// Fans that cannot be formed are left out of the votes: with reference
+// area 1 empty as well, no vote is cast and the first class stays 128.
+TEST(MaskedClusters, DegenerateFansCastNoVotes) {
   FitterOnPicture f(Halves());
-  // A triangle of positions off the grid of fourth rows and columns: no
-  // samples, every polygon pixel 128.
-  const QVFloatVector xs = Vec({5, 7, 6});
+  const QVFloatVector xs = Vec({36, 56, 46});
+  const QVFloatVector ys = Vec({20, 20, 40});
+  struct Case {
+    const char* name;
+    float p3x, p3y, p4x, p4y, p5x, p5y;
+  };
+  const Case cases[] = {
+      {"P3 and P4 in one direction (K = 0)", 30, 30, 40, 40, 20, 20},
+      {"P3 on P5", 20, 30, 40, 45, 20, 30},
+      {"P4 on P5", 30, 30, 20, 40, 20, 40},
+  };
+  for (const Case& c : cases) {
+    QV_AlphaBitmap mask(64, 64);
+    mask.Fill(0);
+    // P4y at or below P3y: reference area 1 has no rows.
+    f.fitter.LearnMaskedClusters(mask, xs, ys, 0, 0, 0, 0, 0, c.p3x, c.p3y, c.p4x, c.p4y, c.p5x,
+                                 c.p5y);
+    EXPECT_GT(CountCode(mask, 128), 100) << c.name;
+    EXPECT_EQ(CountCode(mask, 254), 0) << c.name;
+  }
+}
+
+// A polygon off the grid of every fourth row and column has no samples:
+// every polygon pixel goes to the first class.
+TEST(MaskedClusters, NoSamplesGiveOneClass) {
+  FitterOnPicture f(Halves());
+  const QVFloatVector xs = Vec({29, 35, 33});
   const QVFloatVector ys = Vec({21, 21, 23});
   QV_AlphaBitmap mask(64, 64);
   mask.Fill(0);
-  // P3 and P4 in one direction from P5: K = 0.
   f.fitter.LearnMaskedClusters(mask, xs, ys, 0, 0, 0, 0, 0, 30, 30, 40, 40, 20, 20);
-  EXPECT_GT(CountCode(mask, 128) + CountCode(mask, 254), 0);
-  EXPECT_EQ(CountCode(mask, 128) == 0 || CountCode(mask, 254) == 0, true);
+  EXPECT_GT(CountCode(mask, 128), 5);
+  EXPECT_EQ(CountCode(mask, 254), 0);
 }
 
 }  // namespace

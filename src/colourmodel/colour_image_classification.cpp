@@ -88,7 +88,7 @@ void ZEPColourModelFitter::ClassifyImage(QV_AlphaBitmap& mask, int32_t level) {
       if (best < kClusterDistanceCap) {
         row[x] = row[x] == kMaskMinorityClass ? kMaskSecondMatch : kMaskChromaMatch;
       } else if (row[x] != kMaskMinorityClass) {
-        row[x] = kMaskAboveContour;
+        row[x] = kMaskNoChromaMatch;
       }
     }
   }

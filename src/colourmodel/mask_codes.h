@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "colourmodel/region_sampling.h"
+
+// 13 as written by the image classification: no chromaticity cluster near.
+constexpr uint8_t kMaskNoChromaMatch = kMaskAboveContour;
 constexpr uint8_t kMaskChromaMatch = 128;
 constexpr uint8_t kMaskSecondMatch = 200;
 constexpr uint8_t kMaskMinorityClass = 254;

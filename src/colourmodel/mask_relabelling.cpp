@@ -17,12 +17,12 @@ void ZEPColourModelFitter::RelabelMaskByClusters(const QV_Bitmap& image,
   for (int32_t y = 0; y < rows; ++y) {
     uint8_t* row = mask.Row(y);
     for (int32_t x = 0; x < cols; ++x) {
-      if (row[x] != kMaskAboveContour && row[x] != kMaskChromaMatch) continue;
+      if (row[x] != kMaskNoChromaMatch && row[x] != kMaskChromaMatch) continue;
       const uint8_t* p = image.PixelAt(x, y);
       const float rgb[3] = {static_cast<float>(p[2]), static_cast<float>(p[1]),
                             static_cast<float>(p[0])};
       if (!(LeastClusterDistance(set, clusters, n, rgb, 1e6f) < kClusterDistanceCap)) continue;
-      row[x] = row[x] == kMaskAboveContour ? kMaskMinorityClass : kMaskSecondMatch;
+      row[x] = row[x] == kMaskNoChromaMatch ? kMaskMinorityClass : kMaskSecondMatch;
     }
   }
 }

@@ -97,21 +97,6 @@ SidePicture::SidePicture(uint64_t seed) {
   }
 }
 
-bool SidePicture::Point(const std::string& id, double* x, double* y) const {
-  const auto it = points_.find(id);
-  if (it == points_.end()) return false;
-  *x = it->second.first;
-  *y = it->second.second;
-  return true;
-}
-
-bool SidePicture::ListPositions(synth::ModelPointList list, std::vector<double>* xs,
-                                std::vector<double>* ys, std::string* error) const {
-  return synth::ModelPointPositions(
-      list, [this](const std::string& id, double* x, double* y) { return Point(id, x, y); }, xs, ys,
-      error);
-}
-
 void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid) {
   pyramid.Release();
   pyramid.SetSourceCopy(frame);

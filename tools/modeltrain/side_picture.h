@@ -7,14 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/bitmap.h"
 #include "foundation/gaussian_pyramid.h"
-#include "synthhead/model_point_dictionary.h"
+#include "modeltrain/training_picture.h"
 
 namespace modeltrain {
 
@@ -22,22 +20,18 @@ constexpr int kSideFrameSize = 418;
 constexpr double kSideFrameOrigin = 300.0;
 constexpr double kSideFrameDistance = 125.0;
 
-class SidePicture {
+// Its named points (PicturePointSet) are frame positions.
+class SidePicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.
   explicit SidePicture(uint64_t seed);
 
   const QV_Bitmap& Frame() const { return frame_; }
-  // Frame positions of named points and model point lists.
-  bool Point(const std::string& id, double* x, double* y) const;
-  bool ListPositions(synth::ModelPointList list, std::vector<double>* xs, std::vector<double>* ys,
-                     std::string* error) const;
   // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
   const std::vector<uint8_t>& HairMask() const { return hair_; }
 
  private:
   QV_Bitmap frame_;
-  std::map<std::string, std::pair<double, double>> points_;
   std::vector<uint8_t> hair_;
 };
 

@@ -51,7 +51,7 @@ TrainingPicture::TrainingPicture(uint64_t seed) {
   RenderTrainingView(head, camera, random, seed, &photo_, &points_);
 }
 
-bool TrainingPicture::Point(const std::string& id, double* x, double* y) const {
+bool PicturePointSet::Point(const std::string& id, double* x, double* y) const {
   const auto it = points_.find(id);
   if (it == points_.end()) return false;
   *x = it->second.first;
@@ -59,8 +59,8 @@ bool TrainingPicture::Point(const std::string& id, double* x, double* y) const {
   return true;
 }
 
-bool TrainingPicture::ListPositions(synth::ModelPointList list, std::vector<double>* xs,
-                                    std::vector<double>* ys, std::string* error) const {
+bool PicturePointSet::ListPositions(synth::ModelPointList list, std::vector<double>* xs,
+                                     std::vector<double>* ys, std::string* error) const {
   return synth::ModelPointPositions(
       list, [this](const std::string& id, double* x, double* y) { return Point(id, x, y); }, xs, ys,
       error);

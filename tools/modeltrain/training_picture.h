@@ -31,21 +31,28 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points);
 
-class TrainingPicture {
+// Picture positions of named points, and of model point lists through the
+// model point dictionary.
+class PicturePointSet {
+ public:
+  bool Point(const std::string& id, double* x, double* y) const;
+  // False with a message when the head lacks a point of the list.
+  bool ListPositions(synth::ModelPointList list, std::vector<double>* xs, std::vector<double>* ys,
+                     std::string* error) const;
+
+ protected:
+  PicturePoints points_;
+};
+
+class TrainingPicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.
   explicit TrainingPicture(uint64_t seed);
 
   const QV_Bitmap& Photo() const { return photo_; }
-  bool Point(const std::string& id, double* x, double* y) const;
-  // The positions of a model point list (raises nothing; false with a
-  // message when the head lacks a point).
-  bool ListPositions(synth::ModelPointList list, std::vector<double>* xs, std::vector<double>* ys,
-                     std::string* error) const;
 
  private:
   QV_Bitmap photo_;
-  PicturePoints points_;
 };
 
 }  // namespace modeltrain

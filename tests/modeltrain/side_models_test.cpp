@@ -16,6 +16,7 @@
 #include "foundation/file_test_util.h"
 #include "modeltrain/side_models.h"
 #include "modeltrain/side_picture.h"
+#include "shapemodel/contour_normals.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/shape_model_search.h"
 #include "synthhead/model_point_dictionary.h"
@@ -25,7 +26,7 @@ namespace {
 using modeltrain::SideModelFiles;
 using modeltrain::SideTrainingOptions;
 
-constexpr int kRenders = 4;
+constexpr int kRenders = 3;
 constexpr uint64_t kFirstSeed = 40;
 
 class TrainedSideModels : public ::testing::Test {
@@ -166,6 +167,54 @@ TEST_F(TrainedSideModels, ProfileCellsAndPriorMapsLoad) {
     EXPECT_EQ(ox, left) << m;
     EXPECT_EQ(oy, top) << m;
   }
+}
+
+// The cells describe the outer side of the upper profile (the face): on a
+// training profile the chromaticities 1-3 pixels outward of the true points
+// lie closer to their cells than those of the window moved 6 pixels inward
+// (onto the background), at most points.
+TEST_F(TrainedSideModels, ProfileCellsDescribeTheOuterSide) {
+  ZEPColourModelFitter fitter;
+  fitter.LoadModelPart(guidedPath_.c_str(), 0, 0, 1);
+  fitter.startLevel = 0;
+  fitter.InvertProfileCovariances();
+  const modeltrain::SidePicture picture(kFirstSeed);
+  std::vector<double> xs, ys;
+  std::string error;
+  ASSERT_TRUE(picture.ListPositions(synth::ModelPointList::kSideUpperProfile, &xs, &ys, &error));
+  QVFloatVector px(23, false), py(23, false), ax, ay, bx, by, tx, ty;
+  for (int32_t i = 0; i < 23; ++i) {
+    px.data[i] = static_cast<float>(xs[static_cast<size_t>(i)]);
+    py.data[i] = static_cast<float>(ys[static_cast<size_t>(i)]);
+  }
+  ContourNormals(px, py, ax, ay, bx, by, tx, ty, 1.0f, 1);
+  const int32_t levels = fitter.levelCount, width = fitter.contourWidth;
+  const int32_t samples = fitter.sampleCount;
+  // Sum over the samples of the squared Mahalanobis distances of the window
+  // centred `shift` pixels outward of point j.
+  auto distance = [&](int32_t j, float shift) {
+    const float nx = ax.data[j] - px.data[j], ny = ay.data[j] - py.data[j];
+    double sum = 0;
+    for (int32_t k = 0; k < samples; ++k) {
+      const float x = px.data[j] + (shift + 1.0f + k) * nx;
+      const float y = py.data[j] + (shift + 1.0f + k) * ny;
+      const uint8_t* p = picture.Frame().PixelAt(static_cast<int32_t>(std::floor(x + 0.5f)),
+                                                 static_cast<int32_t>(std::floor(y + 0.5f)));
+      const double total = static_cast<double>(p[0]) + p[1] + p[2] + 1e-9;
+      const double z[2] = {p[2] / total, p[1] / total};
+      const int64_t cell = int64_t{levels} * (0 + 1 * (j + int64_t{width} * k));
+      const int64_t cells = int64_t{levels} * width * samples;
+      const double d[2] = {z[0] - fitter.profileMeanTable.Data()[cell],
+                           z[1] - fitter.profileMeanTable.Data()[cell + cells]};
+      const float* q = fitter.profileInvCov.Data();
+      sum += d[0] * (q[cell] * d[0] + q[cell + 2 * cells] * d[1]) +
+             d[1] * (q[cell + cells] * d[0] + q[cell + 3 * cells] * d[1]);
+    }
+    return sum;
+  };
+  int closer = 0;
+  for (int32_t j = 0; j < 23; ++j) closer += distance(j, 0.0f) < distance(j, -6.0f) ? 1 : 0;
+  EXPECT_GE(closer, 18);
 }
 
 // The format value decides which analysis may read a file.

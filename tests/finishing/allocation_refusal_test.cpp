@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "finishing/appearance.h"
+#include "finishing/landmarks.h"
 #include "finishing/modeller.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
@@ -38,6 +39,13 @@ int RaisedWhileRefusing(F f) {
 
 TEST(FinishingAllocationRefusal, TheModellerRaisesWithoutItsMorph) {
   EXPECT_EQ(RaisedWhileRefusing([] { ZEPModeller modeller; }), ZEP_ERR_NO_MEMORY);
+}
+
+TEST(FinishingAllocationRefusal, TheLandmarksRaiseWithoutTheirPointSet) {
+  QVSG_SCENEGRAPH graph;
+  graph.setRoot(qvzep_test::AddNode<QVSG_GROUPINGTRANSFORM>(graph, "ROOT"));
+  ZEPLANDMARKS landmarks;
+  EXPECT_EQ(RaisedWhileRefusing([&] { landmarks.CreateLandmarks(graph); }), ZEP_ERR_NO_MEMORY);
 }
 
 TEST(FinishingAllocationRefusal, TheAppearanceRunRaisesWithoutItsRegionMap) {

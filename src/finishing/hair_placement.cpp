@@ -2,6 +2,7 @@
 
 #include "finishing/group_world_matrix.h"
 #include "finishing/world_space_callbacks.h"
+#include "foundation/error_model.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/named_group.h"
 #include "scenegraph/scene_graph.h"
@@ -53,5 +54,7 @@ bool PlaceHairOnSkull(QVSG_SCENEGRAPH& graph) {
   if (QVSG_GROUPINGTRANSFORM* holder = hair->getParent()) holder->removeChild(hair);
   skull->addChild(hair);
   hair->release();
+  // A child table that could not grow leaves the hair outside the tree.
+  if (hair->getParent() != skull) RaiseError(ZEP_ERR_NO_MEMORY);
   return true;
 }

@@ -1,4 +1,4 @@
-// The front analyses are not built yet: each ends the job with code 51.
+// The automatic front analysis is not built yet: it ends the job with code 51.
 #include "foundation/stage_unavailable.h"
 #include "location/image_analysis_front.h"
 
@@ -6,12 +6,5 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaB
                                            QV_Bitmap*, QV_AlphaBitmap*, ZEPErrorLog*,
                                            QVSG_FPCOORDS&, uint8_t, float*, QV_Bitmap&,
                                            JobResources&) {
-  RaiseStageUnavailable();
-}
-
-void ZEPImageAnalysisFront::DoAnalysisMetaData(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaBitmap&,
-                                               QV_Bitmap*, QV_AlphaBitmap*, ZEPErrorLog*,
-                                               QVSG_FPCOORDS&, uint8_t, float*, QV_Bitmap&,
-                                               JobResources&) {
   RaiseStageUnavailable();
 }

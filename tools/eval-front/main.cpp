@@ -1,0 +1,109 @@
+// eval-front: measures the guided front analysis on held-out synthetic
+// persons.
+//
+//   eval-front DATADIR [--renders N] [--first-seed S] [--noise P]
+//
+// DATADIR holds the guided main model ("90007") and the front example set
+// ("90006") as train-models or make-sample-data write them. For N (default
+// 300) persons of the evaluation seeds S, S + 1, ... (default 1000000) the
+// nine guide points are put at their true places moved by up to P pixels
+// (default 2) on each axis, the analysis runs, and its named points are
+// compared with the exact truth. Prints the median and 95th percentile of
+// the per-picture mean error over the named points of the 190-point shape
+// and the mean eye-contour error, both in units of the outer-eye-corner
+// distance D, the share of pictures that ended with codes 34 or 37, and the
+// largest distance of a guide-carrying jaw point from its guide point.
+// Exit codes: 0 done, 1 failure, 2 wrong command line.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "modeltrain/count_option.h"
+#include "modeltrain/front_analysis_evaluation.h"
+#include "synthhead/synth_random.h"
+
+namespace {
+
+int Usage(const char* message) {
+  std::fprintf(stderr,
+               "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
+               "[--noise P]\n",
+               message);
+  return 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t k = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(k, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return Usage("no data directory");
+  modeltrain::GuidedFrontOptions options;
+  options.dataDirectory = argv[1];
+  options.renders = 300;
+  options.firstSeed = synth::kFirstEvaluationSeed;
+  for (int i = 2; i < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage("an option without its value");
+    long long value = 0;
+    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 1, 100000, &value)) {
+      options.renders = static_cast<int>(value);
+    } else if (arg == "--first-seed" &&
+               modeltrain::ParseCountOption(argv[i + 1],
+                                            static_cast<long long>(synth::kFirstEvaluationSeed),
+                                            (1LL << 40), &value)) {
+      options.firstSeed = static_cast<uint64_t>(value);
+    } else if (arg == "--noise" && modeltrain::ParseCountOption(argv[i + 1], 0, 50, &value)) {
+      options.guideNoise = static_cast<double>(value);
+    } else {
+      return Usage(("bad option " + arg).c_str());
+    }
+  }
+  while (options.dataDirectory.size() > 1 && options.dataDirectory.back() == '/') {
+    options.dataDirectory.pop_back();
+  }
+  std::vector<modeltrain::GuidedFrontResult> results;
+  std::string error;
+  if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<double> mean, eye;
+  int failed = 0, other = 0;
+  double worstInvariant = 0, dSum = 0;
+  for (const modeltrain::GuidedFrontResult& r : results) {
+    dSum += r.d;
+    if (r.errorCode == 34 || r.errorCode == 37) {
+      ++failed;
+      continue;
+    }
+    if (r.errorCode != 0) {
+      ++other;
+      std::printf("seed %llu: code %d\n", static_cast<unsigned long long>(r.seed), r.errorCode);
+      continue;
+    }
+    mean.push_back(r.meanError);
+    eye.push_back(r.eyeError);
+    worstInvariant = std::max(worstInvariant, r.invariantError);
+  }
+  const double n = static_cast<double>(results.size());
+  std::printf("held-out renders: %zu (seeds %llu..%llu), guide noise +-%.0f px, mean D %.1f px\n",
+              results.size(), static_cast<unsigned long long>(options.firstSeed),
+              static_cast<unsigned long long>(options.firstSeed + results.size() - 1),
+              options.guideNoise, dSum / n);
+  std::printf("mean error over the named points: median %.4f D, 95th percentile %.4f D\n",
+              Quantile(mean, 0.5), Quantile(mean, 0.95));
+  std::printf("eye contours: median %.4f D, 95th percentile %.4f D\n", Quantile(eye, 0.5),
+              Quantile(eye, 0.95));
+  std::printf("ended with 34 or 37: %d (%.1f %%); other codes: %d\n", failed, 100.0 * failed / n,
+              other);
+  std::printf("largest guide-carrying jaw point off its guide point: %.5f px\n", worstInvariant);
+  return 0;
+}

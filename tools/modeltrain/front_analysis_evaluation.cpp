@@ -1,0 +1,144 @@
+#include "modeltrain/front_analysis_evaluation.h"
+
+#include <cmath>
+#include <memory>
+
+#include "foundation/alpha_bitmap.h"
+#include "foundation/error_model.h"
+#include "foundation/file_access.h"
+#include "job/job_resources.h"
+#include "location/image_analysis_front.h"
+#include "modeltrain/front_models.h"
+#include "modeltrain/training_picture.h"
+#include "scenegraph/fp_coords.h"
+#include "scenegraph/tag.h"
+#include "synthhead/model_point_dictionary.h"
+#include "synthhead/synth_random.h"
+
+namespace modeltrain {
+
+const GuideShift kFrontGuideIds[9] = {{"EYR3", "EYR3"}, {"EYL3", "EYL3"}, {"S12 ", "S12"},
+                                      {"FB  ", "FB"},   {"FR3 ", "FR3"},  {"FL3 ", "FL3"},
+                                      {"JW22", "JW22"}, {"JW23", "JW23"}, {"FT  ", "FT"}};
+
+namespace {
+
+uint32_t Tag(const std::string& text) {
+  const char four[5] = {text[0], text[1], text[2], text[3], 0};
+  return MakeTag(four);
+}
+
+std::string Padded(std::string id) {
+  while (id.size() < 4) id += ' ';
+  return id;
+}
+
+// The "FUND" tag each index of the 190-point shape is written under, or
+// empty for the jaw points the analysis does not name.
+std::vector<std::string> FullFaceTags() {
+  std::vector<std::string> tags;
+  const std::vector<synth::ModelPointRef>& refs = synth::ModelPoints(synth::ModelPointList::kFullFace);
+  for (size_t i = 0; i < refs.size(); ++i) {
+    const int feature = static_cast<int>(i) - 89;
+    if (feature >= 78) {
+      const int jaw[5][2] = {{81, 0}, {85, 1}, {89, 2}, {94, 3}, {98, 4}};
+      const char* const names[5] = {"JW4 ", "JW11", "JW18", "JW7 ", "JW15"};
+      std::string tag;
+      for (const auto& j : jaw) {
+        if (j[0] == feature) tag = names[j[1]];
+      }
+      tags.push_back(tag);
+    } else {
+      tags.push_back(refs[i].chain.size() == 1 ? Padded(refs[i].chain[0]) : std::string());
+    }
+  }
+  return tags;
+}
+
+}  // namespace
+
+bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFrontResult>* results,
+                         std::string* error) {
+  results->clear();
+  SetDataDirectory(options.dataDirectory.c_str());
+  std::unique_ptr<JobResources, void (*)(JobResources*)> resources(MakeJobResources(),
+                                                                   ReleaseJobResources);
+  if (!resources) {
+    *error = "no memory for the job resources";
+    return false;
+  }
+  const std::string dir = options.dataDirectory + "/";
+  std::snprintf(resources->mainModelPath, kJobPathSize, "%s%s", dir.c_str(), kMainModelGuidedFile);
+  std::snprintf(resources->frontExamplesPath, kJobPathSize, "%s%s", dir.c_str(), kFrontExampleSetFile);
+  resources->guidePointsGiven = 1;
+  const std::vector<std::string> tags = FullFaceTags();
+  for (int r = 0; r < options.renders; ++r) {
+    GuidedFrontResult result;
+    result.seed = options.firstSeed + static_cast<uint64_t>(r);
+    const TrainingPicture picture(result.seed);
+    std::vector<double> tx, ty;
+    if (!picture.ListPositions(synth::ModelPointList::kFullFace, &tx, &ty, error)) return false;
+    QVSG_FPCOORDS guide;
+    guide.setCollection(MakeTag("FUND"));
+    synth::Random noise(result.seed ^ 0x6A1DEull);
+    double guideX[9], guideY[9];
+    for (int k = 0; k < 9; ++k) {
+      if (!picture.Point(kFrontGuideIds[k].id, &guideX[k], &guideY[k])) {
+        *error = std::string("the picture has no point ") + kFrontGuideIds[k].id;
+        return false;
+      }
+      guideX[k] += noise.Range(-options.guideNoise, options.guideNoise);
+      guideY[k] += noise.Range(-options.guideNoise, options.guideNoise);
+      guide.setPoint(Tag(kFrontGuideIds[k].tag), static_cast<float>(guideX[k]),
+                     static_cast<float>(guideY[k]), 0.0f, 1.0f);
+    }
+    double rx = 0, ry = 0, lx = 0, ly = 0;
+    picture.Point("EYR3", &rx, &ry);
+    picture.Point("EYL3", &lx, &ly);
+    result.d = std::hypot(rx - lx, ry - ly);
+    QV_Bitmap photo(picture.Photo());
+    QV_AlphaBitmap mask;
+    QV_Bitmap hair;
+    QVSG_FPCOORDS points;
+    float colours[15] = {};
+    ClearErrorState();
+    ZEPImageAnalysisFront analyser;
+    try {
+      analyser.DoAnalysisMetaData(guide, photo, mask, nullptr, nullptr, nullptr, points, 0, colours,
+                                  hair, *resources);
+    } catch (CoreException) {
+      result.errorCode = InternalErrorCode;
+      ClearErrorState();
+      results->push_back(result);
+      continue;
+    }
+    double sum = 0, eyeSum = 0;
+    for (size_t i = 0; i < tags.size(); ++i) {
+      if (tags[i].empty()) continue;
+      float x = 0, y = 0, z = 0, w = 0;
+      if (!points.getPoint(Tag(tags[i]), &x, &y, &z, &w)) continue;
+      const double e = std::hypot(x - tx[i], y - ty[i]);
+      sum += e;
+      result.namedPoints += 1;
+      if (i >= 89 && i < 89 + 36) eyeSum += e;
+    }
+    result.meanError = sum / result.namedPoints / result.d;
+    result.eyeError = eyeSum / 36.0 / result.d;
+    // The jaw points that carry guide points.
+    const struct {
+      const char* tag;
+      int guide;
+    } carried[5] = {{"FR3 ", 4}, {"FB  ", 3}, {"FL3 ", 5}, {"JW7 ", 6}, {"JW15", 7}};
+    for (const auto& c : carried) {
+      float x = 0, y = 0, z = 0, w = 0;
+      points.getPoint(Tag(c.tag), &x, &y, &z, &w);
+      result.invariantError = std::fmax(
+          result.invariantError,
+          std::hypot(x - static_cast<float>(guideX[c.guide]), y - static_cast<float>(guideY[c.guide])));
+    }
+    results->push_back(result);
+  }
+  return true;
+}
+
+}  // namespace modeltrain

@@ -66,9 +66,6 @@ int main(int argc, char** argv) {
       return Usage(("bad option " + arg).c_str());
     }
   }
-  while (options.dataDirectory.size() > 1 && options.dataDirectory.back() == '/') {
-    options.dataDirectory.pop_back();
-  }
   std::vector<modeltrain::GuidedFrontResult> results;
   std::string error;
   if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {

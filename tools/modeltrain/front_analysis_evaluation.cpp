@@ -60,14 +60,16 @@ std::vector<std::string> FullFaceTags() {
 bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFrontResult>* results,
                          std::string* error) {
   results->clear();
-  SetDataDirectory(options.dataDirectory.c_str());
+  std::string dataDirectory = options.dataDirectory;
+  while (dataDirectory.size() > 1 && dataDirectory.back() == '/') dataDirectory.pop_back();
+  SetDataDirectory(dataDirectory.c_str());
   std::unique_ptr<JobResources, void (*)(JobResources*)> resources(MakeJobResources(),
                                                                    ReleaseJobResources);
   if (!resources) {
     *error = "no memory for the job resources";
     return false;
   }
-  const std::string dir = options.dataDirectory + "/";
+  const std::string dir = dataDirectory + "/";
   std::snprintf(resources->mainModelPath, kJobPathSize, "%s%s", dir.c_str(), kMainModelGuidedFile);
   std::snprintf(resources->frontExamplesPath, kJobPathSize, "%s%s", dir.c_str(), kFrontExampleSetFile);
   resources->guidePointsGiven = 1;

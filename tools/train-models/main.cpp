@@ -3,17 +3,21 @@
 //
 //   train-models OUTDIR [--renders N] [--first-seed S]
 //
-// writes into OUTDIR (which must exist) the guided main model ("90007") and
-// the front example set ("90006") under the file names the sample data set
-// uses. N persons (default 12; more for real training) are drawn from the
+// writes into OUTDIR (which must exist) the guided main model ("90007"),
+// the front example set ("90006"), the automatic main model ("90011") and
+// the appearance models "90013" and "90014" under the file names the
+// sample data set uses. N persons (default 12; more for real training) are drawn from the
 // training seeds S, S + 1, ... (default 1; all below 1000000). The same
 // options give the same bytes. Exit codes: 0 done, 1 failure, 2 wrong
 // command line.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modeltrain/count_option.h"
+#include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "synthhead/image_io.h"
 
@@ -59,5 +63,24 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\t%zu bytes\n%s\t%zu bytes\n", mainPath.c_str(), files.mainModel.size(),
               examplesPath.c_str(), files.exampleSet.size());
+
+  // The models of the automatic front analysis.
+  modeltrain::AutoModelFiles autoFiles;
+  if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) {
+    std::fprintf(stderr, "train-models: %s\n", error.c_str());
+    return 1;
+  }
+  const std::pair<const char*, const std::vector<uint8_t>*> autoOutputs[] = {
+      {modeltrain::kMainModelAutoFile, &autoFiles.mainModel},
+      {modeltrain::kFaceAppearanceFile, &autoFiles.faceAppearance},
+      {modeltrain::kChinAppearanceFile, &autoFiles.chinAppearance}};
+  for (const auto& [name, bytes] : autoOutputs) {
+    const std::string path = outDir + "/" + name;
+    if (!synth::WriteFileBytes(path, *bytes, &error)) {
+      std::fprintf(stderr, "train-models: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\t%zu bytes\n", path.c_str(), bytes->size());
+  }
   return 0;
 }

@@ -27,11 +27,15 @@ void Tick() {
 
 // The face box of the padded photo; the locator lives only for the call.
 FaceBox LocateFaceBox(QV_Bitmap& padded, const JobResources& resources, bool guided,
-                      ZEPErrorLog* log) {
+                      ZEPErrorLog* log, const FaceModelData* faceData) {
   std::unique_ptr<ZEPFaceLocator> locator(new ZEPFaceLocator);
   if (!locator) RaiseError(ZEP_ERR_NO_MEMORY);
   QVFloatVector box;
-  locator->LocateFace(box, padded, resources, guided, log);
+  if (faceData != nullptr) {
+    locator->LocateFaceWithModel(box, padded, *faceData);
+  } else {
+    locator->LocateFace(box, padded, resources, guided, log);
+  }
   Tick();
   if (box.count != 4) RaiseError(ZEP_ERR_FACE_NOT_FOUND);
   FaceBox out;
@@ -52,7 +56,7 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
   ShapeSearchHolder holder;
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   ZEPShapeModelSearch& e = *holder.engine;
-  const FaceBox box = LocateFaceBox(padded, resources, guided, log);
+  const FaceBox box = LocateFaceBox(padded, resources, guided, log, faceData);
 
   PlaceInitialShape(box, e, padded);
   QVFloatVector x, y;
@@ -64,7 +68,7 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
   RefineShape(e, padded, x, y, box, detail);
   Tick();
   FaceRefinement firstRefinement;
-  if (!CheckFaceQuality(e, first, resources, guided, firstRefinement)) {
+  if (!CheckFaceQuality(e, first, resources, guided, faceData, firstRefinement)) {
     Tick();
     PlaceInitialShape(box, e, padded);
     FaceSearchSummary second;
@@ -72,7 +76,8 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
     Tick();
     RefineShape(e, padded, x, y, box, detail);
     // Raises 40 when neither search is acceptable.
-    const bool keepFirst = ChooseBetterSearch(e, first, second, resources, guided, firstRefinement);
+    const bool keepFirst = ChooseBetterSearch(e, first, second, resources, guided, faceData,
+                                              firstRefinement);
     Tick();
     if (keepFirst) {
       // The detail image must belong to the first shape again.

@@ -202,7 +202,7 @@ void RefineShape(ZEPShapeModelSearch& e, const QV_Bitmap& padded, QVFloatVector&
 }
 
 FaceRefinement RefineAtCentre(ZEPShapeModelSearch& e, const JobResources& resources,
-                              bool guided) {
+                              bool guided, const FaceModelData* faceData) {
   if (e.activePyramid == nullptr || e.activePyramid->GetLevelCount() < 3) {
     RaiseError(ZEP_ERR_INVALID_STATE);
   }
@@ -212,23 +212,30 @@ FaceRefinement RefineAtCentre(ZEPShapeModelSearch& e, const JobResources& resour
   std::unique_ptr<ZEPFaceLocator> locator(new ZEPFaceLocator);
   if (!locator) RaiseError(ZEP_ERR_NO_MEMORY);
   QVFloatVector out;
-  locator->RefineFace(out, level2, resources, guided, static_cast<int32_t>(w2) - 27,
-                      static_cast<int32_t>(h2) - 31);
+  const int32_t x0 = static_cast<int32_t>(w2) - 27;
+  const int32_t y0 = static_cast<int32_t>(h2) - 31;
+  if (faceData != nullptr) {
+    locator->RefineFaceWithModel(out, level2, *faceData, x0, y0);
+  } else {
+    locator->RefineFace(out, level2, resources, guided, x0, y0);
+  }
   if (out.count < 6) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   return FaceRefinement{out.data[3], out.data[5]};
 }
 
 bool CheckFaceQuality(ZEPShapeModelSearch& e, const FaceSearchSummary& summary,
-                      const JobResources& resources, bool guided, FaceRefinement& refinement) {
-  refinement = RefineAtCentre(e, resources, guided);
+                      const JobResources& resources, bool guided, const FaceModelData* faceData,
+                      FaceRefinement& refinement) {
+  refinement = RefineAtCentre(e, resources, guided, faceData);
   return FaceSearchPlausible(summary) &&
          FaceSearchScore(refinement, summary.s[4]) > kFaceScoreLimit;
 }
 
 bool ChooseBetterSearch(ZEPShapeModelSearch& e, const FaceSearchSummary& first,
                         const FaceSearchSummary& second, const JobResources& resources,
-                        bool guided, const FaceRefinement& firstRefinement) {
-  const FaceRefinement secondRefinement = RefineAtCentre(e, resources, guided);
+                        bool guided, const FaceModelData* faceData,
+                        const FaceRefinement& firstRefinement) {
+  const FaceRefinement secondRefinement = RefineAtCentre(e, resources, guided, faceData);
   return KeepFirstSearch(first, firstRefinement, second, secondRefinement);
 }
 

@@ -14,6 +14,7 @@ class JobResources;
 class QV_Bitmap;
 class QVSG_FPCOORDS;
 class ZEPShapeModelSearch;
+struct FaceModelData;
 
 // The face box of LocateFace: {centre x, centre x, eye-line y, mouth-line y};
 // its anchors are (box[0], box[2]) and (box[1], box[3]).
@@ -41,19 +42,22 @@ void SearchFace74(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& 
 void RefineShape(ZEPShapeModelSearch& engine, const QV_Bitmap& padded, QVFloatVector& x,
                  QVFloatVector& y, const FaceBox& box, DetailAnchors& detail);
 
-// The refinement of the engine's level 2 around its centre.
+// The refinement of the engine's level 2 around its centre, with the main
+// model file's face data or, when given, faceData.
 FaceRefinement RefineAtCentre(ZEPShapeModelSearch& engine, const JobResources& resources,
-                              bool guided);
+                              bool guided, const FaceModelData* faceData);
 
 // The quality test of the current search.
 bool CheckFaceQuality(ZEPShapeModelSearch& engine, const FaceSearchSummary& summary,
-                      const JobResources& resources, bool guided, FaceRefinement& refinement);
+                      const JobResources& resources, bool guided, const FaceModelData* faceData,
+                      FaceRefinement& refinement);
 
 // The choice after a second search, with the refinement of the second:
 // true to keep the first; ZEP_ERR_FACE_NOT_FOUND when nothing decides.
 bool ChooseBetterSearch(ZEPShapeModelSearch& engine, const FaceSearchSummary& first,
                         const FaceSearchSummary& second, const JobResources& resources,
-                        bool guided, const FaceRefinement& firstRefinement);
+                        bool guided, const FaceModelData* faceData,
+                        const FaceRefinement& firstRefinement);
 
 // x, y: in 74 points, out 98.
 void SearchFace98(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& y,

@@ -24,6 +24,7 @@ class QV_Bitmap;
 class QVSG_FPCOORDS;
 class ZEPErrorLog;
 class ZEPShapeModelSearch;
+struct FaceModelData;
 
 // Indices of the facial parts of the guided analysis (model parts 0 to 3).
 enum FrontPart : int32_t { kRightEyePart = 0, kLeftEyePart = 1, kMouthPart = 2, kNosePart = 3 };
@@ -55,6 +56,10 @@ class ZEPImageAnalysisFront : public ZEPImageAnalysis {
                           QV_Bitmap* sidePhoto, QV_AlphaBitmap* sideMask, ZEPErrorLog* log,
                           QVSG_FPCOORDS& pointSet, uint8_t viewKind, float* colourRecord,
                           QV_Bitmap& secondBitmap, JobResources& resources);
+
+  // Face data for the automatic analysis's face location and refinement in
+  // place of the main model file's (evaluations and tests); null in jobs.
+  const FaceModelData* faceData = nullptr;
 
   // Set to 1 when the guided analysis rejects that part's search result;
   // never reset.

@@ -1,7 +1,7 @@
 // eval-front: measures the guided front analysis on held-out synthetic
 // persons.
 //
-//   eval-front DATADIR [--renders N] [--first-seed S] [--noise P]
+//   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -13,10 +13,17 @@
 // and the mean eye-contour error, both in units of the outer-eye-corner
 // distance D, the share of pictures that ended with codes 34 or 37, and the
 // largest distance of a guide-carrying jaw point from its guide point.
+//
+// With --auto 1 the automatic analysis runs instead, with the automatic
+// main model ("90011") and the appearance files ("90013", "90014") of
+// DATADIR: it prints the share of renders that succeed with all nine guide
+// points within 0.08 D of the truth, and the share of N face-free pictures
+// (the renderer's cluttered and noise backgrounds alone) that end with 40.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +36,7 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
-               "[--noise P]\n",
+               "[--noise P] [--auto 1]\n",
                message);
   return 2;
 }
@@ -41,6 +48,41 @@ double Quantile(std::vector<double> v, double q) {
   return v[std::min(k, v.size() - 1)];
 }
 
+int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
+  std::vector<modeltrain::AutoFrontResult> results;
+  std::vector<int> faceFree;
+  std::string error;
+  if (!modeltrain::EvaluateAutoFront(options, &results, &error) ||
+      !modeltrain::EvaluateFaceFreePictures(options, &faceFree, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  int success = 0, done = 0;
+  std::vector<double> worst;
+  std::map<int, int> codes;
+  for (const modeltrain::AutoFrontResult& r : results) {
+    codes[r.errorCode] += 1;
+    if (r.errorCode != 0) continue;
+    ++done;
+    worst.push_back(r.worstGuideError);
+    success += r.worstGuideError <= 0.08 ? 1 : 0;
+  }
+  int refused = 0;
+  for (int code : faceFree) refused += code == 40 ? 1 : 0;
+  const double n = static_cast<double>(results.size());
+  std::printf("automatic analysis on %zu held-out renders (seeds %llu..):\n", results.size(),
+              static_cast<unsigned long long>(options.firstSeed));
+  for (const auto& c : codes) std::printf("  code %d: %d\n", c.first, c.second);
+  std::printf("succeeded with all nine guide points within 0.08 D: %d (%.1f %%)\n", success,
+              100.0 * success / n);
+  std::printf("worst guide point of the finished runs: median %.4f D, 95th percentile %.4f D\n",
+              Quantile(worst, 0.5), Quantile(worst, 0.95));
+  std::printf("face-free pictures ending with 40: %d of %zu (%.1f %%)\n", refused, faceFree.size(),
+              100.0 * refused / static_cast<double>(faceFree.size()));
+  (void)done;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +91,7 @@ int main(int argc, char** argv) {
   options.dataDirectory = argv[1];
   options.renders = 300;
   options.firstSeed = synth::kFirstEvaluationSeed;
+  bool automatic = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -62,12 +105,15 @@ int main(int argc, char** argv) {
       options.firstSeed = static_cast<uint64_t>(value);
     } else if (arg == "--noise" && modeltrain::ParseCountOption(argv[i + 1], 0, 50, &value)) {
       options.guideNoise = static_cast<double>(value);
+    } else if (arg == "--auto" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      automatic = value == 1;
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
-  std::vector<modeltrain::GuidedFrontResult> results;
   std::string error;
+  if (automatic) return RunAutomatic(options);
+  std::vector<modeltrain::GuidedFrontResult> results;
   if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {
     std::fprintf(stderr, "eval-front: %s\n", error.c_str());
     return 1;

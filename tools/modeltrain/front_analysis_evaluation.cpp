@@ -8,11 +8,14 @@
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
 #include "location/image_analysis_front.h"
+#include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/training_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
+#include "synthhead/camera.h"
 #include "synthhead/model_point_dictionary.h"
+#include "synthhead/renderer.h"
 #include "synthhead/synth_random.h"
 
 namespace modeltrain {
@@ -55,24 +58,120 @@ std::vector<std::string> FullFaceTags() {
   return tags;
 }
 
+using ResourcesPtr = std::unique_ptr<JobResources, void (*)(JobResources*)>;
+
+// Resources of a job that reads the models of the data directory (guided
+// or automatic); null with a message when memory runs out.
+ResourcesPtr DataResources(const std::string& directory, bool guided, std::string* dataDirectory,
+                           std::string* error) {
+  *dataDirectory = directory;
+  while (dataDirectory->size() > 1 && dataDirectory->back() == '/') dataDirectory->pop_back();
+  SetDataDirectory(dataDirectory->c_str());
+  ResourcesPtr resources(MakeJobResources(), ReleaseJobResources);
+  if (!resources) {
+    *error = "no memory for the job resources";
+    return resources;
+  }
+  const std::string dir = *dataDirectory + "/";
+  const auto path = [&dir](char* out, const char* file) {
+    std::snprintf(out, kJobPathSize, "%s%s", dir.c_str(), file);
+  };
+  path(resources->mainModelPath, guided ? kMainModelGuidedFile : kMainModelAutoFile);
+  path(resources->frontExamplesPath, kFrontExampleSetFile);
+  path(resources->appearanceModelPath, kFaceAppearanceFile);
+  path(resources->colourAppearanceModelPath, kChinAppearanceFile);
+  resources->guidePointsGiven = guided ? 1 : 0;
+  return resources;
+}
+
+// DoAnalysisAuto on a photo; the internal code it ended with.
+int RunAuto(QV_Bitmap& photo, QVSG_FPCOORDS& guide, JobResources& resources,
+            const FaceModelData* faceData) {
+  QV_AlphaBitmap mask;
+  QV_Bitmap hair;
+  QVSG_FPCOORDS points;
+  float colours[15] = {};
+  ClearErrorState();
+  guide.setCollection(MakeTag("FUND"));
+  ZEPImageAnalysisFront analyser;
+  analyser.faceData = faceData;
+  try {
+    analyser.DoAnalysisAuto(guide, photo, mask, nullptr, nullptr, nullptr, points, 0, colours, hair,
+                            resources);
+  } catch (CoreException) {
+  }
+  const int code = InternalErrorCode;
+  ClearErrorState();
+  return code;
+}
+
 }  // namespace
+
+bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,
+                       std::string* error) {
+  results->clear();
+  std::string dataDirectory;
+  ResourcesPtr resources = DataResources(options.dataDirectory, false, &dataDirectory, error);
+  if (!resources) return false;
+  for (int r = 0; r < options.renders; ++r) {
+    AutoFrontResult result;
+    result.seed = options.firstSeed + static_cast<uint64_t>(r);
+    const TrainingPicture picture(result.seed);
+    double rx = 0, ry = 0, lx = 0, ly = 0;
+    picture.Point("EYR3", &rx, &ry);
+    picture.Point("EYL3", &lx, &ly);
+    result.d = std::hypot(rx - lx, ry - ly);
+    QV_Bitmap photo(picture.Photo());
+    QVSG_FPCOORDS guide;
+    result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
+    result.photoWidth = photo.width;
+    if (result.errorCode == 0) {
+      // A padded photo moved every point by the same margin.
+      const double pad = 0.5 * (photo.width - picture.Photo().width);
+      for (const GuideShift& g : kFrontGuideIds) {
+        double tx = 0, ty = 0;
+        float x = 0, y = 0, z = 0, w = 0;
+        if (!picture.Point(g.id, &tx, &ty) || !guide.getPoint(Tag(g.tag), &x, &y, &z, &w)) {
+          result.worstGuideError = 1e9;
+          continue;
+        }
+        result.worstGuideError =
+            std::fmax(result.worstGuideError, std::hypot(x - (tx + pad), y - (ty + pad)) / result.d);
+      }
+    }
+    results->push_back(result);
+  }
+  return true;
+}
+
+bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int>* codes,
+                              std::string* error) {
+  codes->clear();
+  std::string dataDirectory;
+  ResourcesPtr resources = DataResources(options.dataDirectory, false, &dataDirectory, error);
+  if (!resources) return false;
+  for (int r = 0; r < options.renders; ++r) {
+    const uint64_t seed = options.firstSeed + static_cast<uint64_t>(r);
+    synth::RenderSettings settings;
+    settings.background = r % 2 == 0 ? synth::Background::kClutter : synth::Background::kNoise;
+    settings.noise = 3.0;
+    settings.seed = seed;
+    const synth::Camera camera = synth::MakeCamera(400, 500, 900.0, 60.0, false, synth::ViewSpec());
+    const synth::RenderResult render = synth::Render({}, camera, settings);
+    QV_Bitmap photo;
+    photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+    QVSG_FPCOORDS guide;
+    codes->push_back(RunAuto(photo, guide, *resources, options.faceData));
+  }
+  return true;
+}
 
 bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFrontResult>* results,
                          std::string* error) {
   results->clear();
-  std::string dataDirectory = options.dataDirectory;
-  while (dataDirectory.size() > 1 && dataDirectory.back() == '/') dataDirectory.pop_back();
-  SetDataDirectory(dataDirectory.c_str());
-  std::unique_ptr<JobResources, void (*)(JobResources*)> resources(MakeJobResources(),
-                                                                   ReleaseJobResources);
-  if (!resources) {
-    *error = "no memory for the job resources";
-    return false;
-  }
-  const std::string dir = dataDirectory + "/";
-  std::snprintf(resources->mainModelPath, kJobPathSize, "%s%s", dir.c_str(), kMainModelGuidedFile);
-  std::snprintf(resources->frontExamplesPath, kJobPathSize, "%s%s", dir.c_str(), kFrontExampleSetFile);
-  resources->guidePointsGiven = 1;
+  std::string dataDirectory;
+  ResourcesPtr resources = DataResources(options.dataDirectory, true, &dataDirectory, error);
+  if (!resources) return false;
   const std::vector<std::string> tags = FullFaceTags();
   for (int r = 0; r < options.renders; ++r) {
     GuidedFrontResult result;

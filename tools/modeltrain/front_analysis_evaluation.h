@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct FaceModelData;
+
 namespace modeltrain {
 
 struct GuidedFrontResult {
@@ -25,12 +27,32 @@ struct GuidedFrontOptions {
   uint64_t firstSeed = 1000000;
   int renders = 20;
   double guideNoise = 2.0;  // pixels, uniform per coordinate
+  // The automatic analysis's face data in place of the main model file's
+  // (null: the file's).
+  const FaceModelData* faceData = nullptr;
 };
 
 // False with a message when a picture or a file cannot be prepared; the
 // analysis's own failures are results.
 bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFrontResult>* results,
                          std::string* error);
+
+// The automatic analysis (DoAnalysisAuto) on the same renders: success
+// when it ends without error and every guide point lies within `within` D
+// of its true place (the truth moved with a padded photo).
+struct AutoFrontResult {
+  uint64_t seed = 0;
+  int errorCode = 0;
+  double d = 0;
+  double worstGuideError = 0;  // / D
+  int photoWidth = 0;          // of the photo after the analysis
+};
+bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,
+                       std::string* error);
+// The automatic analysis on pictures without a face (the renderer's
+// cluttered background alone); the internal code of each.
+bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int>* codes,
+                              std::string* error);
 
 // The nine guide points of a picture's truth moved by the noise of the
 // seed ("FUND" tags, pixels).

@@ -9,21 +9,16 @@
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/float_vector.h"
-#include "foundation/job_state.h"
 #include "job/job_resources.h"
 #include "location/face_locator.h"
 #include "location/front_auto_steps.h"
+#include "location/front_engine_settings.h"
 #include "location/front_photo_helpers.h"
 #include "location/image_analysis_front.h"
 #include "scenegraph/fp_coords.h"
 #include "shapemodel/shape_model_search.h"
 
 namespace {
-
-void Tick() {
-  TickProgress(1);
-  if (InternalErrorCode != 0) throw static_cast<CoreException>(InternalErrorCode);
-}
 
 // The face box of the padded photo; the locator lives only for the call.
 FaceBox LocateFaceBox(QV_Bitmap& padded, const JobResources& resources, bool guided,
@@ -36,7 +31,7 @@ FaceBox LocateFaceBox(QV_Bitmap& padded, const JobResources& resources, bool gui
   } else {
     locator->LocateFace(box, padded, resources, guided, log);
   }
-  Tick();
+  TickOrStop();
   if (box.count != 4) RaiseError(ZEP_ERR_FACE_NOT_FOUND);
   FaceBox out;
   for (int32_t k = 0; k < 4; ++k) out.v[k] = box.data[k];
@@ -50,7 +45,7 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
                                            ZEPErrorLog* log, QVSG_FPCOORDS&, uint8_t, float*,
                                            QV_Bitmap&, JobResources& resources) {
   const bool guided = resources.guidePointsGiven != 0;
-  Tick();
+  TickOrStop();
   QV_Bitmap padded;
   PadPhoto(padded, photo);
   ShapeSearchHolder holder;
@@ -62,23 +57,23 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
   QVFloatVector x, y;
   FaceSearchSummary first;
   SearchFace74(e, x, y, resources, guided, first, false);
-  Tick();
+  TickOrStop();
   const QVFloatVector firstX(x), firstY(y);
   DetailAnchors detail;
   RefineShape(e, padded, x, y, box, detail);
-  Tick();
+  TickOrStop();
   FaceRefinement firstRefinement;
   if (!CheckFaceQuality(e, first, resources, guided, faceData, firstRefinement)) {
-    Tick();
+    TickOrStop();
     PlaceInitialShape(box, e, padded);
     FaceSearchSummary second;
     SearchFace74(e, x, y, resources, guided, second, true);
-    Tick();
+    TickOrStop();
     RefineShape(e, padded, x, y, box, detail);
     // Raises 40 when neither search is acceptable.
     const bool keepFirst = ChooseBetterSearch(e, first, second, resources, guided, faceData,
                                               firstRefinement);
-    Tick();
+    TickOrStop();
     if (keepFirst) {
       // The detail image must belong to the first shape again.
       x.Assign(firstX);
@@ -86,14 +81,14 @@ void ZEPImageAnalysisFront::DoAnalysisAuto(QVSG_FPCOORDS& guideSet, QV_Bitmap& p
       RefineShape(e, padded, x, y, box, detail);
     }
   }
-  Tick();
+  TickOrStop();
   SearchFace98(e, x, y, resources, guided);
-  Tick();
+  TickOrStop();
   SearchColour164(e, x, y, resources, guided);
-  Tick();
+  TickOrStop();
   SearchGuidePoints(e, guideSet, box, x, y, detail, resources, guided);
-  Tick();
+  TickOrStop();
   PadToFitPoints(photo, guideSet);
   UpscaleShortSide(photo, guideSet);
-  Tick();
+  TickOrStop();
 }

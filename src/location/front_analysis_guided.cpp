@@ -11,8 +11,8 @@
 #include "foundation/error_model.h"
 #include "foundation/float_vector.h"
 #include "foundation/gaussian_pyramid.h"
-#include "foundation/job_state.h"
 #include "job/job_resources.h"
+#include "location/front_engine_settings.h"
 #include "location/front_example_check.h"
 #include "location/front_photo_helpers.h"
 #include "location/front_pins.h"
@@ -52,25 +52,13 @@ struct Anchors {
   float ax, ay, bx, by;
 };
 
-void Tick() {
-  TickProgress(1);
-  if (InternalErrorCode != 0) throw static_cast<CoreException>(InternalErrorCode);
-}
-
 ZEPShapeModelSearch& NewEngine(ShapeSearchHolder& holder) {
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   return *holder.engine;
 }
 
-// Loads a model part and checks that it holds the points the analysis
-// indexes (a model file of another shape gives ZEP_ERR_MODEL_HEADER).
 void LoadPart(ZEPShapeModelSearch& e, const char* path, int32_t part, bool guided) {
-  Tick();
-  e.LoadModelPart(path, part, guided);
-  if (e.meanX.count != kPartPoints[part] || e.meanY.count != kPartPoints[part]) {
-    RaiseError(ZEP_ERR_MODEL_HEADER);
-  }
-  Tick();
+  LoadFrontModelPart(e, path, part, kPartPoints[part], guided);
 }
 
 // Centroid, length and angle (degrees, of the quotient) of a part's
@@ -109,7 +97,7 @@ bool Plausible(const PartMeasure& c, const PartMeasure& ref, const PartTest& t) 
 void RunSearch(ZEPShapeModelSearch& e, float tx, float ty, QVFloatVector& x, QVFloatVector& y) {
   e.fit.pose = SimilarityPose{1.0f, 0.0f, tx, ty, 1.0f, 0.0f, 0.0f, 1.0f};
   e.fit.b.Resize(1, true);
-  Tick();
+  TickOrStop();
   e.InitSearch();
   const int32_t limit = (e.startLevel + 1) * (e.iterationsPerLevel + 1) + 1;
   for (int32_t step = 1; e.SearchStep() != 1; ++step) {
@@ -284,7 +272,7 @@ float GuidedAnalysis::NoseHeight() {
 void GuidedAnalysis::SearchParts() {
   LoadPart(e_, resources_.mainModelPath, kRightEyePart, guided_);
   e_.TransposeJetTables();
-  Tick();
+  TickOrStop();
   // The search settings of all four parts.
   const auto searchSettings = [this]() {
     e_.searchHalfWidth = 8.0f;
@@ -477,44 +465,36 @@ void GuidedAnalysis::SkinMask(QV_AlphaBitmap& mask) {
 }
 
 void GuidedAnalysis::Run(QV_AlphaBitmap& mask, QVSG_FPCOORDS& pointSet, float* colourRecord) {
-  Tick();
+  TickOrStop();
   e_.referencePoints.copy(guideSet_);
   ReadGuidePoints();
-  Tick();
+  TickOrStop();
   BuildPyramid();
   // Settings of the first load.
-  e_.mahalanobisLimit = 3.0f;
-  e_.convergenceFraction = 0.98f;
-  e_.iterationsPerLevel = 10;
-  e_.startLevel = 0;
-  e_.profileMode = 2;
-  e_.bandHalfWidth = 1;
-  e_.tangentialRange = 0;
-  e_.searchHalfWidth = 5.0f;
-  e_.varianceFraction = 0.98f;
+  ApplySettings(e_, FrontSearchSettings{3.0f, 0.98f, 10, 0, 1, 0, 5.0f, 0.98f});
   SearchParts();
-  Tick();
+  TickOrStop();
   FitRejectedParts();
-  Tick();
+  TickOrStop();
   FitFullFace();
-  Tick();
+  TickOrStop();
   CorrectForehead();
   if (!guided_) WidenOutline();
-  Tick();
+  TickOrStop();
   for (int32_t part = 0; part < kFrontParts; ++part) {
     e_.PatchToPhoto(partX_[part], partY_[part], anchors_.ax, anchors_.ay, anchors_.bx, anchors_.by);
   }
   e_.PatchToPhoto(headX_, headY_, anchors_.ax, anchors_.ay, anchors_.bx, anchors_.by);
   e_.PatchToPhoto(featureX_, featureY_, anchors_.ax, anchors_.ay, anchors_.bx, anchors_.by);
-  Tick();
+  TickOrStop();
   SearchWithModelFile(featureX_, featureY_, headX_, headY_, photo_, resources_.frontExamplesPath);
-  Tick();
+  TickOrStop();
   WriteFrontPoints(headX_, headY_, featureX_, featureY_, pointSet);
-  Tick();
+  TickOrStop();
   SkinMask(mask);
-  Tick();
+  TickOrStop();
   if (colourRecord != nullptr) MeasureEyeColour(photo_, colourRecord, pointSet);
-  Tick();
+  TickOrStop();
 }
 
 }  // namespace

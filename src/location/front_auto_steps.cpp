@@ -5,9 +5,9 @@
 
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
-#include "foundation/job_state.h"
 #include "job/job_resources.h"
 #include "location/face_locator.h"
+#include "location/front_engine_settings.h"
 #include "location/front_pins.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
@@ -19,18 +19,9 @@ namespace {
 constexpr int32_t kAppearanceEngines = 6;
 constexpr int32_t kSnapshotIteration = 4;
 
-void Tick() {
-  TickProgress(1);
-  if (InternalErrorCode != 0) throw static_cast<CoreException>(InternalErrorCode);
-}
-
-// Loads a part and checks its point count (else ZEP_ERR_MODEL_HEADER).
 void LoadPart(ZEPShapeModelSearch& e, const JobResources& resources, int32_t part, int32_t points,
               bool guided) {
-  Tick();
-  e.LoadModelPart(resources.mainModelPath, part, guided);
-  if (e.meanX.count != points || e.meanY.count != points) RaiseError(ZEP_ERR_MODEL_HEADER);
-  Tick();
+  LoadFrontModelPart(e, resources.mainModelPath, part, points, guided);
 }
 
 void Copy(const QVFloatVector& from, QVFloatVector& to) {
@@ -116,20 +107,12 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
                   bool alt) {
   ShapeSearchArrayHolder parts(kAppearanceEngines);
   if (parts.engines == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  Tick();
+  TickOrStop();
   e.LoadAppearanceModels(resources.appearanceModelPath, parts.engines, kAppearanceEngines);
   e.weightedProjection = 0;
   e.partMaskOff = 1;
-  e.mahalanobisLimit = 3.0f;
-  e.bandHalfWidth = 0;
-  e.profileMode = 2;
-  e.convergenceFraction = 0.98f;
-  e.iterationsPerLevel = alt ? 4 : 5;
+  ApplySettings(e, FrontSearchSettings{3.0f, 0.98f, alt ? 4 : 5, 2, 0, 0, 8.0f, 0.98f});
   e.checkIteration = kSnapshotIteration;
-  e.startLevel = 2;
-  e.tangentialRange = 0;
-  e.searchHalfWidth = 8.0f;
-  e.varianceFraction = 0.98f;
   LoadPart(e, resources, 6, 74, guided);
   e.TransposeJetTables();
   e.useJets = 1;
@@ -138,7 +121,7 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
   e.fit.pose.tx = e.meanX.Mean();
   e.fit.pose.ty = e.meanY.Mean();
   ResetStartShape(e);
-  Tick();
+  TickOrStop();
   e.InitSearchNineLevels();
   StepBound bound(e.startLevel, 7);
   bool snapshotTaken = false;
@@ -242,15 +225,7 @@ bool ChooseBetterSearch(ZEPShapeModelSearch& e, const FaceSearchSummary& first,
 void SearchFace98(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
                   const JobResources& resources, bool guided) {
   if (x.count != 74 || y.count != 74) RaiseError(ZEP_ERR_SIZE_MISMATCH);
-  e.convergenceFraction = 0.98f;
-  e.mahalanobisLimit = 50.0f;
-  e.searchHalfWidth = 8.0f;
-  e.bandHalfWidth = 0;
-  e.profileMode = 2;
-  e.iterationsPerLevel = 4;
-  e.startLevel = 2;
-  e.tangentialRange = 0;
-  e.varianceFraction = 0.26f;
+  ApplySettings(e, FrontSearchSettings{50.0f, 0.98f, 4, 2, 0, 0, 8.0f, 0.26f});
   e.modelKind = 132;
   LoadPart(e, resources, 7, 98, guided);
   ShapeSearchArrayHolder parts(kAppearanceEngines);
@@ -262,7 +237,7 @@ void SearchFace98(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
   // Points 36 to 73 of the 74 are points 60 to 97 of the 98.
   PinnedFit(e, x, y, 36, 24, 1.0f);
   e.weightedProjection = 1;
-  Tick();
+  TickOrStop();
   e.InitColourSearch();
   StepBound bound(e.startLevel, e.iterationsPerLevel);
   do {
@@ -277,15 +252,7 @@ void SearchColour164(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
                      const JobResources& resources, bool guided) {
   if (x.count != 98 || y.count != 98) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   e.modelKind = 12;
-  e.mahalanobisLimit = 3.0f;
-  e.bandHalfWidth = 0;
-  e.profileMode = 2;
-  e.convergenceFraction = 0.98f;
-  e.iterationsPerLevel = 4;
-  e.startLevel = 1;
-  e.tangentialRange = 0;
-  e.searchHalfWidth = 8.0f;
-  e.varianceFraction = 0.98f;
+  ApplySettings(e, FrontSearchSettings{3.0f, 0.98f, 4, 1, 0, 0, 8.0f, 0.98f});
   LoadPart(e, resources, 11, 164, guided);
   ShapeSearchHolder appearance;
   if (appearance.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
@@ -306,7 +273,7 @@ void SearchColour164(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
     e.iterationsPerLevel = 4;
     e.mahalanobisLimit = 3.0f;
     if (k == kSearches - 1) e.searchHalfWidth = 2.0f;
-    Tick();
+    TickOrStop();
     e.InitColourSearch();
     StepBound bound(e.startLevel, 5);
     for (;;) {
@@ -335,15 +302,7 @@ void SearchGuidePoints(ZEPShapeModelSearch& e, QVSG_FPCOORDS& guideSet, const Fa
                        const DetailAnchors& detail, const JobResources& resources, bool guided) {
   if (x.count != 164 || y.count != 164) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   e.modelKind = 13;
-  e.convergenceFraction = 0.98f;
-  e.mahalanobisLimit = 300.0f;
-  e.searchHalfWidth = 12.0f;
-  e.bandHalfWidth = 0;
-  e.profileMode = 2;
-  e.iterationsPerLevel = 4;
-  e.startLevel = 1;
-  e.tangentialRange = 0;
-  e.varianceFraction = 0.12f;
+  ApplySettings(e, FrontSearchSettings{300.0f, 0.98f, 4, 1, 0, 0, 12.0f, 0.12f});
   LoadPart(e, resources, 13, 188, guided);
   ShapeSearchHolder appearance;
   if (appearance.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
@@ -366,7 +325,7 @@ void SearchGuidePoints(ZEPShapeModelSearch& e, QVSG_FPCOORDS& guideSet, const Fa
     e.iterationsPerLevel = 4;
     e.mahalanobisLimit = 300.0f;
     e.searchHalfWidth = 12.0f;
-    Tick();
+    TickOrStop();
     e.InitColourSearch();
     StepBound bound(e.startLevel, e.iterationsPerLevel);
     do {

@@ -97,7 +97,7 @@ TEST(FrontAnalysisGuided, JawPointsCarryTheGuidePointsAndDerivedPointsMatch) {
   }
 }
 
-// Blocks of eight held-out renders (the figures over hundreds of renders
+// Four blocks of six held-out renders (the figures over hundreds of renders
 // come from eval-front): guide points at the truth +- 2 px.
 class FrontAnalysisGuidedAccuracy : public ::testing::TestWithParam<int> {};
 
@@ -105,8 +105,8 @@ TEST_P(FrontAnalysisGuidedAccuracy, NamedPointsAndEyeContoursNearTheTruth) {
   SKIP_WITHOUT_SAMPLE_DATA();
   modeltrain::GuidedFrontOptions options;
   options.dataDirectory = qvzep_test::SampleDataDirectory();
-  options.firstSeed = 1000000 + 8 * static_cast<uint64_t>(GetParam());
-  options.renders = 8;
+  options.firstSeed = 1000000 + 6 * static_cast<uint64_t>(GetParam());
+  options.renders = 6;
   std::vector<modeltrain::GuidedFrontResult> results;
   std::string error;
   ASSERT_TRUE(modeltrain::EvaluateGuidedFront(options, &results, &error)) << error;
@@ -119,10 +119,10 @@ TEST_P(FrontAnalysisGuidedAccuracy, NamedPointsAndEyeContoursNearTheTruth) {
     mean.push_back(r.meanError);
   }
   std::sort(mean.begin(), mean.end());
-  EXPECT_LE(0.5 * (mean[3] + mean[4]), 0.04);
+  EXPECT_LE(0.5 * (mean[2] + mean[3]), 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, FrontAnalysisGuidedAccuracy, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Blocks, FrontAnalysisGuidedAccuracy, ::testing::Values(0, 1, 2, 3));
 
 TEST(FrontAnalysisGuided, PaintedOverMouthTakesTheFallbackNearS12) {
   SKIP_WITHOUT_SAMPLE_DATA();

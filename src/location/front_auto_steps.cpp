@@ -86,14 +86,35 @@ EyeMeasures Measures(const ZEPShapeModelSearch& e) {
   return m;
 }
 
-// The least-cost candidate (the first on ties).
-int32_t Least(const float* costs, int32_t n) {
-  int32_t best = 0;
-  for (int32_t k = 1; k < n; ++k) {
-    if (costs[k] < costs[best]) best = k;
+// The result shapes of the repeated colour searches with their costs (the
+// mean match cost of the last iteration); the least cost wins, the first
+// on ties.
+class SearchCandidates {
+ public:
+  void Add(const ZEPShapeModelSearch& e) {
+    if (count_ >= kMaxCandidates) RaiseError(ZEP_ERR_SIZE_MISMATCH);
+    Copy(e.currentX, x_[count_]);
+    Copy(e.currentY, y_[count_]);
+    cost_[count_] = e.score;
+    ++count_;
   }
-  return best;
-}
+  const QVFloatVector& BestX() const { return x_[Best()]; }
+  const QVFloatVector& BestY() const { return y_[Best()]; }
+
+ private:
+  static constexpr int32_t kMaxCandidates = 9;
+  int32_t Best() const {
+    int32_t best = 0;
+    for (int32_t k = 1; k < count_; ++k) {
+      if (cost_[k] < cost_[best]) best = k;
+    }
+    return best;
+  }
+  int32_t count_ = 0;
+  QVFloatVector x_[kMaxCandidates];
+  QVFloatVector y_[kMaxCandidates];
+  float cost_[kMaxCandidates] = {};
+};
 
 }  // namespace
 
@@ -267,8 +288,7 @@ void SearchColour164(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
   e.learnFaceColours = 1;
   e.uniformWeights = 66;
   constexpr int32_t kSearches = 6;
-  QVFloatVector candidateX[kSearches], candidateY[kSearches];
-  float costs[kSearches];
+  SearchCandidates candidates;
   for (int32_t k = 0; k < kSearches; ++k) {
     e.iterationsPerLevel = 4;
     e.mahalanobisLimit = 3.0f;
@@ -286,14 +306,11 @@ void SearchColour164(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
       }
       if (done == 1) break;
     }
-    Copy(e.currentX, candidateX[k]);
-    Copy(e.currentY, candidateY[k]);
-    costs[k] = e.score;
+    candidates.Add(e);
     e.colourStyle += 1;
   }
-  const int32_t best = Least(costs, kSearches);
-  Copy(candidateX[best], x);
-  Copy(candidateY[best], y);
+  Copy(candidates.BestX(), x);
+  Copy(candidates.BestY(), y);
   e.modelKind = 0;
 }
 
@@ -319,8 +336,7 @@ void SearchGuidePoints(ZEPShapeModelSearch& e, QVSG_FPCOORDS& guideSet, const Fa
   e.mahalanobisLimit = 300.0f;
   e.colourStyle = 0;
   constexpr int32_t kSearches = 9;
-  QVFloatVector candidateX[kSearches], candidateY[kSearches];
-  float costs[kSearches];
+  SearchCandidates candidates;
   for (int32_t k = 0; k < kSearches; ++k) {
     e.iterationsPerLevel = 4;
     e.mahalanobisLimit = 300.0f;
@@ -331,15 +347,12 @@ void SearchGuidePoints(ZEPShapeModelSearch& e, QVSG_FPCOORDS& guideSet, const Fa
     do {
       bound.Count();
     } while (e.SearchStepColour(appearance.engine) != 1);
-    Copy(e.currentX, candidateX[k]);
-    Copy(e.currentY, candidateY[k]);
-    costs[k] = e.score;
+    candidates.Add(e);
     e.learnSurroundColours = 0;
     e.colourStyle += 1;
   }
-  const int32_t best = Least(costs, kSearches);
-  const QVFloatVector& bx = candidateX[best];
-  const QVFloatVector& by = candidateY[best];
+  const QVFloatVector& bx = candidates.BestX();
+  const QVFloatVector& by = candidates.BestY();
   // The nine guide points of the 188-point shape.
   QVFloatVector gx(9, false), gy(9, false);
   const int32_t single[7] = {0, 24, 143, 122, 165, 131, 156};

@@ -48,4 +48,34 @@ TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
   EXPECT_EQ(std::memcmp(picture.photo.data, original.data, original.ByteCount()), 0);
 }
 
+// Photos whose padded copy breaks the image size limits end with 40 before
+// any model file is read.
+TEST(FrontAnalysisAuto, PhotosBeyondTheSizeLimitsFailWith40) {
+  struct Case {
+    const char* what;
+    int32_t w, h;
+  };
+  for (const Case& c : {Case{"empty photo", 0, 0}, Case{"16384 x 2", 16384, 2}}) {
+    auto resources = qvzep_test::SampleResources();
+    std::snprintf(resources->mainModelPath, kJobPathSize, "%s", "/nonexistent/model.bin");
+    resources->guidePointsGiven = 0;
+    QV_Bitmap photo(c.w, c.h);
+    if (photo.data != nullptr) photo.Fill(90);
+    QVSG_FPCOORDS guide, points;
+    guide.setCollection(MakeTag("FUND"));
+    QV_AlphaBitmap mask;
+    QV_Bitmap hair;
+    ZEPImageAnalysisFront analyser;
+    ClearErrorState();
+    EXPECT_THROW(analyser.DoAnalysisAuto(guide, photo, mask, nullptr, nullptr, nullptr, points, 0,
+                                         nullptr, hair, *resources),
+                 CoreException)
+        << c.what;
+    EXPECT_EQ(InternalErrorCode, ZEP_ERR_FACE_NOT_FOUND) << c.what;
+    ClearErrorState();
+    EXPECT_EQ(guide.countSetPoints(), 0) << c.what;
+    EXPECT_EQ(photo.width, c.w) << c.what;
+  }
+}
+
 }  // namespace

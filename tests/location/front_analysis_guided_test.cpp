@@ -97,16 +97,18 @@ TEST(FrontAnalysisGuided, JawPointsCarryTheGuidePointsAndDerivedPointsMatch) {
   }
 }
 
-// Four blocks of six held-out renders (the figures over hundreds of renders
-// come from eval-front): guide points at the truth +- 2 px.
+// Eight blocks of three held-out renders, 24 in all (the figures over
+// hundreds of renders come from eval-front): guide points at the truth
+// +- 2 px. Each render's mean error stays within the 95th-percentile bound,
+// each block's median within the median bound.
 class FrontAnalysisGuidedAccuracy : public ::testing::TestWithParam<int> {};
 
 TEST_P(FrontAnalysisGuidedAccuracy, NamedPointsAndEyeContoursNearTheTruth) {
   SKIP_WITHOUT_SAMPLE_DATA();
   modeltrain::GuidedFrontOptions options;
   options.dataDirectory = qvzep_test::SampleDataDirectory();
-  options.firstSeed = 1000000 + 6 * static_cast<uint64_t>(GetParam());
-  options.renders = 6;
+  options.firstSeed = 1000000 + 3 * static_cast<uint64_t>(GetParam());
+  options.renders = 3;
   std::vector<modeltrain::GuidedFrontResult> results;
   std::string error;
   ASSERT_TRUE(modeltrain::EvaluateGuidedFront(options, &results, &error)) << error;
@@ -119,10 +121,10 @@ TEST_P(FrontAnalysisGuidedAccuracy, NamedPointsAndEyeContoursNearTheTruth) {
     mean.push_back(r.meanError);
   }
   std::sort(mean.begin(), mean.end());
-  EXPECT_LE(0.5 * (mean[2] + mean[3]), 0.04);
+  EXPECT_LE(mean[1], 0.04);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, FrontAnalysisGuidedAccuracy, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Blocks, FrontAnalysisGuidedAccuracy, ::testing::Range(0, 8));
 
 TEST(FrontAnalysisGuided, PaintedOverMouthTakesTheFallbackNearS12) {
   SKIP_WITHOUT_SAMPLE_DATA();

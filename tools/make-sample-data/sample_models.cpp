@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/side_models.h"
 
@@ -14,6 +15,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   sideOptions.renders = SampleSideRenders(renders);
   modeltrain::SideModelFiles side;
   if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
+  modeltrain::AutoModelFiles autoFiles;
+  if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
   const struct {
     const char* code;
     const char* name;
@@ -21,6 +24,9 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   } trained[] = {
       {modeltrain::kMainModelGuidedCode, modeltrain::kMainModelGuidedFile, files.mainModel},
       {modeltrain::kFrontExampleSetCode, modeltrain::kFrontExampleSetFile, files.exampleSet},
+      {modeltrain::kMainModelAutoCode, modeltrain::kMainModelAutoFile, autoFiles.mainModel},
+      {modeltrain::kFaceAppearanceCode, modeltrain::kFaceAppearanceFile, autoFiles.faceAppearance},
+      {modeltrain::kChinAppearanceCode, modeltrain::kChinAppearanceFile, autoFiles.chinAppearance},
       {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
       {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
       {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},

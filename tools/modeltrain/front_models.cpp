@@ -297,11 +297,13 @@ bool TrainFrontModels(const FrontTrainingOptions& options, FrontModelFiles* file
       out.Put(0.0f);
     }
   }
+  files->mainPartsEnd = out.Bytes().size();
   for (int part = 0; part < kJetPartCount; ++part) {
     const std::vector<ContourRow>& rows = FrontPartContours(part);
     out.Put({2.0f, static_cast<float>(rows.size()), static_cast<float>(ContourWidth(rows)), levels,
              count, components});
   }
+  files->mainRecordsEnd = out.Bytes().size();
   for (int part = 0; part < kJetPartCount; ++part) {
     PutContourTables(out, FrontPartContours(part));
     out.Put(jets[part].magnitudes);

@@ -30,6 +30,10 @@ constexpr const char* kFrontExampleSetFile = "examples_front.bin";
 struct FrontModelFiles {
   std::vector<uint8_t> mainModel;   // "90007"
   std::vector<uint8_t> exampleSet;  // "90006"
+  // Byte offsets in mainModel where the parts and the landmark records end
+  // (the automatic main model copies parts 0-5 and their records).
+  size_t mainPartsEnd = 0;
+  size_t mainRecordsEnd = 0;
 };
 
 constexpr int kFrontPartCount = 6;

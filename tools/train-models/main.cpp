@@ -4,18 +4,23 @@
 //   train-models OUTDIR [--renders N] [--first-seed S]
 //
 // writes into OUTDIR (which must exist) the guided main model ("90007"), the
-// front example set ("90006"), the side model files ("90009" guided,
-// "90012" automatic) and the side example set ("90005") under the file
-// names the sample data set uses. N persons (default 12; more for real training) are drawn from the
-// training seeds S, S + 1, ... (default 1; all below 1000000), each
-// rendered once from the front and once as a right profile. The same
+// front example set ("90006"), the automatic main model ("90011"), the
+// appearance models "90013" and "90014", the side model files ("90009"
+// guided, "90012" automatic) and the side example set ("90005") under the
+// file names the sample data set uses. N persons (default 12; more for real
+// training) are drawn from the training seeds S, S + 1, ... (default 1; all
+// below 1000000), each rendered once from the front and once as a right
+// profile. The same
 // options give the same bytes. Exit codes: 0 done, 1 failure, 2 wrong
 // command line.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modeltrain/count_option.h"
+#include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/side_models.h"
 #include "synthhead/image_io.h"
@@ -52,7 +57,9 @@ int main(int argc, char** argv) {
   modeltrain::FrontModelFiles files;
   modeltrain::SideModelFiles side;
   std::string error;
+  modeltrain::AutoModelFiles autoFiles;
   if (!modeltrain::TrainFrontModels(options, &files, &error) ||
+      !modeltrain::TrainAutoModels(options, files, &autoFiles, &error) ||
       !modeltrain::TrainSideModels(sideOptions, &side, &error)) {
     std::fprintf(stderr, "train-models: %s\n", error.c_str());
     return 1;
@@ -63,6 +70,9 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t>& bytes;
   } outputs[] = {{modeltrain::kMainModelGuidedFile, files.mainModel},
                  {modeltrain::kFrontExampleSetFile, files.exampleSet},
+                 {modeltrain::kMainModelAutoFile, autoFiles.mainModel},
+                 {modeltrain::kFaceAppearanceFile, autoFiles.faceAppearance},
+                 {modeltrain::kChinAppearanceFile, autoFiles.chinAppearance},
                  {modeltrain::kSideModelGuidedFile, side.guidedModel},
                  {modeltrain::kSideModelAutoFile, side.autoModel},
                  {modeltrain::kSideExampleSetFile, side.exampleSet}};

@@ -1,0 +1,233 @@
+// The trained models of the automatic front analysis: every part, the
+// matrices and both appearance files go through the library's loaders with
+// the settings the analysis uses, and hold the extents and values the
+// searches read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/file_access.h"
+#include "foundation/file_test_util.h"
+#include "foundation/gaussian_pyramid.h"
+#include "modeltrain/auto_models.h"
+#include "modeltrain/auto_shapes.h"
+#include "shapemodel/gabor_filter_bank.h"
+#include "shapemodel/multiscale_jet.h"
+#include "shapemodel/profile_sampler.h"
+#include "shapemodel/shape_model_search.h"
+
+namespace {
+
+using modeltrain::AutoModelFiles;
+
+constexpr int kRenders = 4;
+
+// Element (i0, .., i4) of a table, the first index varying fastest.
+float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {
+  return t.Data()[i0 + t.Extent(0) * (i1 + t.Extent(1) * (i2 + t.Extent(2) *
+                                                                  (i3 + t.Extent(3) * i4)))];
+}
+constexpr uint64_t kFirstSeed = 60;
+
+class TrainedAutoModels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = new AutoModelFiles;
+    error_ = new std::string;
+    modeltrain::FrontTrainingOptions options;
+    options.renders = kRenders;
+    options.firstSeed = kFirstSeed;
+    modeltrain::FrontModelFiles guided;
+    trained_ = modeltrain::TrainFrontModels(options, &guided, error_) &&
+               modeltrain::TrainAutoModels(options, guided, files_, error_);
+  }
+  static void TearDownTestSuite() {
+    delete files_;
+    delete error_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(trained_) << *error_;
+    SetDataDirectory(dir_.path().c_str());
+    mainPath_ = dir_.Write(modeltrain::kMainModelAutoFile, files_->mainModel);
+    facePath_ = dir_.Write(modeltrain::kFaceAppearanceFile, files_->faceAppearance);
+    chinPath_ = dir_.Write(modeltrain::kChinAppearanceFile, files_->chinAppearance);
+  }
+
+  static AutoModelFiles* files_;
+  static bool trained_;
+  static std::string* error_;
+  qvzep_test::TempDir dir_;
+  std::string mainPath_, facePath_, chinPath_;
+};
+
+AutoModelFiles* TrainedAutoModels::files_ = nullptr;
+bool TrainedAutoModels::trained_ = false;
+std::string* TrainedAutoModels::error_ = nullptr;
+
+TEST_F(TrainedAutoModels, EveryPartLoadsWithTheAnalysisSettings) {
+  struct Case {
+    int part;
+    int modelKind;
+    int points;
+    int kind;
+    int activeFirst, activeLast;  // -1: a shape-only part
+  };
+  const Case cases[] = {
+      {0, 0, 18, 2, 0, 17},   {3, 0, 18, 2, 0, 17},  {4, 0, 101, 0, -1, -1},
+      {5, 0, 190, 0, -1, -1}, {6, 0, 74, 2, 0, 73},  {6, 131, 74, 2, 0, 73},
+      {7, 132, 98, 2, 36, 59}, {8, 0, 74, 0, -1, -1}, {11, 12, 164, 1, 98, 163},
+      {12, 0, 74, 0, -1, -1}, {13, 13, 188, 1, 98, 121},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("part " + std::to_string(c.part) + " kind " + std::to_string(c.modelKind));
+    ZEPShapeModelSearch engine;
+    engine.profileMode = 2;
+    engine.modelKind = c.modelKind;
+    engine.LoadModelPart(mainPath_.c_str(), c.part, false);
+    EXPECT_EQ(engine.coordCount, 2 * c.points);
+    EXPECT_EQ(engine.partKind, c.kind);
+    if (c.activeFirst < 0) continue;
+    // Exactly the searched points are flagged active.
+    int active = 0;
+    const int rows = engine.contourCount;
+    for (int r = 0; r < rows; ++r) {
+      for (int j = 0; j < engine.contourCapacity; ++j) {
+        const float point = engine.contourPoints.Data()[r + rows * j];
+        const bool on = engine.contourPointActive.Data()[r + rows * j] == 1.0f;
+        if (point < 1.0f) continue;
+        EXPECT_EQ(on, point - 1 >= c.activeFirst && point - 1 <= c.activeLast) << point;
+        active += on ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(active, c.activeLast - c.activeFirst + 1);
+  }
+}
+
+// The 74-point jets: the centre score reads example 156, and example 0 of
+// level 0 is the first person's jet at its true point in the working frame.
+TEST_F(TrainedAutoModels, FaceJetsHoldTheTrueJets) {
+  ZEPShapeModelSearch engine;
+  engine.profileMode = 2;
+  engine.LoadModelPart(mainPath_.c_str(), 6, false);
+  engine.TransposeJetTables();
+  ASSERT_GE(engine.exampleJetCount, modeltrain::kMinFace74Examples);
+  ASSERT_GE(engine.jetTableA.Extent(4), modeltrain::kFace74Levels);
+  const modeltrain::TrainingPicture picture(kFirstSeed);
+  modeltrain::AutoShapes shapes;
+  std::string error;
+  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
+  QV_GaussianPyramid working;
+  modeltrain::BuildWorkingPyramid(picture, shapes, modeltrain::kFace74Levels, working);
+  const std::vector<modeltrain::ContourRow>& rows = modeltrain::AutoContours(modeltrain::kAuto74);
+  for (int level : {0, 4}) {
+    std::vector<float> xs, ys, tx, ty;
+    modeltrain::ShapeAtLevel(shapes.working74, level, rows, &xs, &ys, &tx, &ty);
+    const int point = rows[4].points[2];  // a nose point
+    ZEPGaborFilterBank bank;
+    bank.levelCount = 1;
+    bank.ComputeJet(*working.GetLevelAsLuminance(level), TruncatePixel(xs[point] + 0.5f),
+                    TruncatePixel(ys[point] + 0.5f));
+    for (int m = 0; m < 8; ++m) {
+      // Working order: (component, example, point, contour, level).
+      EXPECT_EQ(At(engine.jetTableA, m, 0, 2, 4, level), bank.magnitudes[m]);
+      EXPECT_EQ(At(engine.jetTableB, m, 0, 2, 4, level), bank.phases[m]);
+    }
+  }
+  // The mean shape lies in the working frame: the eyes above the nose,
+  // around the face box's centre.
+  EXPECT_NEAR(engine.meanX.data[0] + engine.meanX.data[18], 2 * 375.5f, 40.0f);
+  EXPECT_LT(engine.meanY.data[0], engine.meanY.data[40]);
+}
+
+TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {
+  ZEPShapeModelSearch face98;
+  face98.profileMode = 2;
+  face98.modelKind = 132;
+  face98.LoadModelPart(mainPath_.c_str(), 7, false);
+  ASSERT_EQ(face98.landmarkJetsA.Count(), face98.contourCount);
+  EXPECT_EQ(face98.exampleJetCount, kRenders);
+  EXPECT_TRUE(LandmarkJetsCover(face98.landmarkJetsA.Table(6), face98.landmarkJetsB.Table(6), 1,
+                                13, kRenders));
+
+  ZEPShapeModelSearch colour;
+  colour.profileMode = 2;
+  colour.modelKind = 12;
+  colour.LoadModelPart(mainPath_.c_str(), 11, false);
+  const int outline = colour.contourCount - 1;
+  const QVFloatArray6D& t = colour.landmarkTables.Table(outline);
+  EXPECT_EQ(t.Extent(0), modeltrain::kColourProfileLength);
+  EXPECT_EQ(t.Extent(1), kRenders);
+  EXPECT_EQ(t.Extent(2), 66);
+  EXPECT_EQ(t.Extent(3), modeltrain::kColourProfileLevels);
+  // Example 0 at level 1 is the first person's profile at its true point.
+  const modeltrain::TrainingPicture picture(kFirstSeed);
+  modeltrain::AutoShapes shapes;
+  std::string error;
+  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
+  QV_GaussianPyramid detail;
+  modeltrain::BuildDetailPyramid(picture, shapes, modeltrain::kFace98Levels, detail);
+  std::vector<float> xs, ys, tx, ty;
+  modeltrain::ShapeAtLevel(shapes.detail164, 1, modeltrain::AutoContours(modeltrain::kAuto164),
+                           &xs, &ys, &tx, &ty);
+  std::vector<float> profile(modeltrain::kColourProfileLength);
+  const int point = 119;  // "FB  "
+  SamplePointProfile(*detail.GetLevel(1), xs[point], ys[point], tx[point], ty[point], 2,
+                     modeltrain::kColourProfileLength, 0, true, profile.data());
+  for (int i = 0; i < modeltrain::kColourProfileLength; ++i) {
+    EXPECT_EQ(At(t, i, 0, point - 98, 1, 0), profile[i]) << i;
+  }
+}
+
+TEST_F(TrainedAutoModels, MatricesHaveTheLocatorShapes) {
+  ZEPShapeModelSearch engine;
+  engine.LoadLandmarkModel(mainPath_.c_str(), false);
+  for (int m : {0, 1, 4}) {
+    EXPECT_EQ(engine.extraMatrices[m].Rows(), 16);
+    EXPECT_EQ(engine.extraMatrices[m].Cols(), 3564);
+  }
+  for (int m : {8, 9, 12, 13}) EXPECT_EQ(engine.extraMatrices[m].Cols(), 16);
+}
+
+TEST_F(TrainedAutoModels, AppearanceEnginesHaveTheSubPartSizes) {
+  ZEPShapeModelSearch engines[6];
+  engines[0].LoadAppearanceModels(facePath_.c_str(), engines, 6);
+  const std::vector<std::vector<int>> sizes = {{12, 3, 3}, {12, 3, 3}, {12, 12},
+                                               {5, 5, 4, 4}, {10}, {10}};
+  for (int e = 0; e < 6; ++e) {
+    SCOPED_TRACE("engine " + std::to_string(e));
+    const ZEPShapeModelSearch& a = engines[e];
+    ASSERT_EQ(a.contourCount, static_cast<int>(sizes[e].size()));
+    for (int r = 0; r < a.contourCount; ++r) {
+      EXPECT_EQ(a.contourLengths.data[r], static_cast<float>(sizes[e][r]));
+    }
+    EXPECT_EQ(a.exampleLevelCount, modeltrain::kPartProfileLevels);
+    EXPECT_EQ(a.exampleLength % 2, 1);
+    EXPECT_LE(a.exampleLength, 19);
+    EXPECT_EQ(a.exampleCount, kRenders);
+    // Every profile of level 2 was sampled (normalised: not all zero).
+    float sum = 0.0f;
+    for (int i = 0; i < a.exampleLength; ++i) {
+      sum += std::fabs(At(a.profileExamples, 2, a.contourCount - 1, sizes[e].back() - 1, i, 0));
+    }
+    EXPECT_GT(sum, 0.0f);
+  }
+
+  ZEPShapeModelSearch chin;
+  chin.LoadAppearanceModelsAlt(chinPath_.c_str(), &chin, 1);
+  chin.TransposeAppearanceTableAlt();
+  ASSERT_EQ(chin.contourCount, 2);
+  ASSERT_GE(chin.contourCapacity, 22);
+  const QVFloatArray6D& t = chin.profileExamplesB;
+  ASSERT_EQ(t.Extent(0), chin.exampleLengthB);
+  // The R + G + B windows are scaled so that their kept samples sum to the
+  // edge matcher's profile length.
+  for (int side = 0; side < 2; ++side) {
+    float sum = 0.0f;
+    for (int q = 0; q < chin.exampleLengthB; ++q) sum += At(t, q, 0, side == 0 ? 12 : 9, side, 1);
+    EXPECT_NEAR(sum, 19.0f, 1e-3f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The models of the automatic front analysis, trained on rendered synthetic
+// persons: the automatic main model file "90011" (parts 0-5 those of the
+// guided file, part 6 the 74-point face with model-wide jets in the working
+// frame, part 7 the 98-point face with per-contour jets in the detail frame,
+// parts 11 and 13 the 164- and 188-point colour models with per-contour
+// grey-derivative profiles, kind-0 placeholders for parts 8, 9, 10 and 12,
+// placeholder locator matrices), the six per-part appearance engines
+// "90013" and the chin appearance engine "90014".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modeltrain/front_models.h"
+
+namespace modeltrain {
+
+constexpr const char* kMainModelAutoCode = "90011";
+constexpr const char* kMainModelAutoFile = "model_front_auto.bin";
+constexpr const char* kFaceAppearanceCode = "90013";
+constexpr const char* kFaceAppearanceFile = "appearance_face.bin";
+constexpr const char* kChinAppearanceCode = "90014";
+constexpr const char* kChinAppearanceFile = "appearance_chin.bin";
+
+struct AutoModelFiles {
+  std::vector<uint8_t> mainModel;       // "90011"
+  std::vector<uint8_t> faceAppearance;  // "90013"
+  std::vector<uint8_t> chinAppearance;  // "90014"
+};
+
+// Model part numbers and their settings as the automatic analysis reads them.
+constexpr int kAutoPartCount = 14;
+constexpr int kAutoMatrixCount = 14;
+constexpr int kFace74Levels = 5;           // jets of working-frame levels 0-4
+constexpr int kMinFace74Examples = 157;    // the centre score reads example 156
+constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3
+constexpr int kColourProfileLength = 19;   // parts 11 and 13
+constexpr int kColourProfileLevels = 2;    // detail-frame levels 0-1
+constexpr int kPartProfileLength = 15;     // "90013", odd and at most 19
+constexpr int kPartProfileLevels = 3;      // levels 0-2
+constexpr int kChinWindowLength = 15;      // "90014"
+constexpr int kChinPositions = 22;
+
+// Trains the three files on the same persons as `options` names; `guided`
+// is the guided training of those options (parts 0-5 are copied from it).
+bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles& guided,
+                     AutoModelFiles* files, std::string* error);
+
+}  // namespace modeltrain

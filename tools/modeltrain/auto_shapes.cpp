@@ -1,0 +1,272 @@
+#include "modeltrain/auto_shapes.h"
+
+#include <cmath>
+
+#include "arraylib/polyline_resampling.h"
+#include "foundation/qv_matrix.h"
+#include "shapemodel/contour_normals.h"
+#include "shapemodel/shape_model_search.h"
+
+namespace modeltrain {
+
+namespace {
+
+// Indices of the 190-point full face list (the head set, then the feature
+// set from 89 on).
+constexpr int kFeature = 89;
+constexpr int kFT = 0, kFB = 1, kFR1 = 2, kFR3 = 3, kFL1 = 6, kFL3 = 7, kFHR = 17, kFHL = 18;
+constexpr int kJW22 = kFeature + 94, kJW23 = kFeature + 98;
+constexpr float kWorkingOffset = 200.0f;  // working = patch + 200
+
+std::vector<int> Run(int first, int last, int offset = 0) {
+  std::vector<int> out;
+  const int step = first <= last ? 1 : -1;
+  for (int k = first; k != last + step; k += step) out.push_back(k + offset);
+  return out;
+}
+
+std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The polyline through the listed full-face points resampled to `count`
+// points evenly spaced along it (both ends included).
+void Resampled(const std::vector<double>& fx, const std::vector<double>& fy,
+               const std::vector<int>& chain, int count, std::vector<double>* xs,
+               std::vector<double>* ys) {
+  QV_MATRIX polyline(static_cast<int>(chain.size()), 2);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    polyline(static_cast<int>(i), 0) = static_cast<float>(fx[static_cast<size_t>(chain[i])]);
+    polyline(static_cast<int>(i), 1) = static_cast<float>(fy[static_cast<size_t>(chain[i])]);
+  }
+  QV_MATRIX samples;
+  ResampleByCount(polyline, static_cast<float>(count), samples);
+  xs->clear();
+  ys->clear();
+  for (int i = 0; i < samples.Rows(); ++i) {
+    xs->push_back(samples(i, 0));
+    ys->push_back(samples(i, 1));
+  }
+}
+
+// Appends samples first .. last - 1 of a resampled chain.
+void AppendSamples(const std::vector<double>& fx, const std::vector<double>& fy,
+                   const std::vector<int>& chain, int count, int first, int last,
+                   std::vector<double>* xs, std::vector<double>* ys) {
+  std::vector<double> rx, ry;
+  Resampled(fx, fy, chain, count, &rx, &ry);
+  for (int i = first; i < last && i < static_cast<int>(rx.size()); ++i) {
+    xs->push_back(rx[static_cast<size_t>(i)]);
+    ys->push_back(ry[static_cast<size_t>(i)]);
+  }
+}
+
+// Midpoints of consecutive samples of a chain resampled to count + 1.
+void AppendMidpoints(const std::vector<double>& fx, const std::vector<double>& fy,
+                     const std::vector<int>& chain, int count, std::vector<double>* xs,
+                     std::vector<double>* ys) {
+  std::vector<double> rx, ry;
+  Resampled(fx, fy, chain, count + 1, &rx, &ry);
+  for (size_t i = 0; i + 1 < rx.size(); ++i) {
+    xs->push_back(0.5 * (rx[i] + rx[i + 1]));
+    ys->push_back(0.5 * (ry[i] + ry[i + 1]));
+  }
+}
+
+// The 188 points in photo pixels: the eyes, mouth and nose of the feature
+// set (0-77), the right outline from "FR3 " down to "FB  " (78-87) and the
+// left one from "FL3 " towards it (88-97); the top of the head, 12 points
+// from "FHR " to "FT  " and 12 on to "FHL " (98-121); the face outline, a
+// closed loop from "FR3 " (122) over "JW22" (131), "FB  " (143), "JW23"
+// (156) and "FL3 " (165) up over the forehead back towards "FR3 ".
+bool FullShape(const TrainingPicture& picture, std::vector<double>* xs, std::vector<double>* ys,
+               std::string* error) {
+  std::vector<double> fx, fy;
+  if (!picture.ListPositions(synth::ModelPointList::kFullFace, &fx, &fy, error)) return false;
+  xs->clear();
+  ys->clear();
+  for (int i = 0; i < 78; ++i) {
+    xs->push_back(fx[static_cast<size_t>(kFeature + i)]);
+    ys->push_back(fy[static_cast<size_t>(kFeature + i)]);
+  }
+  const int jaw = kFeature + 81;  // "FR3 ", three places, "FB  ", three places, "FL3 "
+  AppendSamples(fx, fy, Run(jaw, jaw + 4), 10, 0, 10, xs, ys);
+  AppendSamples(fx, fy, Run(jaw + 8, jaw + 4), 11, 0, 10, xs, ys);
+  AppendMidpoints(fx, fy, {kFHR, kFT}, 12, xs, ys);
+  AppendMidpoints(fx, fy, {kFT, kFHL}, 12, xs, ys);
+  AppendSamples(fx, fy, {kFR3, kJW22}, 10, 0, 9, xs, ys);
+  AppendSamples(fx, fy, {kJW22, kFB}, 13, 0, 12, xs, ys);
+  AppendSamples(fx, fy, {kFB, kJW23}, 14, 0, 13, xs, ys);
+  AppendSamples(fx, fy, {kJW23, kFL3}, 10, 0, 9, xs, ys);
+  AppendSamples(fx, fy, {kFL3, kFL1, kFHL, kFT, kFHR, kFR1, kFR3}, 24, 0, 23, xs, ys);
+  if (xs->size() != static_cast<size_t>(kAuto188)) {
+    *error = "the automatic shape does not have 188 points";
+    return false;
+  }
+  return true;
+}
+
+std::vector<float> Selected(const QVFloatVector& x, const QVFloatVector& y,
+                            const std::vector<int>& indices) {
+  const size_t n = indices.size();
+  std::vector<float> shape(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    shape[i] = x.data[indices[i]];
+    shape[n + i] = y.data[indices[i]];
+  }
+  return shape;
+}
+
+void BuildPyramid(QV_Bitmap& image, int levels, QV_GaussianPyramid& pyramid) {
+  pyramid.Release();
+  pyramid.SetSourceCopy(image);
+  pyramid.SetMaxLevels(levels);
+  pyramid.SetAverageSubsampling(true);
+  const float taps[5] = {0.0544887f, 0.2442013f, 0.4026199f, 0.2442013f, 0.0544887f};
+  pyramid.SetKernel(taps, 5);
+  pyramid.BuildLevels(false);
+}
+
+}  // namespace
+
+const std::vector<ContourRow>& AutoContours(int points) {
+  // The eyes (lids and iris rings), the mouth (its line, the inner lower
+  // lip, the outer lips), the nose, the two lower outlines.
+  static const std::vector<ContourRow> eyes = {
+      {Run(0, 11), false}, {Run(12, 17), false}, {Run(18, 29), false}, {Run(30, 35), false}};
+  static const std::vector<ContourRow> nose74 = {
+      {Run(36, 40), true}, {Run(41, 45), true}, {Joined(Run(50, 53), Run(49, 46)), true}};
+  static const std::vector<ContourRow> rows74 = [] {
+    std::vector<ContourRow> rows = eyes;
+    rows.insert(rows.end(), nose74.begin(), nose74.end());
+    rows.push_back({Run(54, 63), true});
+    rows.push_back({Run(64, 73), true});
+    return rows;
+  }();
+  static const std::vector<ContourRow> rows98 = [] {
+    std::vector<ContourRow> rows = eyes;
+    rows.push_back({Run(11, 7, 36), true});
+    rows.push_back({Run(19, 23, 36), true});
+    rows.push_back({Joined(Run(0, 6, 36), Run(18, 12, 36)), false});
+    for (const ContourRow& row : nose74) {
+      ContourRow moved = row;
+      for (int& p : moved.points) p += 24;
+      rows.push_back(moved);
+    }
+    rows.push_back({Run(78, 87), true});
+    rows.push_back({Run(88, 97), true});
+    return rows;
+  }();
+  static const std::vector<ContourRow> rows164 = [] {
+    std::vector<ContourRow> rows = rows98;
+    rows.push_back({Run(98, 163), false});
+    return rows;
+  }();
+  static const std::vector<ContourRow> rows188 = [] {
+    std::vector<ContourRow> rows = rows98;
+    rows.push_back({Run(98, 121), true});
+    rows.push_back({Run(122, 187), false});
+    return rows;
+  }();
+  switch (points) {
+    case kAuto74: return rows74;
+    case kAuto98: return rows98;
+    case kAuto164: return rows164;
+    default: break;
+  }
+  return rows188;
+}
+
+bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std::string* error) {
+  std::vector<double> px, py;
+  if (!FullShape(picture, &px, &py, error)) return false;
+  double rx, ry, lx, ly, bx, by;
+  if (!picture.Point("EYR3", &rx, &ry) || !picture.Point("EYL3", &lx, &ly) ||
+      !picture.Point("FB", &bx, &by)) {
+    *error = "the picture lacks an eye corner or the chin";
+    return false;
+  }
+  const float cx = static_cast<float>(0.5 * (rx + lx));
+  shapes->box[0] = cx;
+  shapes->box[1] = cx;
+  shapes->box[2] = static_cast<float>(0.5 * (ry + ly));
+  shapes->box[3] = static_cast<float>(by);
+  const float* b = shapes->box;
+  QVFloatVector x(kAuto188, false), y(kAuto188, false);
+  for (int i = 0; i < kAuto188; ++i) {
+    x.data[i] = static_cast<float>(px[static_cast<size_t>(i)]);
+    y.data[i] = static_cast<float>(py[static_cast<size_t>(i)]);
+  }
+  ZEPShapeModelSearch frames;
+  frames.PhotoToPatch(x, y, b[0], b[2], b[1], b[3]);
+  for (int i = 0; i < kAuto188; ++i) {
+    x.data[i] += kWorkingOffset;
+    y.data[i] += kWorkingOffset;
+  }
+  shapes->working74 = Selected(x, y, Joined(Run(0, 35), Run(60, 97)));
+  shapes->eyeCorners[0] = x.data[24];
+  shapes->eyeCorners[1] = y.data[24];
+  shapes->eyeCorners[2] = x.data[0];
+  shapes->eyeCorners[3] = y.data[0];
+  const float* e = shapes->eyeCorners;
+  frames.WorkingToDetailPatch(x, y, e[0], e[1], e[2], e[3]);
+  shapes->detail98 = Selected(x, y, Run(0, 97));
+  shapes->detail164 = Selected(x, y, Joined(Run(0, 97), Run(122, 187)));
+  shapes->detail188 = Selected(x, y, Run(0, 187));
+  return true;
+}
+
+void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+                         QV_GaussianPyramid& pyramid) {
+  QV_Bitmap image;
+  image = picture.Photo();
+  const float* b = shapes.box;
+  ZEPShapeModelSearch().ResampleWorkingImage(image, b[0], b[2], b[1], b[3]);
+  BuildPyramid(image, levels, pyramid);
+}
+
+void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+                        QV_GaussianPyramid& pyramid) {
+  QV_Bitmap image;
+  image = picture.Photo();
+  const float* b = shapes.box;
+  const float* e = shapes.eyeCorners;
+  ZEPShapeModelSearch().ResampleDetailImage(image, b[0], b[2], b[1], b[3], e[0], e[1], e[2], e[3]);
+  BuildPyramid(image, levels, pyramid);
+}
+
+void ShapeAtLevel(const std::vector<float>& shape, int level, const std::vector<ContourRow>& rows,
+                  std::vector<float>* xs, std::vector<float>* ys, std::vector<float>* tx,
+                  std::vector<float>* ty) {
+  const size_t n = shape.size() / 2;
+  const float s = std::ldexp(1.0f, level);
+  const float offset = -(s - 1.0f) / (2.0f * s);
+  xs->assign(n, 0.0f);
+  ys->assign(n, 0.0f);
+  tx->assign(n, 1.0f);
+  ty->assign(n, 0.0f);
+  std::vector<bool> done(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    (*xs)[i] = shape[i] * (1.0f / s) + offset;
+    (*ys)[i] = shape[n + i] * (1.0f / s) + offset;
+  }
+  for (const ContourRow& row : rows) {
+    const int32_t m = static_cast<int32_t>(row.points.size());
+    QVFloatVector rx(m, false), ry(m, false), ax, ay, bx, by, rtx, rty;
+    for (int32_t j = 0; j < m; ++j) {
+      rx.data[j] = (*xs)[static_cast<size_t>(row.points[j])];
+      ry.data[j] = (*ys)[static_cast<size_t>(row.points[j])];
+    }
+    ContourNormals(rx, ry, ax, ay, bx, by, rtx, rty, 1.0f, row.open ? 1 : 0);
+    for (int32_t j = 0; j < m; ++j) {
+      const size_t p = static_cast<size_t>(row.points[j]);
+      if (done[p]) continue;
+      done[p] = true;
+      (*tx)[p] = rtx.data[j];
+      (*ty)[p] = rty.data[j];
+    }
+  }
+}
+
+}  // namespace modeltrain

@@ -248,8 +248,9 @@ class ZEPColourModelFitter : public PoolObject {
   // whole number (b at least 1, searchHalfWidth 0 .. 1000), or profile cells
   // of sampleCount outside 1 .. b (feature types 2, 5; at least 1 for types
   // 1, 4); ZEP_ERR_INVALID_STATE without a pyramid holding the levels
-  // searched or with a bandHalfWidth outside 0 .. 1000; ZEP_ERR_SIZE_MISMATCH for a model, contour table, profile
-  // cell table or pinned point that does not fit. When the job's error code
+  // searched or with a bandHalfWidth outside 0 .. 1000;
+  // ZEP_ERR_SIZE_MISMATCH for a model, contour table, profile cell table or
+  // pinned point that does not fit. When the job's error code
   // is set at an iteration's checkpoint it returns at once. The argument is
   // not read.
   void Search(int32_t);

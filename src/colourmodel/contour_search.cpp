@@ -151,33 +151,6 @@ void CheckSearchInputs(const ZEPColourModelFitter& f, const LineGeometry& g) {
   }
 }
 
-// Element (i0, .., i5) of a table, first index fastest.
-float TableAt(const QVFloatArray6D& t, int32_t i0, int32_t i1, int32_t i2, int32_t i3, int32_t i4,
-              int32_t i5) {
-  const int64_t index =
-      i0 + static_cast<int64_t>(t.Extent(0)) *
-               (i1 + static_cast<int64_t>(t.Extent(1)) *
-                         (i2 + static_cast<int64_t>(t.Extent(2)) *
-                                   (i3 + static_cast<int64_t>(t.Extent(3)) *
-                                             (i4 + static_cast<int64_t>(t.Extent(4)) * i5))));
-  return t.Data()[index];
-}
-
-// The 2 x 2 profile cells of (level, contour, slot) for every profile sample
-// i: inverse covariance row k, column j at inv[4i + 2j + k], mean component
-// j at mean[2i + j].
-void ReadProfileCell(const ZEPColourModelFitter& f, int32_t level, int32_t contour, int32_t slot,
-                     QVFloatVector& inv, QVFloatVector& mean) {
-  for (int32_t i = 0; i < f.sampleCount; ++i) {
-    for (int32_t j = 0; j < 2; ++j) {
-      for (int32_t k = 0; k < 2; ++k) {
-        inv.data[4 * i + 2 * j + k] = TableAt(f.profileInvCov, level, contour, slot, i, k, j);
-      }
-      mean.data[2 * i + j] = TableAt(f.profileMeanTable, level, contour, slot, i, j, 0);
-    }
-  }
-}
-
 // The working state of one search call.
 class ContourSearchRun {
  public:
@@ -341,7 +314,8 @@ void ContourSearchRun::SearchContours(int32_t j, float f, const QV_Bitmap& image
                    static_cast<float>(g_.S), static_cast<int32_t>(fit.contourOpen.data[c]));
     for (int32_t k = 0; k < length; ++k) {
       if (fit.UsesProfileCell(k)) {
-        ReadProfileCell(fit, j, c, k, cellInv_, cellMean_);
+        fit.GetProfileCell(cellInv_, cellMean_, fit.cellCols, fit.cellRows, j, c, k,
+                           fit.profileInvCov, fit.profileMeanTable);
       }
       float x = 0.0f, y = 0.0f, cost = 0.0f;
       SearchPoint(image, k, &x, &y, &cost);

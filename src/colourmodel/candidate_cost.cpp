@@ -16,8 +16,8 @@ constexpr int32_t kLastMiddlePosition = 30;
 // (z - mu)^T Q (z - mu) of sample `cell` of a profile cell, Q(k, j) at
 // invCov[4 cell + 2 j + k]; capped at 12 (a value that is not a number
 // counts as 12).
-float CellDistance(const QVFloatVector& invCov, const QVFloatVector& means, int32_t cell,
-                   float zr, float zg) {
+float CellDistance(const QVFloatVector& invCov, const QVFloatVector& means, int32_t cell, float zr,
+                   float zg) {
   const float* q = invCov.data + 4 * cell;
   const float d0 = zr - means.data[2 * cell];
   const float d1 = zg - means.data[2 * cell + 1];

@@ -169,6 +169,9 @@ class ContourSearchRun {
   // Reads line l of the band of contour slot k into lineR, lineG, lineB and
   // its chromaticity.
   void ReadLine(const QV_Bitmap& image, int32_t k, int32_t l);
+  // Sample i of band line l of slot k: line[S - q] = P + (q / S)(inner - P),
+  // line[S + q] = P + (q / S)(outer - P), moved l pixels along the tangent.
+  void LinePoint(int32_t k, int32_t l, int32_t i, float* x, float* y) const;
   void FitShape();
   void Statistics();
 
@@ -190,8 +193,7 @@ class ContourSearchRun {
 
 ContourSearchRun::ContourSearchRun(ZEPColourModelFitter& fitter, const LineGeometry& g)
     : fitter_(fitter), g_(g), n_(fitter.coordCount / 2), pinned_(fitter.usePinnedPoints == 1) {
-  for (QVFloatVector* v : {&hX_, &hY_, &cX_, &cY_, &tX_, &tY_, &weights_, &dX_, &dY_, &lX_,
-                           &lY_}) {
+  for (QVFloatVector* v : {&hX_, &hY_, &cX_, &cY_, &tX_, &tY_, &weights_, &dX_, &dY_, &lX_, &lY_}) {
     v->Resize(n_, true);
   }
   const int32_t line = 2 * g_.S + 1;
@@ -235,19 +237,22 @@ void ContourSearchRun::Place() {
   }
 }
 
+void ContourSearchRun::LinePoint(int32_t k, int32_t l, int32_t i, float* x, float* y) const {
+  const bool inner = i < g_.S;
+  const float t = static_cast<float>(inner ? g_.S - i : i - g_.S) / static_cast<float>(g_.S);
+  const float endX = inner ? innerX_.data[k] : outerX_.data[k];
+  const float endY = inner ? innerY_.data[k] : outerY_.data[k];
+  const float shift = static_cast<float>(l);
+  *x = px_.data[k] + t * (endX - px_.data[k]) + shift * tangentX_.data[k];
+  *y = py_.data[k] + t * (endY - py_.data[k]) + shift * tangentY_.data[k];
+}
+
 void ContourSearchRun::ReadLine(const QV_Bitmap& image, int32_t k, int32_t l) {
-  const float x = px_.data[k], y = py_.data[k];
-  const float shiftX = static_cast<float>(l) * tangentX_.data[k];
-  const float shiftY = static_cast<float>(l) * tangentY_.data[k];
-  const float S = static_cast<float>(g_.S);
   for (int32_t i = 0; i <= 2 * g_.S; ++i) {
-    // line[S - k] = P + (k / S)(inner - P), line[S + k] = P + (k / S)(outer - P).
-    const bool inner = i < g_.S;
-    const float t = static_cast<float>(inner ? g_.S - i : i - g_.S) / S;
-    const float endX = inner ? innerX_.data[k] : outerX_.data[k];
-    const float endY = inner ? innerY_.data[k] : outerY_.data[k];
-    const float sx = std::floor(x + t * (endX - x) + shiftX + 0.5f);
-    const float sy = std::floor(y + t * (endY - y) + shiftY + 0.5f);
+    float x = 0.0f, y = 0.0f;
+    LinePoint(k, l, i, &x, &y);
+    const float sx = std::floor(x + 0.5f);
+    const float sy = std::floor(y + 0.5f);
     const uint8_t* p = kOutsidePixel;
     if (std::fabs(sx) < kIntRange && std::fabs(sy) < kIntRange) {
       p = image.PixelAt(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
@@ -256,7 +261,7 @@ void ContourSearchRun::ReadLine(const QV_Bitmap& image, int32_t k, int32_t l) {
     lineG_.data[i] = static_cast<float>(p[1]);
     lineB_.data[i] = static_cast<float>(p[0]);
   }
-  ProfileToChroma(lineR_, lineG_, lineB_, lineChR_, lineChG_, lineChB_, S);
+  ProfileToChroma(lineR_, lineG_, lineB_, lineChR_, lineChG_, lineChB_, static_cast<float>(g_.S));
 }
 
 void ContourSearchRun::SearchPoint(const QV_Bitmap& image, int32_t k, float* x, float* y,
@@ -274,8 +279,8 @@ void ContourSearchRun::SearchPoint(const QV_Bitmap& image, int32_t k, float* x, 
         winChR_.data[i] = lineChR_.data[m + i];
         winChG_.data[i] = lineChG_.data[m + i];
       }
-      costs_.data[m] = fitter_.CandidateCost(winChR_, winChG_, k, b, cellInv_, cellMean_,
-                                             winR_, winG_, winB_);
+      costs_.data[m] =
+          fitter_.CandidateCost(winChR_, winChG_, k, b, cellInv_, cellMean_, winR_, winG_, winB_);
     }
     const IndexedFloat least = costs_.Min();
     const int32_t m = costs_.AllNear(kEqualCost) ? costs_.Middle().index : least.index;
@@ -284,15 +289,7 @@ void ContourSearchRun::SearchPoint(const QV_Bitmap& image, int32_t k, float* x, 
   }
   const IndexedFloat least = lineBest_.Min();
   const int32_t line = lineBest_.AllNear(kEqualCost) ? g_.w : least.index;
-  const int32_t sample = bestSample[line];
-  const float l = static_cast<float>(line - g_.w);
-  const bool inner = sample < g_.S;
-  const float t = static_cast<float>(inner ? g_.S - sample : sample - g_.S) /
-                  static_cast<float>(g_.S);
-  const float endX = inner ? innerX_.data[k] : outerX_.data[k];
-  const float endY = inner ? innerY_.data[k] : outerY_.data[k];
-  *x = px_.data[k] + t * (endX - px_.data[k]) + l * tangentX_.data[k];
-  *y = py_.data[k] + t * (endY - py_.data[k]) + l * tangentY_.data[k];
+  LinePoint(k, line - g_.w, bestSample[line], x, y);
   *cost = least.value;
 }
 

@@ -85,10 +85,9 @@ void ZEPColourModelFitter::SetNormalisation(float ax, float ay, float bx, float 
   normCentreY = r.centreY;
 }
 
-void ZEPColourModelFitter::NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, float ax,
-                                          float ay, float bx, float by, int32_t, float target,
-                                          int32_t left, int32_t right, int32_t top,
-                                          int32_t bottom) {
+void ZEPColourModelFitter::NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, float ax, float ay,
+                                          float bx, float by, int32_t, float target, int32_t left,
+                                          int32_t right, int32_t top, int32_t bottom) {
   const FrameRecord r = FrameFromPoints(ax, ay, bx, by, target);
   const int64_t width = static_cast<int64_t>(left) + right + 1;
   const int64_t height = static_cast<int64_t>(top) + bottom + 1;
@@ -151,8 +150,8 @@ void ZEPColourModelFitter::NormalisedToPhoto(const float* src, float* dst, int32
 }
 
 void ZEPColourModelFitter::WarpMaskToPhoto(const QV_AlphaBitmap& mask, QV_AlphaBitmap& out,
-                                           const QV_Bitmap& photo, int32_t offsetX,
-                                           int32_t offsetY, int32_t level) const {
+                                           const QV_Bitmap& photo, int32_t offsetX, int32_t offsetY,
+                                           int32_t level) const {
   if (level < 0 || level > kMaxMaskLevel) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   if (!(normScale > 0.0f) || !std::isfinite(normScale) || !(std::fabs(normCentreX) < kIntRange) ||
       !(std::fabs(normCentreY) < kIntRange)) {

@@ -45,8 +45,8 @@ void ZEPColourModelFitter::FitBilinearWarp(const QVFloatVector& sourceX,
 }
 
 void ZEPColourModelFitter::FitRadialWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
-                                         const QVFloatVector& targetX,
-                                         const QVFloatVector& targetY, QV_MATRIX& coefficients) {
+                                         const QVFloatVector& targetX, const QVFloatVector& targetY,
+                                         QV_MATRIX& coefficients) {
   ShapeSearchHolder holder;
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   holder.engine->FitRadialWarp(sourceX, sourceY, targetX, targetY, coefficients);

@@ -20,7 +20,7 @@ constexpr int32_t kExampleJoinPoint = 87;
 constexpr int32_t kShapeJoinPoint = 91;
 
 constexpr int32_t kFirstOutline[] = {6, 7, 8, 9, 0, 10, 11, 87, 88, 89, 90, 12};
-constexpr int32_t kSecondOutline[] = {6, 7, 8, 9, 0, 10, 11, 87, 88, 89, 90, 45,
+constexpr int32_t kSecondOutline[] = {6,  7,  8,  9,  0,  10, 11, 87, 88, 89, 90, 45,
                                       12, 13, 35, 14, 44, 15, 16, 17, 18, 46, 1};
 constexpr int32_t kSnappedPoints[] = {13, 91, 12, 45, 90, 89, 88, 87, 11, 10};
 constexpr int32_t kExamplePoints[] = {0, 9, 8, 7, 6};
@@ -42,8 +42,8 @@ struct ExampleChoice {
 // Checks the shape, the example matrix and the polylines; P, the examples'
 // point count.
 int32_t CheckedPointCount(const QV_MATRIX* polylines, const QVFloatVector& xs,
-                          const QVFloatVector& ys, const QV_MATRIX& examples,
-                          int32_t sampleCount, const Outline& outline) {
+                          const QVFloatVector& ys, const QV_MATRIX& examples, int32_t sampleCount,
+                          const Outline& outline) {
   const int32_t columns = examples.Cols();
   const int32_t points = columns / 2;
   if (columns % 2 != 0 || points < outline.pointsNeeded || xs.count < points ||
@@ -131,8 +131,7 @@ int32_t NearestRow(const QV_MATRIX& rows, int32_t n, float x, float y) {
 }  // namespace
 
 void ZEPColourModelFitter::ResamplePointSubset(const QVFloatVector& shape, QV_MATRIX& out,
-                                               const QVFloatVector& pointNumbers,
-                                               int32_t count) {
+                                               const QVFloatVector& pointNumbers, int32_t count) {
   ShapeSearchHolder holder;
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   holder.engine->ResampleSelectedPoints(shape, out, pointNumbers, count);
@@ -171,8 +170,8 @@ float ZEPColourModelFitter::ChooseExampleShape(const QV_MATRIX* polylines, QVFlo
 
 float ZEPColourModelFitter::ChooseExampleShapeFallback(const QV_MATRIX* polylines,
                                                        QVFloatVector& xs, QVFloatVector& ys,
-                                                       const QV_MATRIX& examples,
-                                                       const QV_MATRIX*, int32_t sampleCount) {
+                                                       const QV_MATRIX& examples, const QV_MATRIX*,
+                                                       int32_t sampleCount) {
   if (examples.Rows() < 1) return kNoResidual;
   const Outline outline{kSecondOutline, static_cast<int32_t>(std::size(kSecondOutline)),
                         kShapeJoinPoint + 1};
@@ -189,8 +188,8 @@ float ZEPColourModelFitter::ChooseExampleShapeFallback(const QV_MATRIX* polyline
   ApplyPose(p, px, py);
   // The blend of the example polyline E (to row g) and the aligned outline Q
   // (from row h).
-  const int32_t h = NearestRow(choice.aligned, n, px.data[kShapeJoinPoint],
-                               py.data[kShapeJoinPoint]);
+  const int32_t h =
+      NearestRow(choice.aligned, n, px.data[kShapeJoinPoint], py.data[kShapeJoinPoint]);
   const int32_t g = NearestRow(example, n, examples(choice.index, kExampleJoinPoint),
                                examples(choice.index, points + kExampleJoinPoint));
   QV_MATRIX hybrid;

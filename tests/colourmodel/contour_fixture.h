@@ -32,9 +32,9 @@ inline void ContourMean(std::vector<float>& x, std::vector<float>& y) {
     const double nose = (t - 0.5) / 0.1;
     const double brow = (t - 0.15) / 0.07;
     const double chin = (t - 0.85) / 0.07;
-    x[i] = static_cast<float>(10.0 * std::sin(3.14159265358979 * t) -
-                              30.0 * std::exp(-nose * nose) - 12.0 * std::exp(-brow * brow) -
-                              12.0 * std::exp(-chin * chin));
+    x[i] =
+        static_cast<float>(10.0 * std::sin(3.14159265358979 * t) - 30.0 * std::exp(-nose * nose) -
+                           12.0 * std::exp(-brow * brow) - 12.0 * std::exp(-chin * chin));
     y[i] = static_cast<float>(5.0 * i);
   }
 }

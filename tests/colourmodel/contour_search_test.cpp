@@ -102,8 +102,8 @@ TEST_F(ContourSearchTest, FindsTheProfileFromAnOffsetStart) {
   // Chromaticity clusters (1, 2), RGB clusters (4, 5), profile cells (at
   // some positions of 1, 2, 4, 5) and contrast (19); every iteration of
   // both levels runs.
-  const Case cases[] = {{1, 8, 0},  {1, -5, -6}, {2, 8, 0},  {2, 0, 8},  {4, -8, 0},
-                        {4, 6, 6},  {5, 8, 3},   {5, -8, 0}, {19, 8, 0}, {19, -5, -6}};
+  const Case cases[] = {{1, 8, 0}, {1, -5, -6}, {2, 8, 0},  {2, 0, 8},  {4, -8, 0},
+                        {4, 6, 6}, {5, 8, 3},   {5, -8, 0}, {19, 8, 0}, {19, -5, -6}};
   for (const Case& c : cases) {
     Reset(c.type, c.ex, c.ey);
     Fitter().convergenceFraction = 2.0f;
@@ -147,8 +147,7 @@ TEST_F(ContourSearchTest, RefusedSettingsAndDataChangeNothing) {
       {"no pyramid", [](ZEPColourModelFitter& f) { f.pyramid = nullptr; }, 2},
       {"level beyond the pyramid", [](ZEPColourModelFitter& f) { f.startLevel = 2; }, 2},
       {"negative band", [](ZEPColourModelFitter& f) { f.bandHalfWidth = -1; }, 2},
-      {"point number 41",
-       [](ZEPColourModelFitter& f) { f.contourPoints.Data()[5] = 41.0f; }, 46},
+      {"point number 41", [](ZEPColourModelFitter& f) { f.contourPoints.Data()[5] = 41.0f; }, 46},
       {"point number 0", [](ZEPColourModelFitter& f) { f.contourPoints.Data()[0] = 0.0f; }, 46},
       {"contour longer than its table",
        [](ZEPColourModelFitter& f) { f.contourLengths.data[0] = 41.0f; }, 46},
@@ -158,8 +157,8 @@ TEST_F(ContourSearchTest, RefusedSettingsAndDataChangeNothing) {
          f.pinnedIndex.data[0] = 40.0f;
        },
        46},
-      {"cells of one level", [](ZEPColourModelFitter& f) { f.profileInvCov.Resize(1, 1, 40, 2, 2, 2); },
-       46},
+      {"cells of one level",
+       [](ZEPColourModelFitter& f) { f.profileInvCov.Resize(1, 1, 40, 2, 2, 2); }, 46},
       {"modes of another length", [](ZEPColourModelFitter& f) { f.modes.Resize(78, 2, true); }, 46},
       {"anchor beyond the points",
        [](ZEPColourModelFitter& f) {
@@ -306,12 +305,12 @@ TEST_F(ContourSearchTest, CandidateCostDispatch) {
   f.regionCounts[2].data[0] = 100.0f;
   f.middleCostSelector = 1;
   f.upperCostSelector = 5;
-  const float chroma = ChromaContourCost(3, r, g, f.chromaInvCov, f.chromaMeans, f.chromaCounts,
-                                         f.chromaUseFlags);
+  const float chroma =
+      ChromaContourCost(3, r, g, f.chromaInvCov, f.chromaMeans, f.chromaCounts, f.chromaUseFlags);
   const float rgb =
       RgbContourCost(3, R, G, B, f.rgbInvCov, f.rgbMeans, f.rgbCounts, f.rgbUseFlags, true);
-  const float region = RgbContourCost(3, R, G, B, f.regionInvCov, f.regionMeans, f.regionCounts,
-                                      nullptr, false);
+  const float region =
+      RgbContourCost(3, R, G, B, f.regionInvCov, f.regionMeans, f.regionCounts, nullptr, false);
   const float contrast = ContrastContourCost(3, R, G, B);
   // Cells: outer matches (0), inner misses (12): 2 x 0 - 12 per use.
   const float cellMean = -12.0f;
@@ -321,11 +320,11 @@ TEST_F(ContourSearchTest, CandidateCostDispatch) {
     float expected;
   };
   const Case cases[] = {
-      {1, 0, chroma},          {1, 19, cellMean}, {4, 20, cellMean},     {4, 21, rgb},
-      {2, 8, cellSamples},     {2, 12, chroma},   {5, 21, cellSamples},  {5, 22, rgb},
-      {0, 3, chroma},          {19, 19, contrast}, {20, 2, contrast},    {3, 16, region},
-      {22, 0, region},         {3, 17, chroma},   {22, 30, chroma},      {3, 31, rgb},
-      {7, 5, 0.0f},            {21, 5, 0.0f},     {23, 5, 0.0f},
+      {1, 0, chroma},      {1, 19, cellMean},  {4, 20, cellMean},    {4, 21, rgb},
+      {2, 8, cellSamples}, {2, 12, chroma},    {5, 21, cellSamples}, {5, 22, rgb},
+      {0, 3, chroma},      {19, 19, contrast}, {20, 2, contrast},    {3, 16, region},
+      {22, 0, region},     {3, 17, chroma},    {22, 30, chroma},     {3, 31, rgb},
+      {7, 5, 0.0f},        {21, 5, 0.0f},      {23, 5, 0.0f},
   };
   for (const Case& c : cases) {
     f.featureType = c.type;

@@ -22,8 +22,9 @@ QV_Bitmap CoordinateImage(int32_t w, int32_t h) {
   QV_Bitmap b(w, h);
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
-      b.SetPixel(x, y, QVPixel{static_cast<uint8_t>(x + y), static_cast<uint8_t>(y),
-                               static_cast<uint8_t>(x)});
+      b.SetPixel(
+          x, y,
+          QVPixel{static_cast<uint8_t>(x + y), static_cast<uint8_t>(y), static_cast<uint8_t>(x)});
     }
   }
   return b;
@@ -69,14 +70,15 @@ TEST(NormalisedFrameTest, DegenerateFramesAreRefusedAndChangeNothing) {
   ZEPColourModelFitter fitter;
   fitter.SetNormalisation(0, 0, 0, 10, 5, 0, 0, 0, 0);
   const float nan = std::nanf("");
-  const float bad[][5] = {{3, 4, 3, 4, 125},    // A = B
-                          {0, 0, 0, 10, 0},     // target 0
-                          {0, 0, 0, 10, -5},    // negative target
-                          {nan, 0, 0, 10, 5},   // not a number
+  const float bad[][5] = {{3, 4, 3, 4, 125},   // A = B
+                          {0, 0, 0, 10, 0},    // target 0
+                          {0, 0, 0, 10, -5},   // negative target
+                          {nan, 0, 0, 10, 5},  // not a number
                           {0, 0, 0, 10, nan}};
   for (const auto& b : bad) {
-    EXPECT_EQ(CaughtCode([&] { fitter.SetNormalisation(b[0], b[1], b[2], b[3], b[4], 0, 0, 0, 0); }),
-              ZEP_ERR_DEGENERATE);
+    EXPECT_EQ(
+        CaughtCode([&] { fitter.SetNormalisation(b[0], b[1], b[2], b[3], b[4], 0, 0, 0, 0); }),
+        ZEP_ERR_DEGENERATE);
     QV_Bitmap dst(3, 3);
     dst.Fill(7);
     const QV_Bitmap src = CoordinateImage(8, 8);

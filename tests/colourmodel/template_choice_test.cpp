@@ -142,8 +142,8 @@ TEST(TemplateChoiceTest, ChoosesTheExampleOfTheSameOutline) {
   QV_MATRIX onlyBent;
   onlyBent.Resize(1, 2 * kPoints, false);
   for (int32_t j = 0; j < 2 * kPoints; ++j) onlyBent(0, j) = set.examples(1, j);
-  const float bent = ZEPColourModelFitter::ChooseExampleShape(&set.first[1], xs, ys, onlyBent,
-                                                              nullptr, kSamples);
+  const float bent =
+      ZEPColourModelFitter::ChooseExampleShape(&set.first[1], xs, ys, onlyBent, nullptr, kSamples);
   EXPECT_GT(bent, 1000.0f);
 }
 
@@ -171,9 +171,8 @@ TEST(TemplateChoiceTest, FallbackRebuildsTheShapeAroundTheExample) {
   QVFloatVector cx(xs), cy(ys);
   cx.data[91] = 200.0f + 0.9f * (xs.data[91] - 200.0f);
   cy.data[91] = 200.0f + 0.9f * (ys.data[91] - 200.0f);
-  const float best = ZEPColourModelFitter::ChooseExampleShapeFallback(set.second, cx, cy,
-                                                                      set.examples, nullptr,
-                                                                      kSamples);
+  const float best = ZEPColourModelFitter::ChooseExampleShapeFallback(
+      set.second, cx, cy, set.examples, nullptr, kSamples);
   EXPECT_LT(best, 0.5f);
   // Point 0 comes from the example row, points 6..9 too (unchanged there).
   EXPECT_NEAR(std::hypot(cx.data[0] - xs.data[0], cy.data[0] - ys.data[0]), 6.0f, 0.05f);
@@ -217,9 +216,8 @@ TEST(TemplateChoiceTest, RefusedInputsLeaveTheShape) {
   QVFloatVector shortX(91, true), shortY(91, true);
   const auto fallback = [&](const QV_MATRIX* lines, QVFloatVector& x, QVFloatVector& y,
                             const QV_MATRIX& ex, int32_t n) {
-    return CaughtCode([&] {
-      ZEPColourModelFitter::ChooseExampleShapeFallback(lines, x, y, ex, nullptr, n);
-    });
+    return CaughtCode(
+        [&] { ZEPColourModelFitter::ChooseExampleShapeFallback(lines, x, y, ex, nullptr, n); });
   };
   EXPECT_EQ(fallback(set.second, xs, ys, narrow, kSamples), ZEP_ERR_SIZE_MISMATCH);
   EXPECT_EQ(fallback(set.second, shortX, shortY, set.examples, kSamples), ZEP_ERR_SIZE_MISMATCH);

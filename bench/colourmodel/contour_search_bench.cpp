@@ -17,7 +17,7 @@ struct UpperProfileSetup {
   UpperProfileSetup(int32_t type, float convergence) {
     qvzep_test::TrueContour(20.0f, 180.0f, 90.0f, trueX, trueY);
     const QV_Bitmap picture = qvzep_test::ContourPicture(trueX, trueY, kFrame, kFrame, 11, 2);
-    qvzep_test::BuildContourPyramid(pyramid, picture, 5);
+    qvzep_test::BuildSearchPyramid(pyramid, picture, 5);
     qvzep_test::LoadContourModel(fitter);
     fitter.pyramid = &pyramid;
     fitter.featureType = type;

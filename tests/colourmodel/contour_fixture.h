@@ -13,6 +13,7 @@
 
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/gaussian_pyramid.h"
+#include "shapemodel/search_fixtures.h"
 #include "support/image_fixtures.h"
 
 namespace qvzep_test {
@@ -107,17 +108,6 @@ inline float RmsDistanceToProfile(const float* x, const float* y, int32_t n,
     sum += best;
   }
   return static_cast<float>(std::sqrt(sum / n));
-}
-
-inline void BuildContourPyramid(QV_GaussianPyramid& pyramid, const QV_Bitmap& image,
-                                int32_t levels) {
-  pyramid.Release();
-  pyramid.SetSourceCopy(image);
-  pyramid.SetMaxLevels(levels);
-  pyramid.SetAverageSubsampling(true);
-  const float taps[5] = {0.0544887f, 0.2442013f, 0.4026199f, 0.2442013f, 0.0544887f};
-  pyramid.SetKernel(taps, 5);
-  pyramid.BuildLevels(false);
 }
 
 // Chromaticity (r, g) of a colour.

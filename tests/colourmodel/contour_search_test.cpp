@@ -36,7 +36,7 @@ class ContourSearchTest : public ::testing::Test {
   // The picture of the true profile with noise of up to +-noise.
   void Paint(int32_t noise) {
     const QV_Bitmap image = qvzep_test::ContourPicture(trueX_, trueY_, 240, 260, 7, noise);
-    qvzep_test::BuildContourPyramid(pyramid_, image, 2);
+    qvzep_test::BuildSearchPyramid(pyramid_, image, 2);
   }
   void TearDown() override {
     ProgressCallback.store(nullptr);

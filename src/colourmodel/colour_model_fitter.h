@@ -177,9 +177,9 @@ class ZEPColourModelFitter : public PoolObject {
   // SetNormalisation, then dst := the (left + right + 1) x (top + bottom + 1)
   // frame image: pixel (j, i) is the bilinear sample of the photo at the
   // photo point of frame point (j - left, i - top); positions on or past the
-  // photo's border copy the nearest pixel one inside it. A frame size below 1
-  // or above 65536 a side raises ZEP_ERR_SIZE_MISMATCH before anything is
-  // written. The int after B is not read.
+  // photo's border copy the nearest pixel one inside it. A negative margin
+  // or a frame above 65536 pixels a side raises ZEP_ERR_SIZE_MISMATCH before
+  // anything is written. The int after B is not read.
   void NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, float ax, float ay, float bx,
                       float by, int32_t, float target, int32_t left, int32_t right, int32_t top,
                       int32_t bottom);

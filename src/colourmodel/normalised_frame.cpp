@@ -2,6 +2,7 @@
 // resampling of the photo into the frame, point transforms both ways and the
 // warp of a frame label mask back to photo geometry.
 #include <cmath>
+#include <initializer_list>
 
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/error_model.h"
@@ -89,13 +90,14 @@ void ZEPColourModelFitter::NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, 
                                           float bx, float by, int32_t, float target, int32_t left,
                                           int32_t right, int32_t top, int32_t bottom) {
   const FrameRecord r = FrameFromPoints(ax, ay, bx, by, target);
-  const int64_t width = static_cast<int64_t>(left) + right + 1;
-  const int64_t height = static_cast<int64_t>(top) + bottom + 1;
-  if (width < 1 || height < 1 || width > kMaxFrameSide || height > kMaxFrameSide) {
-    RaiseError(ZEP_ERR_SIZE_MISMATCH);
+  for (int32_t margin : {left, right, top, bottom}) {
+    if (margin < 0 || margin >= kMaxFrameSide) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   }
+  const int32_t width = left + right + 1;
+  const int32_t height = top + bottom + 1;
+  if (width > kMaxFrameSide || height > kMaxFrameSide) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   SetNormalisation(ax, ay, bx, by, target, 0, 0, 0, 0);
-  dst.Resize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  dst.Resize(width, height);
   if (dst.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   const float c = std::cos(r.angle);
   const float s = std::sin(r.angle);

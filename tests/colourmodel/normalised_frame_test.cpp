@@ -145,14 +145,17 @@ TEST(NormalisedFrameTest, ResampleEdgeCases) {
   const QV_Bitmap empty;
   fitter.NormaliseImage(dst, empty, 0, 0, 0, 8, 0, 8, 1, 1, 1, 1);
   EXPECT_EQ(dst.PixelAt(1, 1)[1], 255);
-  // A frame without pixels, or too large a frame, is refused.
+  // Negative margins (also ones whose sum is a small frame), or too large a
+  // frame, are refused.
   const QV_Bitmap src = CoordinateImage(8, 8);
-  EXPECT_EQ(CaughtCode([&] { fitter.NormaliseImage(dst, src, 0, 0, 0, 8, 0, 8, -1, 0, 0, 0); }),
-            ZEP_ERR_SIZE_MISMATCH);
-  EXPECT_EQ(CaughtCode([&] {
-              fitter.NormaliseImage(dst, src, 0, 0, 0, 8, 0, 8, 2147483647, 2147483647, 0, 0);
-            }),
-            ZEP_ERR_SIZE_MISMATCH);
+  const int32_t margins[][4] = {
+      {-1, 0, 0, 0}, {-2147483000, 2147483000, 0, 0}, {40000, 40000, 0, 0}, {0, 0, 0, 65536}};
+  for (const auto& m : margins) {
+    EXPECT_EQ(CaughtCode([&] {
+                fitter.NormaliseImage(dst, src, 0, 0, 0, 8, 0, 8, m[0], m[1], m[2], m[3]);
+              }),
+              ZEP_ERR_SIZE_MISMATCH);
+  }
 }
 
 TEST(NormalisedFrameTest, MaskWarpedBackToThePhoto) {

@@ -10,9 +10,26 @@
 #include <vector>
 
 #include "foundation/bitmap.h"
+#include "synthhead/camera.h"
+#include "synthhead/head_builder.h"
 #include "synthhead/model_point_dictionary.h"
+#include "synthhead/renderer.h"
+#include "synthhead/synth_random.h"
 
 namespace modeltrain {
+
+using PicturePoints = std::map<std::string, std::pair<double, double>>;
+
+// The head options of the training persons (a coarser mesh and texture
+// than the templates').
+synth::HeadOptions TrainingHeadOptions();
+
+// Renders the head with the camera under a light, an ambient level, a
+// background and a sensor noise drawn from `random`; the photo as the
+// library reads it and the picture positions of the named points.
+synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
+                                       synth::Random& random, uint64_t seed, QV_Bitmap* photo,
+                                       PicturePoints* points);
 
 class TrainingPicture {
  public:
@@ -28,7 +45,7 @@ class TrainingPicture {
 
  private:
   QV_Bitmap photo_;
-  std::map<std::string, std::pair<double, double>> points_;
+  PicturePoints points_;
 };
 
 }  // namespace modeltrain

@@ -205,7 +205,8 @@ TEST_F(TrainedAutoModels, AppearanceEnginesHaveTheSubPartSizes) {
     EXPECT_EQ(a.exampleLevelCount, modeltrain::kPartProfileLevels);
     EXPECT_EQ(a.exampleLength % 2, 1);
     EXPECT_LE(a.exampleLength, 19);
-    EXPECT_EQ(a.exampleCount, kRenders);
+    // As many as the 74-point jets: the matcher pairs example k of both.
+    EXPECT_GE(a.exampleCount, modeltrain::kMinFace74Examples);
     // Every profile of level 2 was sampled (normalised: not all zero).
     float sum = 0.0f;
     for (int i = 0; i < a.exampleLength; ++i) {

@@ -1,6 +1,6 @@
 // eval-models: measures trained front models on held-out synthetic persons.
 //
-//   eval-models MODELDIR [--renders N] [--first-seed S]
+//   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -9,6 +9,12 @@
 // and the fit of part 5 to its pins at their true places. Prints per part
 // the share of pictures whose mean point error stays below 2.5 % of the
 // outer-eye-corner distance D, and the mean error of the part 5 fit in % D.
+// With --models auto it evaluates the automatic models instead ("90011" with
+// "90013"): the 74-point search started 6 px off the true place in the
+// working frame of the face box, and the 98-point step from the 74 true
+// points pinned; it prints the share of renders whose 74-point search ends
+// within 1.5 px RMS and the share whose 98-point step brings the mouth
+// closer than it started, keeping the pinned points.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/auto_evaluation.h"
 #include "modeltrain/front_evaluation.h"
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
@@ -24,9 +31,42 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]\n",
                message);
   return 2;
+}
+
+// The automatic models' figures.
+int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
+  std::vector<modeltrain::AutoPictureErrors> results;
+  std::string error;
+  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, &results, &error)) {
+    std::fprintf(stderr, "eval-models: %s\n", error.c_str());
+    return 1;
+  }
+  int within = 0, closer = 0;
+  double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    within += r.finalRms74 <= 1.5 ? 1 : 0;
+    closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
+    startSum += r.startRms74;
+    finalSum += r.finalRms74;
+    worst = std::max(worst, r.finalRms74);
+    beforeSum += r.mouthBefore;
+    afterSum += r.mouthAfter;
+    pinnedWorst = std::max(pinnedWorst, r.pinnedMoved);
+  }
+  const double n = static_cast<double>(results.size());
+  std::printf("held-out renders: %zu (seeds %llu..%llu)\n", results.size(),
+              static_cast<unsigned long long>(firstSeed),
+              static_cast<unsigned long long>(firstSeed + results.size() - 1));
+  std::printf("74-point search: RMS %.2f px at the start, %.2f px at the end (worst %.2f px); "
+              "within 1.5 px: %5.1f %%\n",
+              startSum / n, finalSum / n, worst, 100.0 * within / n);
+  std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
+              "kept: %5.1f %% (largest pinned move %.4f px)\n",
+              beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);
+  return 0;
 }
 
 }  // namespace
@@ -36,6 +76,7 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   int renders = 50;
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
+  bool automatic = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -46,11 +87,15 @@ int main(int argc, char** argv) {
                modeltrain::ParseCountOption(argv[i + 1], static_cast<long long>(synth::kFirstEvaluationSeed),
                           (1LL << 40), &value)) {
       firstSeed = static_cast<uint64_t>(value);
+    } else if (arg == "--models" && (std::string(argv[i + 1]) == "front" ||
+                                     std::string(argv[i + 1]) == "auto")) {
+      automatic = std::string(argv[i + 1]) == "auto";
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,

@@ -162,9 +162,11 @@ std::vector<AppearanceEngine> PartEngines(int examples) {
 
 // One picture's examples of the six engines: the 74-point shape's points
 // on the working pyramid (parts 0, 1, 3, 4, 5), the 98-point shape's mouth
-// on the detail pyramid (part 2).
+// on the detail pyramid (part 2), at the offset of the jet example that the
+// 74-point matcher pairs with the profile example of the same number.
 void AddPartProfiles(std::vector<AppearanceEngine>& engines, QVPyramid& working,
-                     QVPyramid& detail, const AutoShapes& shapes, int example) {
+                     QVPyramid& detail, const AutoShapes& shapes, int example,
+                     std::pair<int, int> offset) {
   std::vector<float> values(kPartProfileLength);
   for (int level = 0; level < kPartProfileLevels; ++level) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -173,6 +175,9 @@ void AddPartProfiles(std::vector<AppearanceEngine>& engines, QVPyramid& working,
       const int points = mouth ? kAuto98 : kAuto74;
       std::vector<float> xs, ys, tx, ty;
       ShapeAtLevel(shape, level, AutoContours(points), &xs, &ys, &tx, &ty);
+      const float scale = 1.0f / std::ldexp(1.0f, level);
+      for (float& x : xs) x += scale * offset.first;
+      for (float& y : ys) y += scale * offset.second;
       for (int i = mouth ? 36 : 0; i < (mouth ? 60 : kAuto74); ++i) {
         int part = 0, sub = 0, index = 0;
         if (mouth) ZEPShapeModelSearch::MapPoint98(i, &part, &sub, &index);
@@ -311,7 +316,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
                             static_cast<int>(ContourWidth(rows164)), kColourProfileLength, renders);
   ProfileTables profiles188(kColourProfileLevels, static_cast<int>(rows188.size()),
                             static_cast<int>(ContourWidth(rows188)), kColourProfileLength, renders);
-  std::vector<AppearanceEngine> parts = PartEngines(renders);
+  std::vector<AppearanceEngine> parts = PartEngines(examples74);
   AppearanceEngine chin = ChinEngine(renders);
   std::vector<std::vector<float>> shapes74, shapes98, shapes164, shapes188;
   for (int r = 0; r < renders; ++r) {
@@ -326,13 +331,13 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     BuildWorkingPyramid(picture, shapes, kFace74Levels, working);
     BuildDetailPyramid(picture, shapes, kFace98Levels, detail);
     for (size_t k = 0; k < jitter.size(); ++k) {
-      AddJets(jets74, working, shapes.working74, rows74,
-              r * static_cast<int>(jitter.size()) + static_cast<int>(k), jitter[k]);
+      const int example = r * static_cast<int>(jitter.size()) + static_cast<int>(k);
+      AddJets(jets74, working, shapes.working74, rows74, example, jitter[k]);
+      AddPartProfiles(parts, working, detail, shapes, example, jitter[k]);
     }
     AddJets(jets98, detail, shapes.detail98, rows98, r, {0, 0});
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
-    AddPartProfiles(parts, working, detail, shapes, r);
     AddChinWindows(chin, detail, shapes, r);
   }
   ShapeSectionData section74, section98, section164, section188;

@@ -1,0 +1,31 @@
+// Measures the automatic front models on held-out pictures the way the
+// automatic analysis uses them: the 74-point face search in the working
+// frame of the face box, started off the true place, and the 98-point step
+// from the 74 true points pinned in the detail frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modeltrain {
+
+struct AutoPictureErrors {
+  uint64_t seed = 0;
+  double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
+  double finalRms74 = 0;   // after the search
+  double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
+  double mouthAfter = 0;   // after the 98-point search
+  double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search
+};
+
+// The files in `modelDir` as train-models names them; `renders` persons from
+// `firstSeed` (evaluation seeds: 1000000 and up); the 74-point search
+// starts with the mean shape centred `startOffset` pixels off the true
+// centroid (in a direction that turns from picture to picture). False with
+// a message when a file or a picture fails (the engine's errors are caught).
+bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
+                        float startOffset, std::vector<AutoPictureErrors>* results,
+                        std::string* error);
+
+}  // namespace modeltrain

@@ -45,12 +45,14 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     return 1;
   }
   int within = 0, closer = 0;
+  double regionSum[3] = {0, 0, 0};
   double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
     within += r.finalRms74 <= 1.5 ? 1 : 0;
     closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
     startSum += r.startRms74;
     finalSum += r.finalRms74;
+    for (int k = 0; k < 3; ++k) regionSum[k] += r.regionRms74[k];
     worst = std::max(worst, r.finalRms74);
     beforeSum += r.mouthBefore;
     afterSum += r.mouthAfter;
@@ -63,6 +65,8 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
   std::printf("74-point search: RMS %.2f px at the start, %.2f px at the end (worst %.2f px); "
               "within 1.5 px: %5.1f %%\n",
               startSum / n, finalSum / n, worst, 100.0 * within / n);
+  std::printf("  mean RMS of the eyes %.2f px, the nose %.2f px, the lower outlines %.2f px\n",
+              regionSum[0] / n, regionSum[1] / n, regionSum[2] / n);
   std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
               "kept: %5.1f %% (largest pinned move %.4f px)\n",
               beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);

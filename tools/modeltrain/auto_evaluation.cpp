@@ -82,6 +82,9 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
     result = e.SearchStepFace74(parts);
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
+  errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
+  errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
+  errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
 }
 
 // The 98-point step with the analysis's settings, the 74 true points

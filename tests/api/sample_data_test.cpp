@@ -86,6 +86,9 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   // some results differently: there a second run shows that two runs agree,
   // and the trained files are compared with the set by size only.
   const bool narrow = sizeof(void*) == 4;
+  const char* const trainedFiles[] = {"model_front_guided.bin", "examples_front.bin",
+                                      "model_front_auto.bin", "appearance_face.bin",
+                                      "appearance_chin.bin"};
   qvzep_test::TempDir dir;
   for (const char* run : {"a", "b"}) {
     if (!narrow && run[0] == 'b') break;
@@ -103,14 +106,14 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   }
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
   if (narrow) {
-    for (const char* trained : {"model_front_guided.bin", "examples_front.bin"}) {
+    for (const char* trained : trainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;
       ASSERT_EQ(built.count(trained), 1u) << trained;
       EXPECT_EQ(a.at(trained).size(), built.at(trained).size()) << trained;
       built.erase(trained);
     }
     std::map<std::string, Bytes> rest = a;
-    for (const char* trained : {"model_front_guided.bin", "examples_front.bin"}) rest.erase(trained);
+    for (const char* trained : trainedFiles) rest.erase(trained);
     EXPECT_TRUE(rest == built);
   } else {
     EXPECT_TRUE(a == built);

@@ -14,7 +14,8 @@
 // working frame of the face box, and the 98-point step from the 74 true
 // points pinned; it prints the share of renders whose 74-point search ends
 // within 1.5 px RMS and the share whose 98-point step brings the mouth
-// closer than it started, keeping the pinned points.
+// closer than it started, keeping the pinned points; and the colour search
+// of the outline ("90011" part 11 with "90014") started 10 % too wide.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,8 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
-  int within = 0, closer = 0;
+  int within = 0, closer = 0, outlineClose = 0;
+  double outlineStart = 0, outlineEnd = 0, outlineShare = 0;
   double regionSum[3] = {0, 0, 0};
   double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
@@ -53,6 +55,10 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     startSum += r.startRms74;
     finalSum += r.finalRms74;
     for (int k = 0; k < 3; ++k) regionSum[k] += r.regionRms74[k];
+    outlineClose += r.outlineWorst <= 2.0 ? 1 : 0;
+    outlineStart += r.outlineStartWorst;
+    outlineEnd += r.outlineWorst;
+    outlineShare += r.outlineWithin;
     worst = std::max(worst, r.finalRms74);
     beforeSum += r.mouthBefore;
     afterSum += r.mouthAfter;
@@ -70,6 +76,10 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
   std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
               "kept: %5.1f %% (largest pinned move %.4f px)\n",
               beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);
+  std::printf("colour search, outline 10 %% too wide: worst distance of points 99-140 %.2f px at "
+              "the start, %.2f px at the end; all within 2 px: %5.1f %% of renders; points "
+              "within 2 px: %5.1f %%\n",
+              outlineStart / n, outlineEnd / n, 100.0 * outlineClose / n, 100.0 * outlineShare / n);
   return 0;
 }
 

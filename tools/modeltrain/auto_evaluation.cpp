@@ -148,6 +148,98 @@ void Search98(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->pinnedMoved = moved;
 }
 
+// Distance of (x, y) to the polyline through truth points first .. last.
+double OutlineDistance(float x, float y, const std::vector<float>& truth, int first, int last) {
+  const size_t n = truth.size() / 2;
+  double best = 1e30;
+  for (int i = first; i < last; ++i) {
+    const double ax = truth[static_cast<size_t>(i)], ay = truth[n + static_cast<size_t>(i)];
+    const double bx = truth[static_cast<size_t>(i + 1)], by = truth[n + static_cast<size_t>(i + 1)];
+    const double dx = bx - ax, dy = by - ay;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+  }
+  return best;
+}
+
+// The worst distance of points 99-140 to the true lower outline and the
+// share within 2 px.
+void OutlineErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
+                   double* worst, double* within) {
+  int close = 0;
+  *worst = 0;
+  for (int i = 99; i <= 140; ++i) {
+    const double d = OutlineDistance(x.data[i], y.data[i], truth, 98, 141);
+    *worst = std::max(*worst, d);
+    close += d <= 2.0 ? 1 : 0;
+  }
+  *within = close / 42.0;
+}
+
+// The first colour search of the analysis (style 0: the start outline
+// widened by 10 % about the nose, the face colours learnt inside it) from
+// the model fitted to the 164 true points.
+void SearchColour164(const std::string& mainPath, const std::string& chinPath,
+                     const QV_Bitmap& photo, const AutoShapes& shapes, AutoPictureErrors* errors) {
+  ZEPShapeModelSearch e;
+  e.startLevel = 5;
+  const float* b = shapes.box;
+  const float* c = shapes.eyeCorners;
+  e.SetImageDetail(photo, b[0], b[2], b[1], b[3], c[0], c[1], c[2], c[3]);
+  e.modelKind = 12;
+  e.mahalanobisLimit = 3.0f;
+  e.bandHalfWidth = 0;
+  e.profileMode = 2;
+  e.convergenceFraction = 0.98f;
+  e.iterationsPerLevel = 4;
+  e.startLevel = 1;
+  e.tangentialRange = 0;
+  e.searchHalfWidth = 8.0f;
+  e.varianceFraction = 0.98f;
+  e.LoadModelPart(mainPath.c_str(), 11, false);
+  ShapeSearchArrayHolder appearance(1);
+  appearance.engines[0].LoadAppearanceModelsAlt(chinPath.c_str(), appearance.engines, 1);
+  appearance.engines[0].TransposeAppearanceTableAlt();
+  e.useJets = 0;
+  e.firstJetLevel = 2;
+  e.candidateStep = 4;
+  e.colourStyle = 0;
+  const std::vector<float>& truth = shapes.detail164;
+  e.pinnedX.Resize(kAuto164, false);
+  e.pinnedY.Resize(kAuto164, false);
+  e.pinnedIndex.Resize(kAuto164, false);
+  e.pinnedWeights.Resize(1, false);
+  e.pinnedWeights.data[0] = 1.0f;
+  for (int i = 0; i < kAuto164; ++i) {
+    e.pinnedX.data[i] = truth[static_cast<size_t>(i)];
+    e.pinnedY.data[i] = truth[static_cast<size_t>(kAuto164 + i)];
+    e.pinnedIndex.data[i] = static_cast<float>(i);
+  }
+  e.pinnedWeight = 1.0f;
+  e.iterationsPerLevel = 1;
+  const ShapeFit fitted = e.FitToPoints();
+  e.iterationsPerLevel = 4;
+  e.fit.b.Resize(fitted.b.count, false);
+  e.fit.CopyFrom(fitted);
+  e.weightedProjection = 1;
+  e.uniformWeights = 66;
+  e.learnFaceColours = 1;
+  e.InitColourSearch();
+  double within = 0;
+  OutlineErrors(e.currentX, e.currentY, truth, &errors->outlineStartWorst, &within);
+  int result = 0;
+  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
+    result = e.SearchStepColour(appearance.engines);
+    if (e.level == 0) {
+      e.mahalanobisLimit = 7.0f;
+      e.iterationsPerLevel = 5;
+    }
+  }
+  OutlineErrors(e.resultX, e.resultY, truth, &errors->outlineWorst, &errors->outlineWithin);
+}
+
 }  // namespace
 
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
@@ -157,6 +249,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
   SetDataDirectory(modelDir.c_str());
   const std::string mainPath = modelDir + "/" + kMainModelAutoFile;
   const std::string facePath = modelDir + "/" + kFaceAppearanceFile;
+  const std::string chinPath = modelDir + "/" + kChinAppearanceFile;
   for (int r = 0; r < renders; ++r) {
     AutoPictureErrors errors;
     errors.seed = firstSeed + static_cast<uint64_t>(r);
@@ -171,6 +264,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
                static_cast<float>(startOffset * std::cos(angle)),
                static_cast<float>(startOffset * std::sin(angle)), &errors);
       Search98(mainPath, parts, picture.Photo(), shapes, &errors);
+      SearchColour164(mainPath, chinPath, picture.Photo(), shapes, &errors);
     } catch (CoreException code) {
       *error = "the engine failed with code " + std::to_string(static_cast<int>(code));
       return false;

@@ -1,7 +1,8 @@
 // Measures the automatic front models on held-out pictures the way the
 // automatic analysis uses them: the 74-point face search in the working
-// frame of the face box, started off the true place, and the 98-point step
-// from the 74 true points pinned in the detail frame.
+// frame of the face box, started off the true place, the 98-point step
+// from the 74 true points pinned in the detail frame, and the colour search
+// of the 164-point outline from the true shape widened by 10 %.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,11 @@ struct AutoPictureErrors {
   double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
   double mouthAfter = 0;   // after the 98-point search
   double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search
+  // The colour search of the 164-point outline started 10 % too wide:
+  // distances of points 99-140 to the true outline (detail pixels).
+  double outlineStartWorst = 0;
+  double outlineWorst = 0;
+  double outlineWithin = 0;  // share of those points within 2 px
 };
 
 // The files in `modelDir` as train-models names them; `renders` persons from

@@ -86,9 +86,8 @@ struct ProfileTables {
 
 // The jets of every contour point of a shape at every level of a pyramid,
 // as example `example`.
-void AddJets(JetTables& t, QVPyramid& pyramid, const std::vector<float>& shape,
-             const std::vector<ContourRow>& rows, int example) {
-  ZEPGaborFilterBank bank;
+void AddJets(ZEPGaborFilterBank& bank, JetTables& t, QVPyramid& pyramid,
+             const std::vector<float>& shape, const std::vector<ContourRow>& rows, int example) {
   for (int level = 0; level < t.g; ++level) {
     std::vector<float> xs, ys, tx, ty;
     ShapeAtLevel(shape, level, rows, &xs, &ys, &tx, &ty);
@@ -317,6 +316,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   std::vector<AppearanceEngine> parts = PartEngines(examples74);
   AppearanceEngine chin = ChinEngine(renders);
   std::vector<std::vector<float>> shapes74, shapes98, shapes164, shapes188;
+  ZEPGaborFilterBank bank;
   for (int r = 0; r < renders; ++r) {
     const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r));
     AutoShapes shapes;
@@ -328,9 +328,9 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     QV_GaussianPyramid working, detail;
     BuildWorkingPyramid(picture, shapes, kFace74Levels, working);
     BuildDetailPyramid(picture, shapes, kFace98Levels, detail);
-    AddJets(jets74, working, shapes.working74, rows74, r);
+    AddJets(bank, jets74, working, shapes.working74, rows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
-    AddJets(jets98, detail, shapes.detail98, rows98, r);
+    AddJets(bank, jets98, detail, shapes.detail98, rows98, r);
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
     AddChinWindows(chin, detail, shapes, r);

@@ -22,7 +22,7 @@ namespace {
 
 using modeltrain::AutoModelFiles;
 
-constexpr int kRenders = 4;
+constexpr int kRenders = 3;
 
 // Element (i0, .., i4) of a table, the first index varying fastest.
 float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {

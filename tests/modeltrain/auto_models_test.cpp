@@ -119,7 +119,7 @@ TEST_F(TrainedAutoModels, FaceJetsHoldTheTrueJets) {
   std::string error;
   ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid working;
-  modeltrain::BuildWorkingPyramid(picture, shapes, modeltrain::kFace74Levels, working);
+  modeltrain::BuildWorkingPyramid(picture, shapes, working);
   const std::vector<modeltrain::ContourRow>& rows = modeltrain::AutoContours(modeltrain::kAuto74);
   for (int level : {0, 4}) {
     std::vector<float> xs, ys, tx, ty;
@@ -167,7 +167,7 @@ TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {
   std::string error;
   ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid detail;
-  modeltrain::BuildDetailPyramid(picture, shapes, modeltrain::kFace98Levels, detail);
+  modeltrain::BuildDetailPyramid(picture, shapes, detail);
   std::vector<float> xs, ys, tx, ty;
   modeltrain::ShapeAtLevel(shapes.detail164, 1, modeltrain::AutoContours(modeltrain::kAuto164),
                            &xs, &ys, &tx, &ty);

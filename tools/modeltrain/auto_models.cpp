@@ -326,8 +326,8 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     shapes164.push_back(shapes.detail164);
     shapes188.push_back(shapes.detail188);
     QV_GaussianPyramid working, detail;
-    BuildWorkingPyramid(picture, shapes, kFace74Levels, working);
-    BuildDetailPyramid(picture, shapes, kFace98Levels, detail);
+    BuildWorkingPyramid(picture, shapes, working);
+    BuildDetailPyramid(picture, shapes, detail);
     AddJets(bank, jets74, working, shapes.working74, rows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
     AddJets(bank, jets98, detail, shapes.detail98, rows98, r);

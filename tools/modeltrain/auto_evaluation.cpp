@@ -87,15 +87,50 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
 }
 
+// The engine's image: the detail image of the true eye corners.
+void SetDetailImage(ZEPShapeModelSearch& e, const QV_Bitmap& photo, const AutoShapes& shapes) {
+  e.startLevel = 5;
+  const float* b = shapes.box;
+  const float* c = shapes.eyeCorners;
+  e.SetImageDetail(photo, b[0], b[2], b[1], b[3], c[0], c[1], c[2], c[3]);
+}
+
+// Pins the true points whose indices `pin` accepts (uniform weights, pinned
+// weight 1) and starts the search from the model fitted to them in one
+// iteration, as the analysis starts its detail searches.
+template <typename Pin>
+void StartFromPinnedFit(ZEPShapeModelSearch& e, const std::vector<float>& truth, Pin pin) {
+  const int n = static_cast<int>(truth.size() / 2);
+  int32_t pinned = 0;
+  for (int i = 0; i < n; ++i) pinned += pin(i) ? 1 : 0;
+  e.pinnedX.Resize(pinned, false);
+  e.pinnedY.Resize(pinned, false);
+  e.pinnedIndex.Resize(pinned, false);
+  e.pinnedWeights.Resize(1, false);
+  e.pinnedWeights.data[0] = 1.0f;
+  int32_t p = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!pin(i)) continue;
+    e.pinnedX.data[p] = truth[static_cast<size_t>(i)];
+    e.pinnedY.data[p] = truth[static_cast<size_t>(n + i)];
+    e.pinnedIndex.data[p] = static_cast<float>(i);
+    ++p;
+  }
+  e.pinnedWeight = 1.0f;
+  const int32_t iterations = e.iterationsPerLevel;
+  e.iterationsPerLevel = 1;
+  const ShapeFit fitted = e.FitToPoints();
+  e.iterationsPerLevel = iterations;
+  e.fit.b.Resize(fitted.b.count, false);
+  e.fit.CopyFrom(fitted);
+}
+
 // The 98-point step with the analysis's settings, the 74 true points
 // pinned in the detail frame of the true eye corners.
 void Search98(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
               const AutoShapes& shapes, AutoPictureErrors* errors) {
   ZEPShapeModelSearch e;
-  e.startLevel = 5;
-  const float* b = shapes.box;
-  const float* c = shapes.eyeCorners;
-  e.SetImageDetail(photo, b[0], b[2], b[1], b[3], c[0], c[1], c[2], c[3]);
+  SetDetailImage(e, photo, shapes);
   e.convergenceFraction = 0.98f;
   e.mahalanobisLimit = 50.0f;
   e.searchHalfWidth = 8.0f;
@@ -111,27 +146,8 @@ void Search98(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   e.firstJetLevel = 2;
   e.candidateStep = 2;
   const std::vector<float>& truth = shapes.detail98;
-  const int32_t pinned = kAuto74;
-  e.pinnedX.Resize(pinned, false);
-  e.pinnedY.Resize(pinned, false);
-  e.pinnedIndex.Resize(pinned, false);
-  e.pinnedWeights.Resize(1, false);
-  e.pinnedWeights.data[0] = 1.0f;
-  int32_t p = 0;
-  for (int i = 0; i < kAuto98; ++i) {
-    if (i >= 36 && i < 60) continue;
-    e.pinnedX.data[p] = truth[static_cast<size_t>(i)];
-    e.pinnedY.data[p] = truth[static_cast<size_t>(kAuto98 + i)];
-    e.pinnedIndex.data[p] = static_cast<float>(i);
-    ++p;
-  }
-  e.pinnedWeight = 1.0f;
-  const int32_t iterations = e.iterationsPerLevel;
-  e.iterationsPerLevel = 1;
-  const ShapeFit fitted = e.FitToPoints();
-  e.iterationsPerLevel = iterations;
-  e.fit.b.Resize(fitted.b.count, false);
-  e.fit.CopyFrom(fitted);
+  StartFromPinnedFit(e, truth, [](int i) { return i < 36 || i >= 60; });
+  const int32_t pinned = e.pinnedIndex.count;
   e.weightedProjection = 1;
   e.usePinnedPoints = 1;
   e.InitColourSearch();
@@ -184,10 +200,7 @@ void OutlineErrors(const QVFloatVector& x, const QVFloatVector& y, const std::ve
 void SearchColour164(const std::string& mainPath, const std::string& chinPath,
                      const QV_Bitmap& photo, const AutoShapes& shapes, AutoPictureErrors* errors) {
   ZEPShapeModelSearch e;
-  e.startLevel = 5;
-  const float* b = shapes.box;
-  const float* c = shapes.eyeCorners;
-  e.SetImageDetail(photo, b[0], b[2], b[1], b[3], c[0], c[1], c[2], c[3]);
+  SetDetailImage(e, photo, shapes);
   e.modelKind = 12;
   e.mahalanobisLimit = 3.0f;
   e.bandHalfWidth = 0;
@@ -207,22 +220,7 @@ void SearchColour164(const std::string& mainPath, const std::string& chinPath,
   e.candidateStep = 4;
   e.colourStyle = 0;
   const std::vector<float>& truth = shapes.detail164;
-  e.pinnedX.Resize(kAuto164, false);
-  e.pinnedY.Resize(kAuto164, false);
-  e.pinnedIndex.Resize(kAuto164, false);
-  e.pinnedWeights.Resize(1, false);
-  e.pinnedWeights.data[0] = 1.0f;
-  for (int i = 0; i < kAuto164; ++i) {
-    e.pinnedX.data[i] = truth[static_cast<size_t>(i)];
-    e.pinnedY.data[i] = truth[static_cast<size_t>(kAuto164 + i)];
-    e.pinnedIndex.data[i] = static_cast<float>(i);
-  }
-  e.pinnedWeight = 1.0f;
-  e.iterationsPerLevel = 1;
-  const ShapeFit fitted = e.FitToPoints();
-  e.iterationsPerLevel = 4;
-  e.fit.b.Resize(fitted.b.count, false);
-  e.fit.CopyFrom(fitted);
+  StartFromPinnedFit(e, truth, [](int) { return true; });
   e.weightedProjection = 1;
   e.uniformWeights = 66;
   e.learnFaceColours = 1;

@@ -6,18 +6,18 @@
 // writes into OUTDIR (which must exist) the guided main model ("90007"),
 // the front example set ("90006"), the automatic main model ("90011") and
 // the appearance models "90013" and "90014" under the file names the
-// sample data set uses. N persons (default 12; more for real training) are drawn from the
-// training seeds S, S + 1, ... (default 1; all below 1000000). The same
-// options give the same bytes. Exit codes: 0 done, 1 failure, 2 wrong
-// command line.
+// sample data set uses. N persons (default 12; more for real training) are
+// drawn from the training seeds S, S + 1, ... (default 1; all below
+// 1000000). The same options give the same bytes. Exit codes: 0 done,
+// 1 failure, 2 wrong command line.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "modeltrain/count_option.h"
 #include "modeltrain/auto_models.h"
+#include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
 #include "synthhead/image_io.h"
 

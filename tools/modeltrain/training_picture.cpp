@@ -1,5 +1,8 @@
 #include "modeltrain/training_picture.h"
 
+#include <deque>
+#include <mutex>
+
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/person.h"
@@ -8,7 +11,49 @@
 
 namespace modeltrain {
 
+namespace {
+
+// The pictures rendered last: the trainers of one run (the guided and the
+// automatic front models) draw the same persons, and a render costs far more
+// than a copy. A copy is the same picture to the bit.
+constexpr size_t kCachedPictures = 32;  // about 2 MB each
+
+struct CachedPicture {
+  uint64_t seed;
+  QV_Bitmap photo;
+  std::map<std::string, std::pair<double, double>> points;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::deque<CachedPicture>& Cache() {
+  static std::deque<CachedPicture> cache;
+  return cache;
+}
+
+}  // namespace
+
 TrainingPicture::TrainingPicture(uint64_t seed) {
+  {
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    for (const CachedPicture& cached : Cache()) {
+      if (cached.seed == seed) {
+        photo_ = cached.photo;
+        points_ = cached.points;
+        return;
+      }
+    }
+  }
+  Render(seed);
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  if (Cache().size() >= kCachedPictures) Cache().pop_front();
+  Cache().push_back({seed, photo_, points_});
+}
+
+void TrainingPicture::Render(uint64_t seed) {
   synth::HeadOptions options;
   options.textureSize = 512;
   options.segments = 192;

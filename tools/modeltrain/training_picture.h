@@ -27,6 +27,8 @@ class TrainingPicture {
                      std::string* error) const;
 
  private:
+  void Render(uint64_t seed);
+
   QV_Bitmap photo_;
   std::map<std::string, std::pair<double, double>> points_;
 };

@@ -6,6 +6,7 @@
 #include "foundation/error_model.h"
 #include "scenegraph/bone_pose_set.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/tag.h"
@@ -29,10 +30,6 @@ void ReadTemplate(QVSG_STREAM& stream, QVSG_SCENEGRAPH& graph) {
   if (graph.readFile(stream) != 0 || graph.getRoot() == nullptr) {
     RaiseError(ZEP_ERR_TEMPLATE_FILE);
   }
-}
-
-QVSG_GROUPINGTRANSFORM* FindGroup(const QVSG_SCENEGRAPH& graph, uint32_t name) {
-  return static_cast<QVSG_GROUPINGTRANSFORM*>(graph.getNodePool().findNode(kGroupTag, name));
 }
 
 // The target takes the source's poses when it has none yet.

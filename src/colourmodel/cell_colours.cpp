@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/bgr_colour_sum.h"
+
 namespace {
 
 // The cell's rows [y0, y1) and columns [x0, x1), clipped to the image.
@@ -28,25 +30,6 @@ float SquaredDistance(const uint8_t* p, const CellColour& c) {
   return dr * dr + dg * dg + db * db;
 }
 
-struct ColourSum {
-  double red = 0.0, green = 0.0, blue = 0.0;
-  int64_t count = 0;
-  void Add(const uint8_t* p) {
-    red += p[2];
-    green += p[1];
-    blue += p[0];
-    ++count;
-  }
-  CellColour Mean() const {
-    CellColour c;
-    if (count == 0) return c;
-    c.red = static_cast<float>(red / static_cast<double>(count));
-    c.green = static_cast<float>(green / static_cast<double>(count));
-    c.blue = static_cast<float>(blue / static_cast<double>(count));
-    return c;
-  }
-};
-
 }  // namespace
 
 void SplitCellColours(CellColour* first, CellColour* second, const QV_Bitmap& image,
@@ -55,16 +38,16 @@ void SplitCellColours(CellColour* first, CellColour* second, const QV_Bitmap& im
   *second = CellColour();
   const CellBounds b = Bounds(image, cellWidth, cellHeight, rowFactor, columnFactor);
   if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
-  ColourSum all;
+  BgrColourSum all;
   for (int32_t y = b.y0; y < b.y1; ++y) {
     for (int32_t x = b.x0; x < b.x1; ++x) all.Add(image.PixelAt(x, y));
   }
-  const CellColour mean = all.Mean();
+  const CellColour mean = all.MeanOr(CellColour());
   CellColour scaled;
   scaled.red = 1.0001f * mean.red;
   scaled.green = 1.0001f * mean.green;
   scaled.blue = 1.0001f * mean.blue;
-  ColourSum near, far;
+  BgrColourSum near, far;
   for (int32_t y = b.y0; y < b.y1; ++y) {
     for (int32_t x = b.x0; x < b.x1; ++x) {
       const uint8_t* p = image.PixelAt(x, y);
@@ -72,8 +55,8 @@ void SplitCellColours(CellColour* first, CellColour* second, const QV_Bitmap& im
       else far.Add(p);
     }
   }
-  *first = near.Mean();
-  *second = far.Mean();
+  *first = near.MeanOr(CellColour());
+  *second = far.MeanOr(CellColour());
 }
 
 void MarkCellColours(const CellColour& first, const CellColour& second, const QV_Bitmap& image,

@@ -211,6 +211,125 @@ class ZEPColourModelFitter : public PoolObject {
   // leftmost and rightmost drawn pixel, all with 180.
   static void FillPolygonMask(const QVFloatVector& xs, const QVFloatVector& ys,
                               QV_AlphaBitmap& mask);
+
+  // --- Cluster training, image classification and colour tests
+  // (colour_cluster_training.cpp, region_cluster_training.cpp,
+  // colour_image_classification.cpp, colour_window_tests.cpp,
+  // mask_relabelling.cpp, region_colour_stats.cpp, profile_cell.cpp) ---
+  // The trainers learn 4 clusters from their regions at pyramid level
+  // `level` into the outputs (leaves 0 .. 3). An empty region, or one more
+  // than 4096 pixels a side, raises ZEP_ERR_SIDE_LAYOUT (single region,
+  // wedge) or ZEP_ERR_SIDE_PART (combined regions) before anything is
+  // written. Every covariance gets a small diagonal floor before inversion.
+  void TrainChromaRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, QV_MATRIX* invCov,
+                       QVFloatVector* means, float* counts, int32_t featureLength,
+                       int32_t level);
+  void TrainChromaWedge(int32_t x0, int32_t y0, int32_t yEnd, float h, float w,
+                        QV_MATRIX* invCov, QVFloatVector* means, float* counts,
+                        int32_t featureLength, int32_t level, int32_t sizeLevel);
+  void TrainChromaRectsTriangle(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1,
+                                int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1,
+                                int32_t bx0, int32_t by0, int32_t bx1, int32_t by1,
+                                QV_MATRIX* invCov, QVFloatVector* means, float* counts,
+                                int32_t featureLength, int32_t level);
+  void TrainChromaTriangles(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                            int32_t by0, int32_t bx1, int32_t by1, QV_MATRIX* invCov,
+                            QVFloatVector* means, float* counts, int32_t featureLength,
+                            int32_t level);
+  void TrainRgbRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, QV_MATRIX* invCov,
+                    QVFloatVector* means, float* counts, int32_t featureLength, int32_t level);
+  void TrainRgbWedge(int32_t x0, int32_t y0, int32_t yEnd, float h, float w, QV_MATRIX* invCov,
+                     QVFloatVector* means, float* counts, int32_t featureLength, int32_t level,
+                     int32_t sizeLevel);
+  void TrainRgbRectsTriangle(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t tx0,
+                             int32_t ty0, int32_t tx1, int32_t ty1, int32_t bx0, int32_t by0,
+                             int32_t bx1, int32_t by1, QV_MATRIX* invCov, QVFloatVector* means,
+                             float* counts, int32_t featureLength, int32_t level);
+  void TrainRgbTriangles(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                         int32_t by0, int32_t bx1, int32_t by1, QV_MATRIX* invCov,
+                         QVFloatVector* means, float* counts, int32_t featureLength,
+                         int32_t level);
+  // All 24 chromaticity (RGB) clusters from the six region groups around
+  // the guide points P1 .. P5 (P5y unused).
+  void LearnChromaClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                           float p4x, float p4y, float p5x, float p5y, int32_t level,
+                           int32_t sizeLevel);
+  void LearnRgbClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                        float p4x, float p4y, float p5x, float p5y, int32_t level,
+                        int32_t sizeLevel);
+  // The 16 region clusters and regionMinCount from one rectangle left of
+  // P5x above P1y, or from the prior-map region of map m (0 .. 8).
+  void LearnRegionClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                           float p4x, float p4y, float p5x, float p5y, int32_t level,
+                           int32_t sizeLevel);
+  void LearnPriorMapClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                             float p4x, float p4y, float p5x, float p5y, int32_t level,
+                             int32_t m);
+  // The prior-map region of map m at level `level`: its two bands as
+  // filtered rectangles, and the passes of a training over them.
+  void CountPriorRegionPatches(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                               int32_t& count) const;
+  static void ResizePriorRegionSamples(QVFloatVector* samples, int32_t count);
+  void SamplePriorRegion(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                         QVFloatVector* samples, int32_t capacity, const QV_Bitmap& image,
+                         int32_t& next) const;
+  void AccumulatePriorRegionMeans(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                                  const QV_Bitmap& image, QVFloatVector& probe,
+                                  const QVClusterTree& tree, float* sumR, float* sumG,
+                                  float* sumB, float* counts) const;
+  void AccumulatePriorRegionCovariances(float p1y, float p5x, float p5y, int32_t level,
+                                        int32_t m, const QV_Bitmap& image, QVFloatVector& probe,
+                                        const QVClusterTree& tree, float* varR, float* varG,
+                                        float* varB, float* covRG, float* covRB, float* covGB,
+                                        const float* meanR, const float* meanG,
+                                        const float* meanB) const;
+  // Labels every pixel of the level by its chromaticity: 128 (or 200 over
+  // 254) near a chromaticity cluster, else 13 (254 stays).
+  void ClassifyImage(QV_AlphaBitmap& mask, int32_t level);
+  // Marks the rows above the contour (xs, ys) with 13 and splits the colours
+  // inside its polygon into 128 (the class dominating the reference areas
+  // around P1 .. P5) and 254.
+  void LearnMaskedClusters(QV_AlphaBitmap& mask, const QVFloatVector& xs,
+                           const QVFloatVector& ys, int32_t level, float p1x, float p1y,
+                           float p2x, float p2y, float p3x, float p3y, float p4x, float p4y,
+                           float p5x, float p5y);
+  void SplitMaskedColours(QV_AlphaBitmap& mask, const QV_AlphaBitmap& polygon, int32_t level,
+                          float p1x, float p1y, float p3x, float p3y, float p4x, float p4y,
+                          float p5x, float p5y);
+  // Window tests on level 0: whether the 10 x 10 window beside (x, y)
+  // lacks the learnt colours. Window of type 1: rows from int(y - 5),
+  // columns from int(x + 5); type 2: int(y - 10), int(x + 5); type 3:
+  // int(y + 5), int(x) (the ...Below tests: int(y + 10), int(x + 5)); any
+  // other type: from 0, 0. Clusters with count above 16 take part; the
+  // ...Clusters tests set the use flag of every cluster found in the window
+  // to 0.
+  bool WindowLacksChroma(int32_t type, float x, float y) const;
+  bool WindowLacksRgb(int32_t type, float x, float y) const;
+  bool WindowLacksChromaBelow(int32_t type, float x, float y) const;
+  bool WindowLacksRgbBelow(int32_t type, float x, float y) const;
+  bool WindowLacksChromaClusters(int32_t type, float x, float y);
+  bool WindowLacksRgbClusters(int32_t type, float x, float y);
+  bool WindowLacksChromaClustersBelow(int32_t type, float x, float y);
+  // Pixels of the mask (inside it) near a region cluster with count above
+  // regionMinCount: 13 becomes 254, 128 becomes 200.
+  void RelabelMaskByClusters(const QV_Bitmap& image, QV_AlphaBitmap& mask) const;
+  // Integer means and deviations of the colour of the box x0 .. x1, y0 ..
+  // y1 (inclusive) of a pyramid level, pixels outside the image white. An
+  // empty box gives means (100, 50, 1) and deviations 10; one pixel gives
+  // deviations 0.
+  struct ColourStats {
+    float meanR, meanG, meanB, devR, devG, devB;
+  };
+  ColourStats RegionColourStats(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                int32_t level) const;
+  // The 2 x 2 inverse covariances (invCovOut[4i + 2j + k] = row k, column j)
+  // and 2-element means (meanOut[2i + j]) of the sampleCount samples of one
+  // profile cell. Raises ZEP_ERR_SIZE_MISMATCH when columns or rows are
+  // outside 0 .. 2, an output is too short, or the cell lies outside a table.
+  void GetProfileCell(QVFloatVector& invCovOut, QVFloatVector& meanOut, int32_t columns,
+                      int32_t rows, int32_t level, int32_t contour, int32_t slot,
+                      const QVFloatArray6D& invCovTable,
+                      const QVFloatArray6D& meanTable) const;
 };
 
 // Owns one fitter; the pointer is null when it cannot be allocated.

@@ -14,10 +14,12 @@
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/bmp_image.h"
+#include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "job/job_resources.h"
 #include "job/photo_info.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/material.h"
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/tag.h"
@@ -145,6 +147,7 @@ void ZEPAppearance::Run(QVSG_SCENEGRAPH& sceneGraph, QV_Bitmap& skinSource, QV_B
                         ZEPErrorLog* log) {
   TickProgress(1);
   SetRegionMap(new ZEPHeadRegionMap());
+  if (regionMap_ == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   TickProgress(1);
   regionMap_->Build(sceneGraph);
 

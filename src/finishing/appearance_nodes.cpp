@@ -61,11 +61,6 @@ QVSG_APPEARANCE* FindAppearance(QVSG_SCENEGRAPH& graph, uint32_t name) {
   return static_cast<QVSG_APPEARANCE*>(graph.getNodePool().findNode(QVSG_APPEARANCE::kTag, name));
 }
 
-QVSG_GROUPINGTRANSFORM* FindGroup(QVSG_SCENEGRAPH& graph, uint32_t name) {
-  return static_cast<QVSG_GROUPINGTRANSFORM*>(
-      graph.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag, name));
-}
-
 void DressAppearance(QVSG_SCENEGRAPH& graph, uint32_t name, QVSG_PIXELTEXTURE* texture,
                      QVSG_MATERIAL* material) {
   QVSG_APPEARANCE* appearance = FindAppearance(graph, name);

@@ -7,7 +7,6 @@
 class QV_AlphaBitmap;
 class QV_Bitmap;
 class QVSG_APPEARANCE;
-class QVSG_GROUPINGTRANSFORM;
 class QVSG_MATERIAL;
 class QVSG_PIXELTEXTURE;
 class QVSG_SCENEGRAPH;
@@ -25,7 +24,6 @@ QVSG_MATERIAL* MakeWhiteMaterial(QVSG_SCENEGRAPH& graph, uint32_t name);
 QVSG_PIXELTEXTURE* MakeTexture(QVSG_SCENEGRAPH& graph, uint32_t name, int32_t quality);
 
 QVSG_APPEARANCE* FindAppearance(QVSG_SCENEGRAPH& graph, uint32_t name);
-QVSG_GROUPINGTRANSFORM* FindGroup(QVSG_SCENEGRAPH& graph, uint32_t name);
 // Gives the named appearance, when it exists, the texture and material.
 void DressAppearance(QVSG_SCENEGRAPH& graph, uint32_t name, QVSG_PIXELTEXTURE* texture,
                      QVSG_MATERIAL* material);

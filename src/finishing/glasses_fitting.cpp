@@ -10,6 +10,7 @@
 #include "finishing/world_space.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/tag.h"
 
@@ -50,11 +51,6 @@ QVSG_VECTOR3 Plus(const QVSG_VECTOR3& a, const QVSG_VECTOR3& b) {
 
 QVSG_VECTOR3 Minus(const QVSG_VECTOR3& a, const QVSG_VECTOR3& b) {
   return QVSG_VECTOR3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-QVSG_GROUPINGTRANSFORM* FindGroup(QVSG_SCENEGRAPH& graph, uint32_t name) {
-  return static_cast<QVSG_GROUPINGTRANSFORM*>(
-      graph.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag, name));
 }
 
 // True when the named group is in the pool and its parents lead to the

@@ -2,16 +2,13 @@
 
 #include "finishing/group_world_matrix.h"
 #include "finishing/world_space_callbacks.h"
+#include "foundation/error_model.h"
 #include "scenegraph/grouping_transform.h"
+#include "scenegraph/named_group.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/tag.h"
 
 namespace {
-
-QVSG_GROUPINGTRANSFORM* FindGroup(QVSG_SCENEGRAPH& graph, uint32_t name) {
-  return static_cast<QVSG_GROUPINGTRANSFORM*>(
-      graph.getNodePool().findNode(QVSG_GROUPINGTRANSFORM::kTag, name));
-}
 
 bool IsInSubtree(const QVSG_GROUPINGTRANSFORM* group, const QVSG_GROUPINGTRANSFORM* top) {
   for (const QVSG_GROUPINGTRANSFORM* g = group; g != nullptr; g = g->getParent()) {
@@ -57,5 +54,7 @@ bool PlaceHairOnSkull(QVSG_SCENEGRAPH& graph) {
   if (QVSG_GROUPINGTRANSFORM* holder = hair->getParent()) holder->removeChild(hair);
   skull->addChild(hair);
   hair->release();
+  // A child table that could not grow leaves the hair outside the tree.
+  if (hair->getParent() != skull) RaiseError(ZEP_ERR_NO_MEMORY);
   return true;
 }

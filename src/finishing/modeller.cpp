@@ -4,6 +4,7 @@
 #include "finishing/group_world_matrix.h"
 #include "finishing/hair_placement.h"
 #include "finishing/morph_callbacks.h"
+#include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "foundation/qv_matrix.h"
 #include "foundation/radial_basis_morph.h"
@@ -39,7 +40,9 @@ bool IsPoseTarget(const QVSG_SCENEGRAPH& graph, uint32_t groupName) {
   return groupName != 0 && graph.getPoseSet().findTarget(groupName) >= 0;
 }
 
-ZEPModeller::ZEPModeller() : headMorph(new QV_RADIALBASIS) {}
+ZEPModeller::ZEPModeller() : headMorph(new QV_RADIALBASIS) {
+  if (headMorph == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+}
 
 ZEPModeller::~ZEPModeller() { delete headMorph; }
 

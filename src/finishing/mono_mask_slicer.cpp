@@ -1,8 +1,10 @@
 #include "finishing/mono_mask_slicer.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "foundation/error_model.h"
 #include "foundation/small_block_pool.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/grouping_transform.h"
@@ -84,15 +86,22 @@ float PolygonCrossing(const QVMonoMaskRegion& region, const float* a, const floa
   return 0.5f;
 }
 
+// A node the pool could allocate; raises ZEP_ERR_NO_MEMORY for null.
+template <typename T>
+T* Allocated(T* node) {
+  if (node == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+  return node;
+}
+
 // A progressive mesh rebuilt from the cut mesh, bound to the graph, not in
 // its pool; null when the build fails.
 QVSG_PROGMESH* RebuildProgressive(QVSG_SCENEGRAPH& graph, const QVSG_ITRIMESH& cut, uint32_t name,
                                   int maxCollapses) {
-  auto* source = new QVSG_TRIANGLEMESH;
+  const std::unique_ptr<QVSG_TRIANGLEMESH> source(Allocated(new QVSG_TRIANGLEMESH));
   source->setSceneGraph(&graph);
   source->name = name;
   const bool converted = cut.toTriangleMesh(*source);
-  auto* progressive = new QVSG_PROGMESH;
+  std::unique_ptr<QVSG_PROGMESH> progressive(Allocated(new QVSG_PROGMESH));
   progressive->setSceneGraph(&graph);
   progressive->name = name;
   if (converted) {
@@ -100,16 +109,12 @@ QVSG_PROGMESH* RebuildProgressive(QVSG_SCENEGRAPH& graph, const QVSG_ITRIMESH& c
     QVSG_QUADRIC_ERROR cost;
     cost.setVertexStrategy(&point);
     progressive->setStrategies(&point, &cost);
-    progressive->build(source, maxCollapses);
+    progressive->build(source.get(), maxCollapses);
     progressive->setStrategies(nullptr, nullptr);
   }
-  delete source;
-  if (progressive->getBaseMesh() == nullptr) {
-    delete progressive;
-    return nullptr;
-  }
+  if (progressive->getBaseMesh() == nullptr) return nullptr;
   progressive->getBaseMesh()->name = name;
-  return progressive;
+  return progressive.release();
 }
 
 // parentWorld * local, or local for the first group of the walk.
@@ -230,7 +235,7 @@ QVMonoMaskSlicer::Outcome QVMonoMaskSlicer::SliceMesh(QVSG_SCENEGRAPH& graph, QV
   *result = nullptr;
   *after = 0;
   *before = 0;
-  auto* indexed = new QVSG_ITRIMESH;
+  const std::unique_ptr<QVSG_ITRIMESH> indexed(Allocated(new QVSG_ITRIMESH));
   indexed->setSceneGraph(&graph);
   bool filled = false;
   if (prog->getBaseMesh() != nullptr) {
@@ -246,7 +251,6 @@ QVMonoMaskSlicer::Outcome QVMonoMaskSlicer::SliceMesh(QVSG_SCENEGRAPH& graph, QV
   // A mesh that cannot be read or cut stays as it is.
   if (!filled || *before == 0 || !knife.Cut(graph, *indexed, world)) {
     *after = *before;
-    delete indexed;
     return Outcome::kUnchanged;
   }
   *after = indexed->getNumTriangles();
@@ -265,7 +269,6 @@ QVMonoMaskSlicer::Outcome QVMonoMaskSlicer::SliceMesh(QVSG_SCENEGRAPH& graph, QV
       outcome = Outcome::kUnchanged;
     }
   }
-  delete indexed;
   return outcome;
 }
 
@@ -301,7 +304,7 @@ QVMonoMaskSlicer::Outcome QVMonoMaskSlicer::SliceProgMesh(QVSG_SCENEGRAPH& graph
         break;
       case Outcome::kUnchanged: {
         // The new data owns a copy of its own: the old data keeps its mesh.
-        auto* copy = new QVSG_PROGMESH;
+        auto* copy = Allocated(new QVSG_PROGMESH);
         copy->setSceneGraph(&graph);
         copy->copyForeignNode(held);
         data->setMesh(k, copy);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/alpha_bitmap.h"
+#include "foundation/bgr_colour_sum.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/qv_matrix.h"
@@ -66,35 +67,18 @@ uint8_t MaskAt(const QV_AlphaBitmap& mask, int x, int y) {
   return row[x];
 }
 
-struct ColourSum {
-  double red = 0.0, green = 0.0, blue = 0.0;
-  long count = 0;
-
-  void Add(const uint8_t* bgr) {
-    blue += bgr[0];
-    green += bgr[1];
-    red += bgr[2];
-    ++count;
-  }
-  Colour Mean() const {
-    if (count == 0) return ZEPSkinColourMatcher::kDefaultColour;
-    const double n = static_cast<double>(count);
-    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n)};
-  }
-};
-
 // Mean of the box's pixels whose mask value is 128 or, with edges, 200.
 // Pixels outside the photo have no mask value and never count.
 Colour MaskedMean(const ZEPPhotoInfo& record, const Box& box, bool withEdges) {
   const Box clipped = ClipBox(box, record.photo.width, record.photo.height);
-  ColourSum sum;
+  BgrColourSum sum;
   for (int y = clipped.row0; y < clipped.row1; ++y) {
     for (int x = clipped.col0; x < clipped.col1; ++x) {
       const uint8_t m = MaskAt(record.mask, x, y);
       if (m == kMaskSkin || (withEdges && m == kMaskSkinEdge)) sum.Add(record.photo.PixelAt(x, y));
     }
   }
-  return sum.Mean();
+  return sum.MeanOr(ZEPSkinColourMatcher::kDefaultColour);
 }
 
 float YuvRow(int row, float r, float g, float b) {
@@ -232,7 +216,7 @@ void ZEPSkinColourMatcher::MeasureProfile(const ZEPPhotoInfo& profile) {
 
   const int g = Truncate(0.87f * std::min(lengthA, lengthB));
   const int jEnd = Truncate(0.75f * static_cast<float>(g) + 0.5f);
-  ColourSum sum;
+  BgrColourSum sum;
   for (int j = Truncate(0.5f * static_cast<float>(g) + 0.5f); j < jEnd; ++j) {
     const float fj = static_cast<float>(j);
     const int f = Truncate(fj * c + 0.5f);
@@ -244,7 +228,7 @@ void ZEPSkinColourMatcher::MeasureProfile(const ZEPPhotoInfo& profile) {
       sum.Add(profile.photo.PixelAt(x, y));
     }
   }
-  profileWedge = sum.Mean();
+  profileWedge = sum.MeanOr(ZEPSkinColourMatcher::kDefaultColour);
 }
 
 void ZEPSkinColourMatcher::ShiftProfile(ZEPPhotoInfo& profile) {

@@ -36,8 +36,15 @@ void BuildPseudoInverse(const QV_MATRIX& m, QV_MATRIX& out) {
   QV_MATRIX w;
   QV_MATRIX v;
   m.SVD(u, w, v);
+  const int n = m.Cols();
   QV_MATRIX wt;
   wt.Transpose(w);
+  if (u.Rows() != m.Rows() || u.Cols() != n || wt.Rows() != n || wt.Cols() != n ||
+      v.Rows() != n || v.Cols() != n) {
+    // Memory ran out: the result stays unsized, which callers test.
+    out.Resize(0, 0, true);
+    return;
+  }
   if (m.Cols() > 0) {
     const float w0 = wt(0, 0);  // the largest value, kept for every test
     for (int i = 0; i < m.Cols(); ++i) {
@@ -228,7 +235,10 @@ int QV_MATRIX::SVD(QV_MATRIX& u, QV_MATRIX& w, QV_MATRIX& v) const {
     return 0;
   }
   u.Resize(m, n, true);
-  if (u.rows_ == m && u.cols_ == n && w.rows_ == n && v.rows_ == n) {
+  // Outputs that could not be sized report failure like a decomposition
+  // that did not run: callers read n x n values from w and v on success.
+  const bool sized = u.rows_ == m && u.cols_ == n && w.rows_ == n && v.rows_ == n;
+  if (sized) {
     // A value that did not converge may be negative.
     for (int i = 0; i < n; ++i) {
       if (values[i] < 0.0f) {
@@ -254,7 +264,7 @@ int QV_MATRIX::SVD(QV_MATRIX& u, QV_MATRIX& w, QV_MATRIX& v) const {
   std::free(vWork);
   FreeVector(values, 1, n);
   std::free(order);
-  return 1;
+  return sized ? 1 : 0;
 }
 
 void QV_MATRIX::Invert(const QV_MATRIX& m) {

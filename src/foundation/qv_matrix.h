@@ -44,8 +44,9 @@ class QV_MATRIX : public PoolObject {
 
   // this = u w v^T for an m x n matrix: u m x n, w and v n x n, the singular
   // values non-negative on w's diagonal in descending order with the columns
-  // of u and v in the same order. Returns 1 (0 only when the work memory of
-  // the decomposition cannot be had; u then holds the matrix, w and v zeros).
+  // of u and v in the same order. Returns 1 (0 only when memory cannot be had:
+  // for the work, when u then holds the matrix and w and v zeros, or for
+  // the outputs, which are then not all sized).
   int SVD(QV_MATRIX& u, QV_MATRIX& w, QV_MATRIX& v) const;
   // this = m^-1 in closed form for 2 x 2 (a singular one gives elements that
   // are not finite), otherwise the pseudo-inverse with singular values below

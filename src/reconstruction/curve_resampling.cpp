@@ -5,6 +5,7 @@
 #include "arraylib/mw_elementwise.h"
 #include "arraylib/mw_shape_builtins.h"
 #include "arraylib/mw_spline.h"
+#include "foundation/error_model.h"
 
 _mwArray DropRepeatedVertices(const _mwArray& vertices) {
   const int n = vertices.rows, c = vertices.cols;
@@ -26,10 +27,8 @@ _mwArray DropRepeatedVertices(const _mwArray& vertices) {
   return trimmed;
 }
 
-_mwArray ResampleCurve(const _mwArray& vertices, float step) {
+float ArcLengths(const _mwArray& vertices, _mwArray* s) {
   const int n = vertices.rows, c = vertices.cols;
-  // Arc-length parameter of every vertex.
-  _mwArray s(1, n);
   float length = 0.0f;
   for (int i = 1; i < n; ++i) {
     float squared = 0.0f;
@@ -38,9 +37,25 @@ _mwArray ResampleCurve(const _mwArray& vertices, float step) {
       squared += d * d;
     }
     length += std::sqrt(squared);
-    s.SetFloatElement(i, length);
+    if (s != nullptr) s->SetFloatElement(i, length);
   }
-  const int count = static_cast<int>(std::ceil(length / step));
+  return length;
+}
+
+int CurveSampleCount(float length, float step) {
+  const float count = std::ceil(length / step);
+  // Also false for NaN (a zero step on a zero length).
+  if (!(count >= 0.0f && count <= static_cast<float>(kMaxCurveSamples))) return -1;
+  return static_cast<int>(count);
+}
+
+_mwArray ResampleCurve(const _mwArray& vertices, float step) {
+  const int n = vertices.rows, c = vertices.cols;
+  // Arc-length parameter of every vertex.
+  _mwArray s(1, n);
+  const float length = ArcLengths(vertices, &s);
+  const int count = CurveSampleCount(length, step);
+  if (count < 0) RaiseError(ZEP_ERR_FP_MISMATCH);
   const _mwArray positions = linspace(_mwArray(0.0f), _mwArray(length), _mwArray(count));
 
   _mwArray firstToLast(1, c);

@@ -55,6 +55,9 @@ void QV3D_FPCurveSet::AddCurve(const ZEPString& name, _mwArray points,
   if (curveCount > 0 && points.cols != width) RaiseError(ZEP_ERR_FP_MISMATCH);
   if (!AllFinite(points)) RaiseError(ZEP_ERR_FP_MISMATCH);
   if (points.rows > 1) points = DropRepeatedVertices(points);
+  if (points.rows > 1 && CurveSampleCount(ArcLengths(points, nullptr), sampleStep) < 0) {
+    RaiseError(ZEP_ERR_FP_MISMATCH);
+  }
 
   width = points.cols;
   const int m = curveCount++;

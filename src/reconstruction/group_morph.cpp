@@ -8,6 +8,7 @@
 #include "arraylib/mw_set_builtins.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
+#include "foundation/pool_buffer.h"
 #include "reconstruction/head_fp.h"
 #include "reconstruction/index_rows.h"
 #include "reconstruction/rbf_fp_morph.h"
@@ -70,15 +71,19 @@ void QV3D_HeadFP::MorphTowardGroup(_mwArray group, _mwArray targets, _mwArray he
   if (k != targetRows) RaiseError(ZEP_ERR_FP_MISMATCH);
   if (k == 0) return;
   const int w = cols;
-  if (targets.cols != w || held.rows >= 2 || (w != 3 && w != 4)) RaiseError(ZEP_ERR_FP_MISMATCH);
+  // A group of several rows would have more entries than its k columns.
+  if (targets.cols != w || group.rows >= 2 || held.rows >= 2 || (w != 3 && w != 4)) {
+    RaiseError(ZEP_ERR_FP_MISMATCH);
+  }
   TickProgress(1);
   if (IndexCount(held) > 0) held = setdiff(held, group);
 
-  bool* keepGroup = new bool[static_cast<size_t>(k)];
-  CleanEntries(group, pointIndices, keepGroup);
   const int heldCount = IndexCount(held);
-  bool* keepHeld = new bool[static_cast<size_t>(heldCount > 0 ? heldCount : 1)];
-  CleanEntries(held, pointIndices, keepHeld);
+  PoolBuffer<bool> keepGroup(static_cast<size_t>(k));
+  PoolBuffer<bool> keepHeld(static_cast<size_t>(heldCount));
+  if (!keepGroup.Valid() || !keepHeld.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+  CleanEntries(group, pointIndices, keepGroup.get());
+  CleanEntries(held, pointIndices, keepHeld.get());
   _mwArray sources = MakeEmptyArray();
   _mwArray goalRows = MakeEmptyArray();  // positions in targets
   for (int i = 0; i < k; ++i) {
@@ -90,8 +95,6 @@ void QV3D_HeadFP::MorphTowardGroup(_mwArray group, _mwArray targets, _mwArray he
   for (int i = 0; i < heldCount; ++i) {
     if (keepHeld[i]) AppendToRow(sources, held.ElementAt(i));
   }
-  delete[] keepGroup;
-  delete[] keepHeld;
   if (moved == 0) return;
 
   TickProgress(1);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int32_t kFace74Points = 74;
 constexpr int32_t kPartEngines = 6;
-// ScoreJetAtCentre compares example 156.
-constexpr int32_t kCentreExampleCount = 157;
 
 }  // namespace
 
@@ -60,7 +58,7 @@ int32_t ZEPShapeModelSearch::SearchStepFace74Kind(const ShapeSearchArrayHolder& 
   if (LandmarkCount() != kFace74Points) RaiseError(ZEP_ERR_MODEL_HEADER);
   if (useJets == 1) {
     CheckPartEngines(parts, true);
-    if (jetTableA.Extent(1) < kCentreExampleCount) RaiseError(ZEP_ERR_MODEL_HEADER);
+    RequireCentreExamples();
   }
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
   const double scale = std::pow(2.0, level);

@@ -14,6 +14,10 @@ constexpr int32_t kCentreExampleCount = 157;
 
 }  // namespace
 
+void ZEPShapeModelSearch::RequireCentreExamples() const {
+  if (jetTableA.Extent(1) < kCentreExampleCount) RaiseError(ZEP_ERR_MODEL_HEADER);
+}
+
 void ZEPShapeModelSearch::MatchJets(PointMatch& match, int32_t level, int32_t contour,
                                     int32_t point, const QVFloatVector& candX,
                                     const QVFloatVector& candY) {
@@ -57,7 +61,7 @@ void ZEPShapeModelSearch::ScoreJetAtCentre(int32_t level, int32_t contour, int32
   const int32_t half = CandidateHalfWidth(searchHalfWidth);
   RequireActivePyramid();
   RequireCandidates(candX, candY, half, 1);
-  if (jetTableA.Extent(1) < kCentreExampleCount) RaiseError(ZEP_ERR_MODEL_HEADER);
+  RequireCentreExamples();
   if (!ModelJetsCover(jetTableA, jetTableB, level, contour, point, kCentreExampleCount)) {
     RaiseError(ZEP_ERR_SIZE_MISMATCH);
   }

@@ -245,6 +245,9 @@ class ZEPShapeModelSearch : public PoolObject {
   void ScoreJetAtCentre(int32_t level, int32_t contour, int32_t point,
                         const QVFloatVector& candX, const QVFloatVector& candY,
                         PointMatch& match);
+  // Raises ZEP_ERR_MODEL_HEADER when the model-wide jet table holds fewer
+  // examples than ScoreJetAtCentre reads (157).
+  void RequireCentreExamples() const;
   // Least profile distance x (1.001 - CompareJetsWeighted) over the paired
   // profile examples of parts.engines[part] (sub-part, index) and the
   // engine's jet examples.

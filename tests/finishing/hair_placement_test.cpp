@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "finishing/zep_traverse_callback.h"
+#include "foundation/error_model.h"
+#include "foundation/small_block_pool.h"
 #include "scene_building.h"
 #include "scenegraph/shape.h"
 #include "scenegraph/triangle_mesh.h"
+#include "support/job_reset.h"
 
 namespace {
 
@@ -147,6 +151,37 @@ TEST(HairPlacementTest, NothingChangesWithoutAUsablePlacement) {
     EXPECT_EQ(scene.hair->getParent(), holder) << c.what;
     EXPECT_EQ(scene.hair->getTransformation()->getTranslation()->y, y) << c.what;
   }
+}
+
+
+// Refuses the pool's arena (so every request reaches the hook) and every
+// request for a table of 128 pointers: a skull holding 64 children cannot
+// grow its child table for one more.
+void* RefuseGrownChildTables(size_t size) {
+  if (size == 128 * sizeof(void*) || size >= 1000000) return nullptr;
+  return std::malloc(size);
+}
+void* RuntimeMalloc(size_t size) { return std::malloc(size); }
+void RuntimeFree(void* pointer) { std::free(pointer); }
+
+TEST(HairPlacementTest, ASkullThatCannotTakeTheHairIsNotReportedAsPlaced) {
+  HairScene scene;
+  for (int i = 0; i < 64; ++i) AddGroup(scene.graph, "KID", scene.skull);
+  ASSERT_EQ(scene.skull->getNumChildren(), 64);
+  int code = -1;
+  bool placed = false;
+  SetAllocatorHooks(&RefuseGrownChildTables, &RuntimeFree);
+  try {
+    placed = PlaceHairOnSkull(scene.graph);
+  } catch (CoreException e) {
+    code = e;
+  }
+  SetAllocatorHooks(&RuntimeMalloc, &RuntimeFree);
+  ClearAllocationFailure();
+  qvzep_test::ResetJobState();
+  EXPECT_EQ(scene.skull->getNumChildren(), 64);
+  EXPECT_FALSE(placed);
+  EXPECT_EQ(code, ZEP_ERR_NO_MEMORY);
 }
 
 }  // namespace

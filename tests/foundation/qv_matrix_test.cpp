@@ -374,3 +374,32 @@ TEST(QvMatrixLeastSquares, Cases) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Decomposition outputs that cannot be allocated
+
+namespace {
+
+void* RefuseEveryMalloc(size_t) { return nullptr; }
+void RuntimeFreeForRefusal(void* p) { std::free(p); }
+void* RuntimeMallocForRefusal(size_t size) { return std::malloc(size); }
+
+}  // namespace
+
+TEST(QvMatrixSvd, OutputsThatCannotBeAllocatedReportFailure) {
+  // Large enough that w and v (12 x 12) leave the inline buffer and come
+  // from a fresh allocation while every allocation is refused.
+  QV_MATRIX m(14, 12);
+  for (int i = 0; i < 14; ++i) {
+    for (int j = 0; j < 12; ++j) m(i, j) = static_cast<float>((i * 7 + j * 3) % 11) - 5.0f;
+  }
+  QV_MATRIX u, w, v, inverse;
+  SetAllocatorHooks(&RefuseEveryMalloc, &RuntimeFreeForRefusal);
+  const int result = m.SVD(u, w, v);
+  inverse.Invert(m);
+  SetAllocatorHooks(&RuntimeMallocForRefusal, &RuntimeFreeForRefusal);
+  ClearAllocationFailure();
+  ASSERT_NE(w.Rows(), 12) << "the refusing hook did not reach the outputs";
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(inverse.Rows(), 12);
+}

@@ -139,7 +139,8 @@ TEST_F(ControllerOrder, WithoutStandInsTheJobEndsAtTheFirstUnbuiltStage) {
   EXPECT_EQ(QVZEP(&job.photos, &job.prefs, &job.out, &job.outLen, qvzep_test::kSampleDataDir),
             21);
   EXPECT_EQ(InternalErrorCode, ZEP_ERR_STAGE_UNAVAILABLE);
-  EXPECT_EQ(stages.calls, Calls{"DoAnalysisMetaData 0"});
+  // The front analysis is built; the side photo's analysis is not.
+  EXPECT_EQ(stages.calls, (Calls{"DoAnalysisMetaData 0", "DoAnalysisReadAsNeed 2"}));
   EXPECT_EQ(job.out, nullptr);
 }
 

@@ -30,8 +30,8 @@ if(TARGET sample-data AND TARGET qvzep-run)
     "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
   get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
 
-  # qvzep-run as a new user meets it: its help, and the README's sample run,
-  # which ends with result 21 until the analysis stages exist.
+  # qvzep-run as a new user meets it: its help, and the README's sample run
+  # (a front photo alone), which writes its head file.
   add_test(NAME pipeline.qvzep_run_help COMMAND qvzep-run --help)
   set_tests_properties(pipeline.qvzep_run_help PROPERTIES LABELS pipeline
     PASS_REGULAR_EXPRESSION
@@ -41,7 +41,7 @@ if(TARGET sample-data AND TARGET qvzep-run)
             --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
             --data ${sample_data} --out ${CMAKE_BINARY_DIR}/grace_hopper.qvh)
   set_tests_properties(pipeline.qvzep_run_sample PROPERTIES LABELS pipeline
-    PASS_REGULAR_EXPRESSION "^result 21 ZEP_RESULT_UNEXPECTED")
+    PASS_REGULAR_EXPRESSION "^wrote .*result 0 ZEP_RESULT_OK")
 
   # The same job with the real stages once per allocation point, for a
   # fixed sample of the points (qvzep-run --fail-allocations all runs

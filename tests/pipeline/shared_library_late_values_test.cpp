@@ -62,9 +62,9 @@ TEST_F(SharedLibraryLateValues, AJobWaitsForValuesAndContinuesOrStops) {
     bool interrupt;
     int result;
   } cases[] = {
-      {"gender and age handed over", true, false, 21},
+      {"gender and age handed over", true, false, 0},
       {"interrupted while waiting for gender and age", true, true, 19},
-      {"hair and glasses handed over", false, false, 21},
+      {"hair and glasses handed over", false, false, 0},
       {"interrupted while waiting for hair and glasses", false, true, 19},
   };
   for (const auto& c : cases) {
@@ -138,7 +138,8 @@ TEST_F(SharedLibraryLateValues, ASerializedJobRunsLikeTheHostsJob) {
       hostProgress.pop_back();
       hostProgress.erase(hostProgress.begin());
       EXPECT_EQ(g_progress, hostProgress);
-      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(out != nullptr, kobResult == 0);
+      SharedLibrary().Free(out);
       SharedLibrary().Free(job.out);
     }
   }

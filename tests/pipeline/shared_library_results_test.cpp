@@ -111,7 +111,7 @@ TEST_F(SharedLibraryJobs, EveryResultBeforeTheFirstUnbuiltStage) {
       {"JPEG front photo that does not decode",
        [](SampleJob& j) { j.photos.frontSize = 2000; },  // header whole, image cut off
        8, true},
-      {"valid job, front photo only", [](SampleJob&) {}, 21, true},
+      {"valid job, front photo only", [](SampleJob&) {}, 0, true},
       {"valid job with a side photo", [](SampleJob& j) { j.AddSide(); }, 21, true},
   };
   for (const char* location : {qvzep_test::kSampleDataDir, qvzep_test::kSampleDataPackage}) {
@@ -132,7 +132,7 @@ TEST_F(SharedLibraryJobs, EveryResultBeforeTheFirstUnbuiltStage) {
         EXPECT_EQ(g_progress.back(), 100);
       }
       EXPECT_EQ(qvzep_test::OpenFileDescriptors(), filesBefore);
-      EXPECT_EQ(job.out, nullptr);  // no head, so no buffer
+      EXPECT_EQ(job.out != nullptr, result == 0);  // a buffer only with a head
       SharedLibrary().Free(job.out);
     }
   }

@@ -109,6 +109,10 @@ TEST(CurveResampling, RefusesMixedWidthsAndNonFiniteVertices) {
   EXPECT_TRUE(RaisesMismatch([&] { set.AddCurve(Tag("B"), Mat({{0, 0, 0}, {1, 0, 0}}), ZEPStringArray()); }));
   EXPECT_TRUE(RaisesMismatch([&] { set.AddCurve(Tag("C"), Mat({{0, 0}, {nan, 1}}), ZEPStringArray()); }));
   EXPECT_TRUE(RaisesMismatch([&] { set.AddCurve(Tag("D"), Mat({{inf, 0}}), ZEPStringArray()); }));
+  // Finite vertices whose sample count overflows an int, or whose length
+  // overflows a float.
+  EXPECT_TRUE(RaisesMismatch([&] { set.AddCurve(Tag("E"), Mat({{0, 0}, {3e9f, 0}}), ZEPStringArray()); }));
+  EXPECT_TRUE(RaisesMismatch([&] { set.AddCurve(Tag("F"), Mat({{-3e38f, 0}, {3e38f, 0}}), ZEPStringArray()); }));
   EXPECT_EQ(set.curveCount, 1);
   EXPECT_EQ(set.curveNames.count, 1);
 }

@@ -3,6 +3,10 @@
 // comes from tools/eval-head).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "reconstruction/head_rec_sos.h"
+#include "reconstruction/index_rows.h"
 #include "recon_run.h"
 #include "support/job_reset.h"
 
@@ -12,7 +16,8 @@ using recon_eval::CaseResult;
 using recon_eval::PersonShape;
 using recon_eval::TruthCase;
 
-TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed) {
+TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed,
+                    bool deriveFront = false) {
   TruthCase c;
   c.shape = shape;
   c.frontYaw = 3 * sign;
@@ -21,6 +26,7 @@ TruthCase PosedCase(PersonShape shape, double sigma, double sign, uint64_t seed)
   c.profileRoll = -5 * sign;
   c.noiseSigma = sigma;
   c.noiseSeed = seed;
+  c.deriveFront = deriveFront;
   return c;
 }
 
@@ -31,6 +37,7 @@ struct AccuracyCase {
   uint64_t seed;
   double triangulatedLimit;  // per cent of the FT-FB height
   double allLimit;
+  bool deriveFront;
 };
 
 class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> {
@@ -40,13 +47,16 @@ class GroundTruthReconstruction : public ::testing::TestWithParam<AccuracyCase> 
 
 // The front projection of every triangulated point is its front view point,
 // and the profiles' "S9" lies on the projection of the reconstructed "S9"
-// before the final morph; the errors stay within the limits measured for
-// this method (its closed-form cameras tie the front's viewing direction to
-// the template's "FB"-"S8" line, which the synthetic template tilts by
-// about 7 degrees, so the floor lies near 3 %).
+// before the final morph; the triangulated points stay within the targets
+// (1.5 % of the "FT"-"FB" height without noise, 3 % at 2 pixels) with a
+// margin, on a person shaped like the template and on the deformed one.
+// With the front points derived from the contours the synthetic head's
+// "S10", "S11", "S12" and mouth corners are seen where its contours put
+// them, which raises the floor to about 3 %.
 TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
   const AccuracyCase& a = GetParam();
-  const CaseResult r = recon_eval::RunCase(PosedCase(a.shape, a.sigma, a.sign, a.seed));
+  const CaseResult r =
+      recon_eval::RunCase(PosedCase(a.shape, a.sigma, a.sign, a.seed, a.deriveFront));
   ASSERT_FALSE(r.failed) << "code " << r.errorCode;
   EXPECT_GE(r.triangulated, 9);
   EXPECT_GT(r.reconstructed, 150);
@@ -60,10 +70,43 @@ TEST_P(GroundTruthReconstruction, KeepsItsInvariantsAndItsAccuracy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Persons, GroundTruthReconstruction,
-    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 3.3, 5.3},
-                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 3.5, 5.4},
-                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 3.3, 5.5},
-                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 3.5, 5.6}));
+    ::testing::Values(AccuracyCase{PersonShape::kTemplate, 0, 1, 1000200, 1.0, 1.9, false},
+                      AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 1.6, 2.2, false},
+                      AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.1, 2.9, false},
+                      AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.1, 3.2, false},
+                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 2.6, true}));
+
+// On a person shaped like the template and seen square (no yaw, no roll),
+// the initial cameras are the true ones: every template point that a view
+// holds projects onto its view point, in the front and in the profile. This
+// holds only when the person's reference points stand as the cameras
+// assume ("FB"-"S8" upright, "CHPT" on that line).
+TEST(GroundTruthInitialCameras, ProjectTheTemplateOntoEveryViewPoint) {
+  recon_eval::TruthCase c;
+  recon_eval::TruthJob job = recon_eval::BuildTruthJob(c);
+  QV3D_HeadRecSoS rec;
+  rec.PrepareViews(*job.templateLeaf, *job.photoSet, false);
+  rec.InitialiseCameras(IndexRow({1, 2, 26, 32, 13, 20, 2, 18, 40, 44, 85}));
+  for (const int k : {0, 1}) {
+    const QV3D_HeadFP& view = rec.views[k].points;
+    ASSERT_GT(IndexCount(view.pointIndices), 60) << "view " << k;
+    double largest = 0;
+    for (int i = 0; i < IndexCount(view.pointIndices); ++i) {
+      const int row = IndexAt(view.pointIndices, i) - 1;
+      double projected[2] = {0, 0};
+      for (int r = 0; r < 2; ++r) {
+        for (int j = 0; j < 4; ++j) {
+          projected[r] += static_cast<double>(rec.cameras[k].ElementAt(r, j)) *
+                          rec.templatePoints.ElementAt(row, j);
+        }
+      }
+      largest = std::fmax(largest, std::hypot(projected[0] - view.ElementAt(row, 0),
+                                              projected[1] - view.ElementAt(row, 1)));
+    }
+    EXPECT_LT(largest, 0.01) << "view " << k;
+  }
+  qvzep_test::ResetJobState();
+}
 
 TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   TruthCase c = PosedCase(PersonShape::kTemplate, 1, 1, 1000240);
@@ -72,7 +115,7 @@ TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   ASSERT_FALSE(r.failed) << "code " << r.errorCode;
   EXPECT_EQ(r.triangulated, 0);
   EXPECT_GT(r.reconstructed, 90);
-  EXPECT_LE(100 * r.planeRms, 5.5);
+  EXPECT_LE(100 * r.planeRms, 2.2);
   qvzep_test::ResetJobState();
 }
 

@@ -80,6 +80,9 @@ TEST_F(MorphTowardGroupTest, InconsistentArgumentsRaiseWithTheSetUnchanged) {
   EXPECT_TRUE(RaisesMismatch([&] { set.MorphTowardGroup(Mat({{1, 2}}), Mat({{0, 4, 1}}), MakeEmptyArray()); }));
   EXPECT_TRUE(RaisesMismatch([&] { set.MorphTowardGroup(Mat({{1}}), Mat({{0, 4}}), MakeEmptyArray()); }));
   EXPECT_TRUE(RaisesMismatch([&] { set.MorphTowardGroup(Mat({{1}}), Mat({{0, 4, 1}}), Mat({{2}, {3}})); }));
+  // Two rows of two: k = 2 columns but four entries to clean.
+  EXPECT_TRUE(RaisesMismatch(
+      [&] { set.MorphTowardGroup(Mat({{1, 3}, {2, 4}}), Mat({{0, 4, 1}, {10, 4, 1}}), MakeEmptyArray()); }));
   // One source point has no extent to normalise.
   EXPECT_TRUE(RaisesMismatch([&] { set.MorphTowardGroup(Mat({{1}}), Mat({{0, 4, 1}}), MakeEmptyArray()); }));
   for (int k = 0; k < before.Numel(); ++k) EXPECT_EQ(set.ElementAt(k), before.ElementAt(k));

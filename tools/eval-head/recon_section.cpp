@@ -44,7 +44,8 @@ struct Row {
 };
 
 // The runs of one row: every pose, each with its own noise seed.
-Row RunRow(PersonShape shape, double sigma, uint64_t seed, bool withProfile) {
+Row RunRow(PersonShape shape, double sigma, uint64_t seed, bool withProfile, bool deriveFront,
+           bool asBuilt) {
   Row row;
   for (const auto& pose : kPoses) {
     TruthCase c;
@@ -56,6 +57,8 @@ Row RunRow(PersonShape shape, double sigma, uint64_t seed, bool withProfile) {
     c.noiseSigma = sigma;
     c.noiseSeed = seed;
     c.withProfile = withProfile;
+    c.deriveFront = deriveFront;
+    c.asBuilt = asBuilt;
     seed += 10;
     row.Add(RunCase(c));
   }
@@ -66,20 +69,15 @@ const char* ShapeName(PersonShape shape) {
   return shape == PersonShape::kTemplate ? "template" : "deformed";
 }
 
-}  // namespace
-
-void PrintReconstructionTable() {
-  std::printf("RMS in %% of the FT-FB height after a 7-parameter similarity alignment, mean of %d "
-              "camera poses (roll +-5, yaw +-3 deg); camera errors: mean |angle| (deg), "
-              "|scale| (%%), |roll| (deg); invariants: largest offset (px)\n",
-              static_cast<int>(sizeof(kPoses) / sizeof(kPoses[0])));
+// The rows of both persons at every noise level.
+void PrintAccuracyRows(bool deriveFront, bool asBuilt) {
   std::printf("%-9s %5s %4s", "person", "sigma", "fail");
   for (int g = 0; g < kGroupCount; ++g) std::printf(" %7s", GroupName(g));
   std::printf(" %7s %7s | %6s %6s %6s | %6s %6s %6s | %8s %8s\n", "triang", "all", "f.ang",
               "f.scl", "f.rol", "r.ang", "r.scl", "r.rol", "reproj", "S9");
   for (const PersonShape shape : {PersonShape::kTemplate, PersonShape::kDeformed}) {
     for (const double sigma : kSigmas) {
-      const Row row = RunRow(shape, sigma, 1000100, true);
+      const Row row = RunRow(shape, sigma, 1000100, true, deriveFront, asBuilt);
       std::printf("%-9s %5.1f %4d", ShapeName(shape), sigma, row.failures);
       for (int g = 0; g < kGroupCount; ++g) std::printf(" %7.2f", 100 * row.Mean(row.group[g]));
       std::printf(" %7.2f %7.2f | %6.2f %6.2f %6.2f | %6.2f %6.2f %6.2f | %8.1e %8.1e\n",
@@ -88,12 +86,29 @@ void PrintReconstructionTable() {
                   row.Mean(row.rightScale), row.Mean(row.rightRoll), row.reprojection, row.s9);
     }
   }
+}
+
+}  // namespace
+
+void PrintReconstructionTable() {
+  std::printf("RMS in %% of the FT-FB height after a 7-parameter similarity alignment, mean of %d "
+              "camera poses (roll +-5, yaw +-3 deg); camera errors: mean |angle| (deg), "
+              "|scale| (%%), |roll| (deg); invariants: largest offset (px)\n",
+              static_cast<int>(sizeof(kPoses) / sizeof(kPoses[0])));
+  PrintAccuracyRows(false, false);
+  std::printf("\nThe same with the front's eye, mouth, nose and S8 points derived from the contours "
+              "as the front analysis writes them\n");
+  PrintAccuracyRows(true, false);
+  std::printf("\nThe same on the heads as the synthetic head builder places their points (FB-S8 "
+              "leaning 13 degrees, CHPT in front of that line, jaw points out of the jaw curve's "
+              "order), front points derived\n");
+  PrintAccuracyRows(true, true);
   std::printf("\nFront-only jobs: x/y RMS in %% of the FT-FB height (depth is the template's)\n");
   std::printf("%-9s %5s %4s %7s %6s %6s %6s\n", "person", "sigma", "fail", "x/y", "f.ang", "f.scl",
               "f.rol");
   for (const PersonShape shape : {PersonShape::kTemplate, PersonShape::kDeformed}) {
     for (const double sigma : kSigmas) {
-      const Row row = RunRow(shape, sigma, 1000500, false);
+      const Row row = RunRow(shape, sigma, 1000500, false, false, false);
       std::printf("%-9s %5.1f %4d %7.2f %6.2f %6.2f %6.2f\n", ShapeName(shape), sigma, row.failures,
                   100 * row.Mean(row.plane), row.Mean(row.frontAngle), row.Mean(row.frontScale),
                   row.Mean(row.frontRoll));

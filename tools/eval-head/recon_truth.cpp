@@ -185,29 +185,100 @@ double Gaussian(synth::Random& random) {
   return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * synth::kPi * u2);
 }
 
-synth::Camera ViewCamera(double yaw, double roll) {
+const synth::Vec3 kTarget{0, 0.5, 0};
+
+size_t IndexOf(const std::vector<synth::NamedPoint>& named, const char* id) {
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (named[i].id == id) return i;
+  }
+  return named.size();
+}
+
+// The heads of the jobs carry their reference points where the
+// reconstruction expects them; the synthetic head places some of them
+// otherwise:
+// - the initial cameras take the line from "FB" up to "S8" as the head's
+//   upright and the profile picture's upright from "S8" to "CHPT", so
+//   "CHPT" belongs on that line; the synthetic chin point stands about 2
+//   units in front of it, which turned the profile camera 11 degrees
+//   against the front one. "CHPT" takes the depth of the line at its height
+//   (its front projection does not change);
+// - the jaw chain of the contour fit and the template's jaw curve run
+//   "EAR1", "JW5", "RJMI", "JW6", ..., "JW9", "FR1", "JW10", "FB" and on
+//   to the left ear, and the front analysis writes "EAR1" from "JW4". The
+//   synthetic "JW4" and "JW5" lie above the ear lobe, "RJMI" between "JW7"
+//   and "JW8" and "FR1" above the jaw, so the curve zigzagged and the fit
+//   moved jaw points by up to 3 units. "JW5", "RJMI" and "FR1" (and their
+//   left partners) take the midpoints of their neighbours in the chain.
+void PlaceReferencePoints(std::vector<synth::Vec3>& points, const std::vector<synth::NamedPoint>& named) {
+  auto at = [&](const char* id) -> synth::Vec3* {
+    const size_t i = IndexOf(named, id);
+    return i < points.size() ? &points[i] : nullptr;
+  };
+  synth::Vec3* fb = at("FB");
+  synth::Vec3* s8 = at("S8");
+  synth::Vec3* chin = at("CHPT");
+  if (fb != nullptr && s8 != nullptr && chin != nullptr && std::fabs(s8->y - fb->y) > 0) {
+    const double t = (chin->y - fb->y) / (s8->y - fb->y);
+    chin->z = fb->z + t * (s8->z - fb->z);
+  }
+  const char* const between[][3] = {{"JW5", "EAR1", "JW6"},  {"JW17", "EAL1", "JW16"},
+                                    {"RJMI", "JW5", "JW6"},  {"LJMI", "JW17", "JW16"},
+                                    {"FR1", "JW9", "JW10"},  {"FL1", "JW13", "JW12"}};
+  for (const auto& b : between) {
+    synth::Vec3* p = at(b[0]);
+    const synth::Vec3* a = at(b[1]);
+    const synth::Vec3* c = at(b[2]);
+    if (p != nullptr && a != nullptr && c != nullptr) *p = (*a + *c) * 0.5;
+  }
+}
+
+// The nod (radians, about the x axis) that stands the head's line from
+// "FB" to "S8" upright: the person faces the cameras as the reconstruction
+// assumes (the synthetic head leans that line about 13 degrees forward).
+double UprightNod(const std::vector<synth::Vec3>& points) {
+  const std::vector<synth::NamedPoint>& named = TemplatePoints();
+  const size_t fb = IndexOf(named, "FB"), s8 = IndexOf(named, "S8");
+  if (fb >= points.size() || s8 >= points.size()) return 0.0;
+  const synth::Vec3 d = points[s8] - points[fb];
+  return std::atan2(-d.z, d.y);
+}
+
+// A camera with the view's yaw and roll that sees the head nodded by `nod`
+// about the target c: camera coordinates R (H (X - c) + c) + t.
+synth::Camera ViewCamera(double yaw, double roll, double nod) {
   synth::ViewSpec view;
   view.yaw = yaw;
   view.roll = roll;
-  view.target = {0, 0.5, 0};
-  return synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
+  view.target = kTarget;
+  synth::Camera camera = synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
+  const double c = std::cos(nod), s = std::sin(nod);
+  const double h[3][3] = {{1, 0, 0}, {0, c, -s}, {0, s, c}};
+  const std::array<std::array<double, 3>, 3> r = camera.rotation;
+  const synth::Vec3 shift = kTarget - synth::Vec3{kTarget.x, c * kTarget.y - s * kTarget.z,
+                                                  s * kTarget.y + c * kTarget.z};
+  double moved[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      camera.rotation[i][j] = r[i][0] * h[0][j] + r[i][1] * h[1][j] + r[i][2] * h[2][j];
+    }
+    moved[i] = r[i][0] * shift.x + r[i][1] * shift.y + r[i][2] * shift.z;
+  }
+  camera.translation = camera.translation + synth::Vec3{moved[0], moved[1], moved[2]};
+  return camera;
 }
 
 }  // namespace
 
-const std::vector<synth::NamedPoint>& TemplatePoints() {
-  static const std::vector<synth::NamedPoint> points =
+namespace {
+
+const std::vector<synth::NamedPoint>& BuiltTemplate() {
+  static const std::vector<synth::NamedPoint> named =
       synth::BuildHead(synth::MeanPerson(), LightOptions()).points;
-  return points;
+  return named;
 }
 
-std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
-  const std::vector<synth::NamedPoint>& named = TemplatePoints();
-  if (shape == PersonShape::kTemplate) {
-    std::vector<synth::Vec3> points;
-    for (const auto& p : named) points.push_back(p.position);
-    return points;
-  }
+const std::vector<synth::Vec3>& BuiltDeformed() {
   static const std::vector<synth::Vec3> deformed = [] {
     synth::Person person = synth::MeanPerson();
     person.shape[synth::kFaceWidth] = 1.0;
@@ -227,9 +298,33 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape) {
   return deformed;
 }
 
+}  // namespace
+
+const std::vector<synth::NamedPoint>& TemplatePoints() {
+  static const std::vector<synth::NamedPoint> points = [] {
+    std::vector<synth::NamedPoint> named = BuiltTemplate();
+    const std::vector<synth::Vec3> placed = PersonPoints(PersonShape::kTemplate, false);
+    for (size_t i = 0; i < named.size(); ++i) named[i].position = placed[i];
+    return named;
+  }();
+  return points;
+}
+
+std::vector<synth::Vec3> PersonPoints(PersonShape shape, bool asBuilt) {
+  const std::vector<synth::NamedPoint>& named = BuiltTemplate();
+  std::vector<synth::Vec3> points;
+  if (shape == PersonShape::kTemplate) {
+    for (const auto& p : named) points.push_back(p.position);
+  } else {
+    points = BuiltDeformed();
+  }
+  if (!asBuilt) PlaceReferencePoints(points, named);
+  return points;
+}
+
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed) {
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront) {
   std::unique_ptr<ZEPPhotoInfo> photo(new ZEPPhotoInfo());
   photo->viewKind = viewType == 1 ? kViewFront : kViewRightProfile;
   photo->present = 1;
@@ -289,7 +384,7 @@ std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
     }
     if (names.count(named[i].id) > 0) written[named[i].id] = measured[source];
   }
-  if (viewType == 1) {
+  if (viewType == 1 && deriveFront) {
     for (const Derived& d : FrontDerived()) {
       const std::array<double, 2> a = written[d.a];
       const std::array<double, 2> b = *d.b != 0 ? written[d.b] : a;
@@ -319,10 +414,11 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.templateLeaf.reset(new QVSG_FPCOORDS());
   job.templateLeaf->setCollection(MakeTag("FUND"));
   const std::vector<synth::NamedPoint>& named = TemplatePoints();
+  const std::vector<synth::Vec3> positions = PersonPoints(PersonShape::kTemplate, c.asBuilt);
   for (size_t i = 0; i < named.size(); ++i) {
     uint32_t index = 0;
     if (!job.templateLeaf->getPointIndex(IdOf(named[i].id), &index)) continue;
-    const synth::Vec3 p = named[i].position;
+    const synth::Vec3 p = positions[i];
     job.templateLeaf->setPointAt(index, static_cast<float>(p.x), static_cast<float>(p.y),
                                  static_cast<float>(p.z), 1.0f);
   }
@@ -331,15 +427,16 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.outputLeaf.reset(new QVSG_FPCOORDS());
   job.outputLeaf->copy(*job.templateLeaf);
 
-  job.truth = PersonPoints(c.shape);
-  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll);
-  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll);
+  job.truth = PersonPoints(c.shape, c.asBuilt);
+  const double nod = c.asBuilt ? 0.0 : UprightNod(job.truth);
+  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll, nod);
+  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll, nod);
   job.photoSet.reset(new ZEPPhotoSet());
   job.photoSet->Replace(ZEPPhotoSet::kFront,
-                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed).release());
+                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront).release());
   if (c.withProfile) {
     std::unique_ptr<ZEPPhotoInfo> right =
-        ViewRecord(job.truth, job.rightCamera, 0, c.noiseSigma, c.noiseSeed + 1);
+        ViewRecord(job.truth, job.rightCamera, 0, c.noiseSigma, c.noiseSeed + 1, false);
     std::unique_ptr<ZEPPhotoInfo> left(new ZEPPhotoInfo());
     left->MirrorFrom(*right);
     job.photoSet->Replace(ZEPPhotoSet::kRightProfile, right.release());

@@ -19,7 +19,10 @@ namespace recon_eval {
 
 // The person of a job: the template's own shape, or a person that differs
 // from it (other proportions, the nose 1.3 times and the chin 0.7 times
-// its size).
+// its size). Every head carries "CHPT" on its line from "FB" to "S8" and
+// its jaw points in the order of the template's jaw curve, and the cameras
+// see it nodded so that the "FB"-"S8" line stands upright, as the
+// reconstruction's initial cameras and contour fits assume.
 enum class PersonShape { kTemplate, kDeformed };
 
 struct TruthCase {
@@ -31,6 +34,16 @@ struct TruthCase {
   double noiseSigma = 0;  // pixels, on every analysed point
   uint64_t noiseSeed = 1000000;
   bool withProfile = true;  // a right profile (and its mirror as the left)
+  // The front's eye, mouth, nose and "S8" points written as the front
+  // analysis derives them from the contours (copies and midpoints), rather
+  // than as the projections of the named points. The synthetic head's
+  // contours do not pass through its named points ("S10" lies 1.5 units
+  // below the midpoint of "N5" and "N10"), so this measures that mismatch.
+  bool deriveFront = false;
+  // The heads' points as the synthetic head builder places them ("CHPT"
+  // and the jaw points off the lines the reconstruction expects), seen
+  // without the nod that stands "FB"-"S8" upright.
+  bool asBuilt = false;
 };
 
 struct TruthJob {
@@ -42,19 +55,21 @@ struct TruthJob {
   synth::Camera rightCamera;
 };
 
-// The template head's named points (the mean person), built once.
+// The template head's named points (the mean person, its reference points
+// placed as the reconstruction expects), built once.
 const std::vector<synth::NamedPoint>& TemplatePoints();
-// The named points of the person of a shape.
-std::vector<synth::Vec3> PersonPoints(PersonShape shape);
+// The named points of the person of a shape, in the order of
+// TemplatePoints; asBuilt as in TruthCase.
+std::vector<synth::Vec3> PersonPoints(PersonShape shape, bool asBuilt);
 
 // The job of a case.
 TruthJob BuildTruthJob(const TruthCase& c);
 
 // The photo record of one view: analysed pixel points of the names that
 // the view type lists (0 right profile, 1 front), their unit copy and the
-// curves of both.
+// curves of both; deriveFront as in TruthCase.
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed);
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront);
 
 }  // namespace recon_eval

@@ -1,0 +1,71 @@
+// The steps of the automatic front analysis: the placement of the first
+// shape, the two 74-point face searches with their summaries, the detail
+// frame, the quality test and the choice between the searches, and the
+// 98-point, colour and guide-point searches. All work on one engine, whose
+// working image is the padded photo in the frame of the face box.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/float_vector.h"
+#include "location/front_search_choice.h"
+
+class JobResources;
+class QV_Bitmap;
+class QVSG_FPCOORDS;
+class ZEPShapeModelSearch;
+struct FaceModelData;
+
+// The face box of LocateFace: {centre x, centre x, eye-line y, mouth-line y};
+// its anchors are (box[0], box[2]) and (box[1], box[3]).
+struct FaceBox {
+  float v[4] = {0, 0, 0, 0};
+};
+
+// Points 24 and 0 of the 74-point shape in the working frame (x24, y24,
+// x0, y0): with the face box they fix the detail frame.
+struct DetailAnchors {
+  float v[4] = {0, 0, 0, 0};
+};
+
+// Engine start level 7 and the working image of the padded photo.
+void PlaceInitialShape(const FaceBox& box, ZEPShapeModelSearch& engine, const QV_Bitmap& padded);
+
+// The 74-point face search (alt: the second strategy); x and y receive the
+// 74 points in the working frame, summary the eight values.
+void SearchFace74(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& y,
+                  const JobResources& resources, bool guided, FaceSearchSummary& summary,
+                  bool alt);
+
+// Engine start level 5 and the detail image of the shape's points 24 and
+// 0; the shape is mapped into the detail frame in place.
+void RefineShape(ZEPShapeModelSearch& engine, const QV_Bitmap& padded, QVFloatVector& x,
+                 QVFloatVector& y, const FaceBox& box, DetailAnchors& detail);
+
+// The refinement of the engine's level 2 around its centre, with the main
+// model file's face data or, when given, faceData.
+FaceRefinement RefineAtCentre(ZEPShapeModelSearch& engine, const JobResources& resources,
+                              bool guided, const FaceModelData* faceData);
+
+// The quality test of the current search.
+bool CheckFaceQuality(ZEPShapeModelSearch& engine, const FaceSearchSummary& summary,
+                      const JobResources& resources, bool guided, const FaceModelData* faceData,
+                      FaceRefinement& refinement);
+
+// The choice after a second search, with the refinement of the second:
+// true to keep the first; ZEP_ERR_FACE_NOT_FOUND when nothing decides.
+bool ChooseBetterSearch(ZEPShapeModelSearch& engine, const FaceSearchSummary& first,
+                        const FaceSearchSummary& second, const JobResources& resources,
+                        bool guided, const FaceModelData* faceData,
+                        const FaceRefinement& firstRefinement);
+
+// x, y: in 74 points, out 98.
+void SearchFace98(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& y,
+                  const JobResources& resources, bool guided);
+// x, y: in 98 points, out 164.
+void SearchColour164(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& y,
+                     const JobResources& resources, bool guided);
+// From 164 points; writes the nine guide points in padded-photo pixels.
+void SearchGuidePoints(ZEPShapeModelSearch& engine, QVSG_FPCOORDS& guideSet, const FaceBox& box,
+                       const QVFloatVector& x, const QVFloatVector& y,
+                       const DetailAnchors& detail, const JobResources& resources, bool guided);

@@ -1,0 +1,152 @@
+// eval-front: measures the guided front analysis on held-out synthetic
+// persons.
+//
+//   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
+//
+// DATADIR holds the guided main model ("90007") and the front example set
+// ("90006") as train-models or make-sample-data write them. For N (default
+// 300) persons of the evaluation seeds S, S + 1, ... (default 1000000) the
+// nine guide points are put at their true places moved by up to P pixels
+// (default 2) on each axis, the analysis runs, and its named points are
+// compared with the exact truth. Prints the median and 95th percentile of
+// the per-picture mean error over the named points of the 190-point shape
+// and the mean eye-contour error, both in units of the outer-eye-corner
+// distance D, the share of pictures that ended with codes 34 or 37, and the
+// largest distance of a guide-carrying jaw point from its guide point.
+//
+// With --auto 1 the automatic analysis runs instead, with the automatic
+// main model ("90011") and the appearance files ("90013", "90014") of
+// DATADIR: it prints the share of renders that succeed with all nine guide
+// points within 0.08 D of the truth, and the share of N face-free pictures
+// (the renderer's cluttered and noise backgrounds alone) that end with 40.
+// Exit codes: 0 done, 1 failure, 2 wrong command line.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modeltrain/count_option.h"
+#include "modeltrain/front_analysis_evaluation.h"
+#include "synthhead/synth_random.h"
+
+namespace {
+
+int Usage(const char* message) {
+  std::fprintf(stderr,
+               "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
+               "[--noise P] [--auto 1]\n",
+               message);
+  return 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t k = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(k, v.size() - 1)];
+}
+
+int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
+  std::vector<modeltrain::AutoFrontResult> results;
+  std::vector<int> faceFree;
+  std::string error;
+  if (!modeltrain::EvaluateAutoFront(options, &results, &error) ||
+      !modeltrain::EvaluateFaceFreePictures(options, &faceFree, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  int success = 0, done = 0;
+  std::vector<double> worst;
+  std::map<int, int> codes;
+  for (const modeltrain::AutoFrontResult& r : results) {
+    codes[r.errorCode] += 1;
+    if (r.errorCode != 0) continue;
+    ++done;
+    worst.push_back(r.worstGuideError);
+    success += r.worstGuideError <= 0.08 ? 1 : 0;
+  }
+  int refused = 0;
+  for (int code : faceFree) refused += code == 40 ? 1 : 0;
+  const double n = static_cast<double>(results.size());
+  std::printf("automatic analysis on %zu held-out renders (seeds %llu..):\n", results.size(),
+              static_cast<unsigned long long>(options.firstSeed));
+  for (const auto& c : codes) std::printf("  code %d: %d\n", c.first, c.second);
+  std::printf("succeeded with all nine guide points within 0.08 D: %d (%.1f %%)\n", success,
+              100.0 * success / n);
+  std::printf("worst guide point of the finished runs: median %.4f D, 95th percentile %.4f D\n",
+              Quantile(worst, 0.5), Quantile(worst, 0.95));
+  std::printf("face-free pictures ending with 40: %d of %zu (%.1f %%)\n", refused, faceFree.size(),
+              100.0 * refused / static_cast<double>(faceFree.size()));
+  (void)done;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return Usage("no data directory");
+  modeltrain::GuidedFrontOptions options;
+  options.dataDirectory = argv[1];
+  options.renders = 300;
+  options.firstSeed = synth::kFirstEvaluationSeed;
+  bool automatic = false;
+  for (int i = 2; i < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage("an option without its value");
+    long long value = 0;
+    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 1, 100000, &value)) {
+      options.renders = static_cast<int>(value);
+    } else if (arg == "--first-seed" &&
+               modeltrain::ParseCountOption(argv[i + 1],
+                                            static_cast<long long>(synth::kFirstEvaluationSeed),
+                                            (1LL << 40), &value)) {
+      options.firstSeed = static_cast<uint64_t>(value);
+    } else if (arg == "--noise" && modeltrain::ParseCountOption(argv[i + 1], 0, 50, &value)) {
+      options.guideNoise = static_cast<double>(value);
+    } else if (arg == "--auto" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      automatic = value == 1;
+    } else {
+      return Usage(("bad option " + arg).c_str());
+    }
+  }
+  std::string error;
+  if (automatic) return RunAutomatic(options);
+  std::vector<modeltrain::GuidedFrontResult> results;
+  if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<double> mean, eye;
+  int failed = 0, other = 0;
+  double worstInvariant = 0, dSum = 0;
+  for (const modeltrain::GuidedFrontResult& r : results) {
+    dSum += r.d;
+    if (r.errorCode == 34 || r.errorCode == 37) {
+      ++failed;
+      continue;
+    }
+    if (r.errorCode != 0) {
+      ++other;
+      std::printf("seed %llu: code %d\n", static_cast<unsigned long long>(r.seed), r.errorCode);
+      continue;
+    }
+    mean.push_back(r.meanError);
+    eye.push_back(r.eyeError);
+    worstInvariant = std::max(worstInvariant, r.invariantError);
+  }
+  const double n = static_cast<double>(results.size());
+  std::printf("held-out renders: %zu (seeds %llu..%llu), guide noise +-%.0f px, mean D %.1f px\n",
+              results.size(), static_cast<unsigned long long>(options.firstSeed),
+              static_cast<unsigned long long>(options.firstSeed + results.size() - 1),
+              options.guideNoise, dSum / n);
+  std::printf("mean error over the named points: median %.4f D, 95th percentile %.4f D\n",
+              Quantile(mean, 0.5), Quantile(mean, 0.95));
+  std::printf("eye contours: median %.4f D, 95th percentile %.4f D\n", Quantile(eye, 0.5),
+              Quantile(eye, 0.95));
+  std::printf("ended with 34 or 37: %d (%.1f %%); other codes: %d\n", failed, 100.0 * failed / n,
+              other);
+  std::printf("largest guide-carrying jaw point off its guide point: %.5f px\n", worstInvariant);
+  return 0;
+}

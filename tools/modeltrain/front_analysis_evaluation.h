@@ -1,0 +1,65 @@
+// Measures the guided front analysis (DoAnalysisMetaData) on held-out
+// synthetic front pictures: guide points at their true places moved by up
+// to a given number of pixels, the analysis run as the pipeline runs it,
+// and its named points compared with the picture's exact truth.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FaceModelData;
+
+namespace modeltrain {
+
+struct GuidedFrontResult {
+  uint64_t seed = 0;
+  int errorCode = 0;       // the analysis's internal code (0 = done)
+  double d = 0;            // outer-eye-corner distance D, pixels
+  double meanError = 0;    // over the named points of the 190-point shape, / D
+  double eyeError = 0;     // over the 36 eye contour points, / D
+  int namedPoints = 0;     // points compared
+  double invariantError = 0;  // largest distance of the five jaw points from their guide points, px
+};
+
+struct GuidedFrontOptions {
+  std::string dataDirectory;  // holds the guided main model and the example set
+  uint64_t firstSeed = 1000000;
+  int renders = 20;
+  double guideNoise = 2.0;  // pixels, uniform per coordinate
+  // The automatic analysis's face data in place of the main model file's
+  // (null: the file's).
+  const FaceModelData* faceData = nullptr;
+};
+
+// False with a message when a picture or a file cannot be prepared; the
+// analysis's own failures are results.
+bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFrontResult>* results,
+                         std::string* error);
+
+// The automatic analysis (DoAnalysisAuto) on the same renders: success
+// when it ends without error and every guide point lies within `within` D
+// of its true place (the truth moved with a padded photo).
+struct AutoFrontResult {
+  uint64_t seed = 0;
+  int errorCode = 0;
+  double d = 0;
+  double worstGuideError = 0;  // / D
+  int photoWidth = 0;          // of the photo after the analysis
+};
+bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,
+                       std::string* error);
+// The automatic analysis on pictures without a face (the renderer's
+// cluttered background alone); the internal code of each.
+bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int>* codes,
+                              std::string* error);
+
+// The nine guide points of a picture's truth moved by the noise of the
+// seed ("FUND" tags, pixels).
+struct GuideShift {
+  const char* tag;
+  const char* id;
+};
+extern const GuideShift kFrontGuideIds[9];
+
+}  // namespace modeltrain

@@ -79,7 +79,15 @@ void ZEPShapeModelSearch::CheckPreparedTables(bool colour) const {
     }
   }
   const int32_t levels = startLevel + 1;
-  if (useJets == 1) {
+  if (useJets == 1 && (modelKind == 131 || modelKind == 132)) {
+    // Per-contour jets (the 98-point face): one table pair a contour; the
+    // matchers check each table's extents as they read it.
+    if (exampleJetCount < 0 || landmarkJetsA.Count() < contourCount ||
+        landmarkJetsB.Count() < contourCount) {
+      RaiseError(ZEP_ERR_SIZE_MISMATCH);
+    }
+    if (activePyramid->GetLevelCount() < startLevel + 3) RaiseError(ZEP_ERR_INVALID_STATE);
+  } else if (useJets == 1) {
     const int32_t jetLevels = startLevel + 3;
     if (exampleJetCount < 0 || !Covers(jetTableA, 8, exampleJetCount, contourCapacity,
                                        contourCount, jetLevels) ||

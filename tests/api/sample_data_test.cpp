@@ -77,8 +77,9 @@ class SampleDataTest : public ::testing::Test {
 
 // The files the model trainers write.
 const char* const kTrainedFiles[] = {"model_front_guided.bin", "examples_front.bin",
-                                     "model_side_guided.bin", "model_side_auto.bin",
-                                     "examples_side.bin"};
+                                     "model_front_auto.bin",   "appearance_face.bin",
+                                     "appearance_chin.bin",    "model_side_guided.bin",
+                                     "model_side_auto.bin",    "examples_side.bin"};
 
 TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
 #ifndef MAKE_SAMPLE_DATA_PATH

@@ -22,7 +22,7 @@ namespace {
 
 using modeltrain::AutoModelFiles;
 
-constexpr int kRenders = 4;
+constexpr int kRenders = 3;
 
 // Element (i0, .., i4) of a table, the first index varying fastest.
 float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {
@@ -119,7 +119,7 @@ TEST_F(TrainedAutoModels, FaceJetsHoldTheTrueJets) {
   std::string error;
   ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid working;
-  modeltrain::BuildWorkingPyramid(picture, shapes, modeltrain::kFace74Levels, working);
+  modeltrain::BuildWorkingPyramid(picture, shapes, working);
   const std::vector<modeltrain::ContourRow>& rows = modeltrain::AutoContours(modeltrain::kAuto74);
   for (int level : {0, 4}) {
     std::vector<float> xs, ys, tx, ty;
@@ -167,7 +167,7 @@ TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {
   std::string error;
   ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid detail;
-  modeltrain::BuildDetailPyramid(picture, shapes, modeltrain::kFace98Levels, detail);
+  modeltrain::BuildDetailPyramid(picture, shapes, detail);
   std::vector<float> xs, ys, tx, ty;
   modeltrain::ShapeAtLevel(shapes.detail164, 1, modeltrain::AutoContours(modeltrain::kAuto164),
                            &xs, &ys, &tx, &ty);
@@ -205,7 +205,8 @@ TEST_F(TrainedAutoModels, AppearanceEnginesHaveTheSubPartSizes) {
     EXPECT_EQ(a.exampleLevelCount, modeltrain::kPartProfileLevels);
     EXPECT_EQ(a.exampleLength % 2, 1);
     EXPECT_LE(a.exampleLength, 19);
-    EXPECT_EQ(a.exampleCount, kRenders);
+    // As many as the 74-point jets: the matcher pairs example k of both.
+    EXPECT_GE(a.exampleCount, modeltrain::kMinFace74Examples);
     // Every profile of level 2 was sampled (normalised: not all zero).
     float sum = 0.0f;
     for (int i = 0; i < a.exampleLength; ++i) {

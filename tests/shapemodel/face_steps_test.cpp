@@ -323,3 +323,28 @@ TEST_F(Face98Step, RefusesASearchWithoutJetsOrOfAnotherModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 98-point search as the automatic analysis prepares it: model kind 132
+// keeps its jets per contour and no model-wide table, and the colour
+// preparation accepts that; a contour without its table pair is refused.
+TEST(Face98Preparation, PerContourJetsAloneAreEnough) {
+  EllipseFixture f(98, 512, 120.0f, 90.0f, 5);
+  ZEPShapeModelSearch& e = f.engine_;
+  qvzep_test::TrainLandmarkJets(e, e.ownPyramid, f.truth_, 5, 2);
+  e.modelKind = 132;
+  e.useJets = 1;
+  e.startLevel = 2;
+  e.profileMode = 2;
+  e.fit.pose.tx = f.centre_;
+  e.fit.pose.ty = f.centre_;
+  EXPECT_EQ(CaughtCode([&] { e.InitColourSearch(); }), -1);
+  e.modelKind = 0;
+  EXPECT_EQ(CaughtCode([&] { e.InitColourSearch(); }), ZEP_ERR_SIZE_MISMATCH);
+  e.modelKind = 132;
+  e.landmarkJetsA.Resize(0);
+  EXPECT_EQ(CaughtCode([&] { e.InitColourSearch(); }), ZEP_ERR_SIZE_MISMATCH);
+}
+
+}  // namespace

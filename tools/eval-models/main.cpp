@@ -1,6 +1,6 @@
 // eval-models: measures trained front models on held-out synthetic persons.
 //
-//   eval-models MODELDIR [--renders N] [--first-seed S]
+//   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -12,6 +12,13 @@
 // Then the guided side model file ("90009") on right profiles of the same
 // persons: the ear search started from the mean ear on the true "EAR1" and
 // the fit of the 134-point side model to its pins, in frame pixels.
+// With --models auto it evaluates the automatic models instead ("90011" with
+// "90013"): the 74-point search started 6 px off the true place in the
+// working frame of the face box, and the 98-point step from the 74 true
+// points pinned; it prints the share of renders whose 74-point search ends
+// within 1.5 px RMS and the share whose 98-point step brings the mouth
+// closer than it started, keeping the pinned points; and the colour search
+// of the outline ("90011" part 11 with "90014") started 10 % too wide.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/auto_evaluation.h"
 #include "modeltrain/front_evaluation.h"
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
@@ -29,9 +37,55 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]\n",
                message);
   return 2;
+}
+
+// The automatic models' figures.
+int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
+  std::vector<modeltrain::AutoPictureErrors> results;
+  std::string error;
+  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, &results, &error)) {
+    std::fprintf(stderr, "eval-models: %s\n", error.c_str());
+    return 1;
+  }
+  int within = 0, closer = 0, outlineClose = 0;
+  double outlineStart = 0, outlineEnd = 0, outlineShare = 0;
+  double regionSum[3] = {0, 0, 0};
+  double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    within += r.finalRms74 <= 1.5 ? 1 : 0;
+    closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
+    startSum += r.startRms74;
+    finalSum += r.finalRms74;
+    for (int k = 0; k < 3; ++k) regionSum[k] += r.regionRms74[k];
+    outlineClose += r.outlineWorst <= 2.0 ? 1 : 0;
+    outlineStart += r.outlineStartWorst;
+    outlineEnd += r.outlineWorst;
+    outlineShare += r.outlineWithin;
+    worst = std::max(worst, r.finalRms74);
+    beforeSum += r.mouthBefore;
+    afterSum += r.mouthAfter;
+    pinnedWorst = std::max(pinnedWorst, r.pinnedMoved);
+  }
+  const double n = static_cast<double>(results.size());
+  std::printf("held-out renders: %zu (seeds %llu..%llu)\n", results.size(),
+              static_cast<unsigned long long>(firstSeed),
+              static_cast<unsigned long long>(firstSeed + results.size() - 1));
+  std::printf("74-point search: RMS %.2f px at the start, %.2f px at the end (worst %.2f px); "
+              "within 1.5 px: %5.1f %%\n",
+              startSum / n, finalSum / n, worst, 100.0 * within / n);
+  std::printf("  mean RMS of the eyes %.2f px, the nose %.2f px, the lower outlines %.2f px\n",
+              regionSum[0] / n, regionSum[1] / n, regionSum[2] / n);
+  std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
+              "kept: %5.1f %% (largest pinned move %.4f px)\n",
+              beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);
+  std::printf("colour search, outline 10 %% too wide: worst distance of points 99-140 %.2f px at "
+              "the start, %.2f px at the end; all within 2 px: %5.1f %% of renders; points "
+              "within 2 px: %5.1f %%\n",
+              outlineStart / n, outlineEnd / n, 100.0 * outlineClose / n, 100.0 * outlineShare / n);
+  return 0;
 }
 
 }  // namespace
@@ -41,6 +95,7 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   int renders = 50;
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
+  bool automatic = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -51,11 +106,15 @@ int main(int argc, char** argv) {
                modeltrain::ParseCountOption(argv[i + 1], static_cast<long long>(synth::kFirstEvaluationSeed),
                           (1LL << 40), &value)) {
       firstSeed = static_cast<uint64_t>(value);
+    } else if (arg == "--models" && (std::string(argv[i + 1]) == "front" ||
+                                     std::string(argv[i + 1]) == "auto")) {
+      automatic = std::string(argv[i + 1]) == "auto";
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,

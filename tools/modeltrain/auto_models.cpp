@@ -18,27 +18,11 @@ namespace {
 
 constexpr float kAutomaticFormat = 4000.0f;
 constexpr int kGuidedRecords = 4;  // the records of parts 0-3
-constexpr int kJitterReach = 4;    // jitter offsets up to 4 px each way
 constexpr int kDerivativeProfile = 2;
 
 // Placeholder locator matrices: the three template matrices (16 levels x
 // 3564 window pixels) and the four window-jet matrices (16 values a jet).
 constexpr int kTemplateRows = 16, kTemplateColumns = 3564, kJetValues = 16;
-
-// Offsets (level-0 pixels) at which a training picture gives further jet
-// examples of part 6, nearest first: enough of them make the
-// kMinFace74Examples examples that the centre score reads.
-std::vector<std::pair<int, int>> JitterOffsets(int count) {
-  std::vector<std::pair<int, int>> all;
-  for (int dy = -kJitterReach; dy <= kJitterReach; ++dy) {
-    for (int dx = -kJitterReach; dx <= kJitterReach; ++dx) all.push_back({dx, dy});
-  }
-  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-    return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
-  });
-  all.resize(static_cast<size_t>(std::min<int>(count, static_cast<int>(all.size()))));
-  return all;
-}
 
 // Jet tables of one landmark record in file order (level, example, row,
 // slot, component): magnitudes and phases.
@@ -55,6 +39,21 @@ struct JetTables {
            static_cast<size_t>(g) *
                (example + static_cast<size_t>(e) *
                               (row + static_cast<size_t>(h) * (slot + static_cast<size_t>(w) * m)));
+  }
+  // Examples filled .. e - 1 repeat examples 0 .. filled - 1 in turn.
+  void RepeatExamples(int filled) {
+    for (int k = filled; k < e; ++k) {
+      for (int level = 0; level < g; ++level) {
+        for (int row = 0; row < h; ++row) {
+          for (int slot = 0; slot < w; ++slot) {
+            for (int m = 0; m < kJetComponents; ++m) {
+              magnitudes[At(level, k, row, slot, m)] = magnitudes[At(level, k % filled, row, slot, m)];
+              phases[At(level, k, row, slot, m)] = phases[At(level, k % filled, row, slot, m)];
+            }
+          }
+        }
+      }
+    }
   }
 };
 
@@ -74,25 +73,31 @@ struct ProfileTables {
   }
   // Sample i of a profile starts at At(...) and steps by g h w.
   size_t SampleStride() const { return static_cast<size_t>(g) * h * w; }
+  // Examples filled .. f - 1 repeat examples 0 .. filled - 1 in turn (an
+  // example is a run of g h w p values).
+  void RepeatExamples(int filled) {
+    const size_t block = SampleStride() * static_cast<size_t>(p);
+    for (int k = filled; k < f; ++k) {
+      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(block * (k % filled)), block,
+                  values.begin() + static_cast<std::ptrdiff_t>(block * k));
+    }
+  }
 };
 
 // The jets of every contour point of a shape at every level of a pyramid,
-// as example `example`, at the given offset.
-void AddJets(JetTables& t, QVPyramid& pyramid, const std::vector<float>& shape,
-             const std::vector<ContourRow>& rows, int example, std::pair<int, int> offset) {
-  ZEPGaborFilterBank bank;
+// as example `example`.
+void AddJets(ZEPGaborFilterBank& bank, JetTables& t, QVPyramid& pyramid,
+             const std::vector<float>& shape, const std::vector<ContourRow>& rows, int example) {
   for (int level = 0; level < t.g; ++level) {
     std::vector<float> xs, ys, tx, ty;
     ShapeAtLevel(shape, level, rows, &xs, &ys, &tx, &ty);
-    const float s = 1.0f / std::ldexp(1.0f, level);
     for (int row = 0; row < t.h; ++row) {
       const std::vector<int>& points = rows[static_cast<size_t>(row)].points;
       for (size_t slot = 0; slot < points.size(); ++slot) {
         const size_t p = static_cast<size_t>(points[slot]);
         bank.levelCount = 1;
         bank.ComputeJet(*pyramid.GetLevelAsLuminance(level),
-                        TruncatePixel(xs[p] + s * offset.first + 0.5f),
-                        TruncatePixel(ys[p] + s * offset.second + 0.5f));
+                        TruncatePixel(xs[p] + 0.5f), TruncatePixel(ys[p] + 0.5f));
         for (int m = 0; m < kJetComponents; ++m) {
           const size_t at = t.At(level, example, row, static_cast<int>(slot), m);
           t.magnitudes[at] = bank.magnitudes[m];
@@ -294,13 +299,10 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     *error = "the guided main model lacks its section offsets";
     return false;
   }
-  const std::vector<std::pair<int, int>> jitter =
-      JitterOffsets((kMinFace74Examples + renders - 1) / renders);
-  const int examples74 = renders * static_cast<int>(jitter.size());
-  if (examples74 < kMinFace74Examples) {
-    *error = "too few renders for the 74-point jets";
-    return false;
-  }
+  // The 74-point matcher pairs jet and profile example k, and its centre
+  // score reads example 156: with fewer persons than that, example k is
+  // person k mod renders (a repeated example changes no least distance).
+  const int examples74 = std::max(renders, kMinFace74Examples);
   const std::vector<ContourRow>& rows74 = AutoContours(kAuto74);
   const std::vector<ContourRow>& rows98 = AutoContours(kAuto98);
   const std::vector<ContourRow>& rows164 = AutoContours(kAuto164);
@@ -311,9 +313,10 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
                             static_cast<int>(ContourWidth(rows164)), kColourProfileLength, renders);
   ProfileTables profiles188(kColourProfileLevels, static_cast<int>(rows188.size()),
                             static_cast<int>(ContourWidth(rows188)), kColourProfileLength, renders);
-  std::vector<AppearanceEngine> parts = PartEngines(renders);
+  std::vector<AppearanceEngine> parts = PartEngines(examples74);
   AppearanceEngine chin = ChinEngine(renders);
   std::vector<std::vector<float>> shapes74, shapes98, shapes164, shapes188;
+  ZEPGaborFilterBank bank;
   for (int r = 0; r < renders; ++r) {
     const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r));
     AutoShapes shapes;
@@ -323,18 +326,17 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     shapes164.push_back(shapes.detail164);
     shapes188.push_back(shapes.detail188);
     QV_GaussianPyramid working, detail;
-    BuildWorkingPyramid(picture, shapes, kFace74Levels, working);
-    BuildDetailPyramid(picture, shapes, kFace98Levels, detail);
-    for (size_t k = 0; k < jitter.size(); ++k) {
-      AddJets(jets74, working, shapes.working74, rows74,
-              r * static_cast<int>(jitter.size()) + static_cast<int>(k), jitter[k]);
-    }
-    AddJets(jets98, detail, shapes.detail98, rows98, r, {0, 0});
+    BuildWorkingPyramid(picture, shapes, working);
+    BuildDetailPyramid(picture, shapes, detail);
+    AddJets(bank, jets74, working, shapes.working74, rows74, r);
+    AddPartProfiles(parts, working, detail, shapes, r);
+    AddJets(bank, jets98, detail, shapes.detail98, rows98, r);
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
-    AddPartProfiles(parts, working, detail, shapes, r);
     AddChinWindows(chin, detail, shapes, r);
   }
+  jets74.RepeatExamples(renders);
+  for (AppearanceEngine& engine : parts) engine.table.RepeatExamples(renders);
   ShapeSectionData section74, section98, section164, section188;
   if (!TrainShapeSection(shapes74, &section74, error) ||
       !TrainShapeSection(shapes98, &section98, error) ||

@@ -4,6 +4,7 @@
 
 #include "arraylib/polyline_resampling.h"
 #include "foundation/qv_matrix.h"
+#include "modeltrain/front_models.h"
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/shape_model_search.h"
 
@@ -118,16 +119,6 @@ std::vector<float> Selected(const QVFloatVector& x, const QVFloatVector& y,
   return shape;
 }
 
-void BuildPyramid(QV_Bitmap& image, int levels, QV_GaussianPyramid& pyramid) {
-  pyramid.Release();
-  pyramid.SetSourceCopy(image);
-  pyramid.SetMaxLevels(levels);
-  pyramid.SetAverageSubsampling(true);
-  const float taps[5] = {0.0544887f, 0.2442013f, 0.4026199f, 0.2442013f, 0.0544887f};
-  pyramid.SetKernel(taps, 5);
-  pyramid.BuildLevels(false);
-}
-
 }  // namespace
 
 const std::vector<ContourRow>& AutoContours(int points) {
@@ -217,23 +208,23 @@ bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std
   return true;
 }
 
-void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shapes,
                          QV_GaussianPyramid& pyramid) {
   QV_Bitmap image;
   image = picture.Photo();
   const float* b = shapes.box;
   ZEPShapeModelSearch().ResampleWorkingImage(image, b[0], b[2], b[1], b[3]);
-  BuildPyramid(image, levels, pyramid);
+  BuildPatchPyramid(image, pyramid);
 }
 
-void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes,
                         QV_GaussianPyramid& pyramid) {
   QV_Bitmap image;
   image = picture.Photo();
   const float* b = shapes.box;
   const float* e = shapes.eyeCorners;
   ZEPShapeModelSearch().ResampleDetailImage(image, b[0], b[2], b[1], b[3], e[0], e[1], e[2], e[3]);
-  BuildPyramid(image, levels, pyramid);
+  BuildPatchPyramid(image, pyramid);
 }
 
 void ShapeAtLevel(const std::vector<float>& shape, int level, const std::vector<ContourRow>& rows,

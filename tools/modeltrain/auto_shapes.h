@@ -37,11 +37,11 @@ struct AutoShapes {
 };
 bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std::string* error);
 
-// The pyramids the searches read: the working image of the face box
-// (`levels` levels) and the detail image of the eye corners.
-void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+// The pyramids the searches read (5 levels, the searches' kernel): the
+// working image of the face box and the detail image of the eye corners.
+void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shapes,
                          QV_GaussianPyramid& pyramid);
-void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes, int levels,
+void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes,
                         QV_GaussianPyramid& pyramid);
 
 // A shape (x's then y's) at a pyramid level, as the searches place it, and

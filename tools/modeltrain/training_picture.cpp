@@ -1,8 +1,36 @@
 #include "modeltrain/training_picture.h"
 
+#include <deque>
+#include <mutex>
+
 #include "synthhead/person.h"
 
 namespace modeltrain {
+
+namespace {
+
+// The pictures rendered last: the trainers of one run (the guided and the
+// automatic front models) draw the same persons, and a render costs far more
+// than a copy. A copy is the same picture to the bit.
+constexpr size_t kCachedPictures = 32;  // about 2 MB each
+
+struct CachedPicture {
+  uint64_t seed;
+  QV_Bitmap photo;
+  PicturePoints points;
+};
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::deque<CachedPicture>& Cache() {
+  static std::deque<CachedPicture> cache;
+  return cache;
+}
+
+}  // namespace
 
 synth::HeadOptions TrainingHeadOptions() {
   synth::HeadOptions options;
@@ -38,6 +66,23 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
 }
 
 TrainingPicture::TrainingPicture(uint64_t seed) {
+  {
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    for (const CachedPicture& cached : Cache()) {
+      if (cached.seed == seed) {
+        photo_ = cached.photo;
+        points_ = cached.points;
+        return;
+      }
+    }
+  }
+  Render(seed);
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  if (Cache().size() >= kCachedPictures) Cache().pop_front();
+  Cache().push_back({seed, photo_, points_});
+}
+
+void TrainingPicture::Render(uint64_t seed) {
   const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's.

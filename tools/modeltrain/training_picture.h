@@ -52,6 +52,8 @@ class TrainingPicture : public PicturePointSet {
   const QV_Bitmap& Photo() const { return photo_; }
 
  private:
+  void Render(uint64_t seed);
+
   QV_Bitmap photo_;
 };
 

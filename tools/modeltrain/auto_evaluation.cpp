@@ -1,0 +1,275 @@
+#include "modeltrain/auto_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/error_model.h"
+#include "foundation/file_access.h"
+#include "modeltrain/auto_models.h"
+#include "modeltrain/auto_shapes.h"
+#include "shapemodel/shape_model_search.h"
+
+namespace modeltrain {
+
+namespace {
+
+constexpr int kMaxSearchSteps = 200;
+constexpr int kPartEngines = 6;
+
+double Rms(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
+           int first, int last) {
+  const size_t n = truth.size() / 2;
+  double sum = 0;
+  for (int i = first; i <= last; ++i) {
+    const double dx = x.data[i] - truth[static_cast<size_t>(i)];
+    const double dy = y.data[i] - truth[n + static_cast<size_t>(i)];
+    sum += dx * dx + dy * dy;
+  }
+  return std::sqrt(sum / (last - first + 1));
+}
+
+void LoadPartEngines(const std::string& path, ShapeSearchArrayHolder& parts) {
+  parts.engines[0].LoadAppearanceModels(path.c_str(), parts.engines, kPartEngines);
+}
+
+// The 74-point search of the analysis's first attempt, from the mean shape
+// centred at (cx, cy) on the working image of the box.
+void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
+              const AutoShapes& shapes, float dx, float dy, AutoPictureErrors* errors) {
+  ZEPShapeModelSearch e;
+  e.startLevel = 7;
+  e.SetImage(photo, shapes.box[0], shapes.box[2], shapes.box[1], shapes.box[3]);
+  e.weightedProjection = 0;
+  e.mahalanobisLimit = 3.0f;
+  e.bandHalfWidth = 0;
+  e.profileMode = 2;
+  e.convergenceFraction = 0.98f;
+  e.iterationsPerLevel = 5;
+  e.checkIteration = 4;
+  e.startLevel = 2;
+  e.tangentialRange = 0;
+  e.searchHalfWidth = 8.0f;
+  e.varianceFraction = 0.98f;
+  e.LoadModelPart(mainPath.c_str(), 6, false);
+  e.TransposeJetTables();
+  e.useJets = 1;
+  e.firstJetLevel = 4;
+  e.candidateStep = 2;
+  e.partMaskOff = 1;
+  // The mean shape centred on the true centroid, moved by (dx, dy).
+  const std::vector<float>& truth = shapes.working74;
+  double tx = 0, ty = 0;
+  for (int i = 0; i < kAuto74; ++i) {
+    tx += truth[static_cast<size_t>(i)];
+    ty += truth[static_cast<size_t>(kAuto74 + i)];
+  }
+  tx = tx / kAuto74 + dx;
+  ty = ty / kAuto74 + dy;
+  e.fit.pose = SimilarityPose{1.0f, 0.0f, static_cast<float>(tx), static_cast<float>(ty),
+                              1.0f, 0.0f, 0.0f, 1.0f};
+  e.score = 0.0f;
+  e.InitSearchNineLevels();
+  errors->startRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
+  int result = e.SearchStepFace74(parts);
+  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
+    if (e.level == 1) e.iterationsPerLevel = 4;
+    if (e.level == 0) e.iterationsPerLevel = 7;
+    if (e.level <= 1) {
+      e.partMaskOff = static_cast<uint8_t>(e.level);
+      e.candidateStep = 2;
+      e.firstJetLevel = 2;
+    }
+    result = e.SearchStepFace74(parts);
+  }
+  errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
+  errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
+  errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
+  errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
+}
+
+// The engine's image: the detail image of the true eye corners.
+void SetDetailImage(ZEPShapeModelSearch& e, const QV_Bitmap& photo, const AutoShapes& shapes) {
+  e.startLevel = 5;
+  const float* b = shapes.box;
+  const float* c = shapes.eyeCorners;
+  e.SetImageDetail(photo, b[0], b[2], b[1], b[3], c[0], c[1], c[2], c[3]);
+}
+
+// Pins the true points whose indices `pin` accepts (uniform weights, pinned
+// weight 1) and starts the search from the model fitted to them in one
+// iteration, as the analysis starts its detail searches.
+template <typename Pin>
+void StartFromPinnedFit(ZEPShapeModelSearch& e, const std::vector<float>& truth, Pin pin) {
+  const int n = static_cast<int>(truth.size() / 2);
+  int32_t pinned = 0;
+  for (int i = 0; i < n; ++i) pinned += pin(i) ? 1 : 0;
+  e.pinnedX.Resize(pinned, false);
+  e.pinnedY.Resize(pinned, false);
+  e.pinnedIndex.Resize(pinned, false);
+  e.pinnedWeights.Resize(1, false);
+  e.pinnedWeights.data[0] = 1.0f;
+  int32_t p = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!pin(i)) continue;
+    e.pinnedX.data[p] = truth[static_cast<size_t>(i)];
+    e.pinnedY.data[p] = truth[static_cast<size_t>(n + i)];
+    e.pinnedIndex.data[p] = static_cast<float>(i);
+    ++p;
+  }
+  e.pinnedWeight = 1.0f;
+  const int32_t iterations = e.iterationsPerLevel;
+  e.iterationsPerLevel = 1;
+  const ShapeFit fitted = e.FitToPoints();
+  e.iterationsPerLevel = iterations;
+  e.fit.b.Resize(fitted.b.count, false);
+  e.fit.CopyFrom(fitted);
+}
+
+// The 98-point step with the analysis's settings, the 74 true points
+// pinned in the detail frame of the true eye corners.
+void Search98(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
+              const AutoShapes& shapes, AutoPictureErrors* errors) {
+  ZEPShapeModelSearch e;
+  SetDetailImage(e, photo, shapes);
+  e.convergenceFraction = 0.98f;
+  e.mahalanobisLimit = 50.0f;
+  e.searchHalfWidth = 8.0f;
+  e.bandHalfWidth = 0;
+  e.profileMode = 2;
+  e.iterationsPerLevel = 4;
+  e.startLevel = 2;
+  e.tangentialRange = 0;
+  e.varianceFraction = 0.26f;
+  e.modelKind = 132;
+  e.LoadModelPart(mainPath.c_str(), 7, false);
+  e.useJets = 1;
+  e.firstJetLevel = 2;
+  e.candidateStep = 2;
+  const std::vector<float>& truth = shapes.detail98;
+  StartFromPinnedFit(e, truth, [](int i) { return i < 36 || i >= 60; });
+  const int32_t pinned = e.pinnedIndex.count;
+  e.weightedProjection = 1;
+  e.usePinnedPoints = 1;
+  e.InitColourSearch();
+  errors->mouthBefore = Rms(e.currentX, e.currentY, truth, 36, 59);
+  int result = 0;
+  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) result = e.SearchStepFace98(parts);
+  errors->mouthAfter = Rms(e.resultX, e.resultY, truth, 36, 59);
+  double moved = 0;
+  for (int32_t k = 0; k < pinned; ++k) {
+    const int32_t i = static_cast<int32_t>(e.pinnedIndex.data[k]);
+    moved = std::max<double>(moved, std::hypot(e.resultX.data[i] - e.pinnedX.data[k],
+                                       e.resultY.data[i] - e.pinnedY.data[k]));
+  }
+  errors->pinnedMoved = moved;
+}
+
+// Distance of (x, y) to the polyline through truth points first .. last.
+double OutlineDistance(float x, float y, const std::vector<float>& truth, int first, int last) {
+  const size_t n = truth.size() / 2;
+  double best = 1e30;
+  for (int i = first; i < last; ++i) {
+    const double ax = truth[static_cast<size_t>(i)], ay = truth[n + static_cast<size_t>(i)];
+    const double bx = truth[static_cast<size_t>(i + 1)], by = truth[n + static_cast<size_t>(i + 1)];
+    const double dx = bx - ax, dy = by - ay;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+  }
+  return best;
+}
+
+// The worst distance of points 99-140 to the true lower outline and the
+// share within 2 px.
+void OutlineErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
+                   double* worst, double* within) {
+  int close = 0;
+  *worst = 0;
+  for (int i = 99; i <= 140; ++i) {
+    const double d = OutlineDistance(x.data[i], y.data[i], truth, 98, 141);
+    *worst = std::max(*worst, d);
+    close += d <= 2.0 ? 1 : 0;
+  }
+  *within = close / 42.0;
+}
+
+// The first colour search of the analysis (style 0: the start outline
+// widened by 10 % about the nose, the face colours learnt inside it) from
+// the model fitted to the 164 true points.
+void SearchColour164(const std::string& mainPath, const std::string& chinPath,
+                     const QV_Bitmap& photo, const AutoShapes& shapes, AutoPictureErrors* errors) {
+  ZEPShapeModelSearch e;
+  SetDetailImage(e, photo, shapes);
+  e.modelKind = 12;
+  e.mahalanobisLimit = 3.0f;
+  e.bandHalfWidth = 0;
+  e.profileMode = 2;
+  e.convergenceFraction = 0.98f;
+  e.iterationsPerLevel = 4;
+  e.startLevel = 1;
+  e.tangentialRange = 0;
+  e.searchHalfWidth = 8.0f;
+  e.varianceFraction = 0.98f;
+  e.LoadModelPart(mainPath.c_str(), 11, false);
+  ShapeSearchArrayHolder appearance(1);
+  appearance.engines[0].LoadAppearanceModelsAlt(chinPath.c_str(), appearance.engines, 1);
+  appearance.engines[0].TransposeAppearanceTableAlt();
+  e.useJets = 0;
+  e.firstJetLevel = 2;
+  e.candidateStep = 4;
+  e.colourStyle = 0;
+  const std::vector<float>& truth = shapes.detail164;
+  StartFromPinnedFit(e, truth, [](int) { return true; });
+  e.weightedProjection = 1;
+  e.uniformWeights = 66;
+  e.learnFaceColours = 1;
+  e.InitColourSearch();
+  double within = 0;
+  OutlineErrors(e.currentX, e.currentY, truth, &errors->outlineStartWorst, &within);
+  int result = 0;
+  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
+    result = e.SearchStepColour(appearance.engines);
+    if (e.level == 0) {
+      e.mahalanobisLimit = 7.0f;
+      e.iterationsPerLevel = 5;
+    }
+  }
+  OutlineErrors(e.resultX, e.resultY, truth, &errors->outlineWorst, &errors->outlineWithin);
+}
+
+}  // namespace
+
+bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
+                        float startOffset, std::vector<AutoPictureErrors>* results,
+                        std::string* error) {
+  results->clear();
+  SetDataDirectory(modelDir.c_str());
+  const std::string mainPath = modelDir + "/" + kMainModelAutoFile;
+  const std::string facePath = modelDir + "/" + kFaceAppearanceFile;
+  const std::string chinPath = modelDir + "/" + kChinAppearanceFile;
+  for (int r = 0; r < renders; ++r) {
+    AutoPictureErrors errors;
+    errors.seed = firstSeed + static_cast<uint64_t>(r);
+    const TrainingPicture picture(errors.seed);
+    AutoShapes shapes;
+    if (!AutoShapesOfPicture(picture, &shapes, error)) return false;
+    const double angle = 2.399963 * r;  // the golden angle: directions spread evenly
+    try {
+      ShapeSearchArrayHolder parts(kPartEngines);
+      LoadPartEngines(facePath, parts);
+      Search74(mainPath, parts, picture.Photo(), shapes,
+               static_cast<float>(startOffset * std::cos(angle)),
+               static_cast<float>(startOffset * std::sin(angle)), &errors);
+      Search98(mainPath, parts, picture.Photo(), shapes, &errors);
+      SearchColour164(mainPath, chinPath, picture.Photo(), shapes, &errors);
+    } catch (CoreException code) {
+      *error = "the engine failed with code " + std::to_string(static_cast<int>(code));
+      return false;
+    }
+    results->push_back(errors);
+  }
+  return true;
+}
+
+}  // namespace modeltrain

@@ -1,0 +1,38 @@
+// Measures the automatic front models on held-out pictures the way the
+// automatic analysis uses them: the 74-point face search in the working
+// frame of the face box, started off the true place, the 98-point step
+// from the 74 true points pinned in the detail frame, and the colour search
+// of the 164-point outline from the true shape widened by 10 %.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modeltrain {
+
+struct AutoPictureErrors {
+  uint64_t seed = 0;
+  double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
+  double finalRms74 = 0;   // after the search
+  double regionRms74[3] = {0, 0, 0};  // of the eyes (0-35), nose (36-53), outlines (54-73)
+  double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
+  double mouthAfter = 0;   // after the 98-point search
+  double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search
+  // The colour search of the 164-point outline started 10 % too wide:
+  // distances of points 99-140 to the true outline (detail pixels).
+  double outlineStartWorst = 0;
+  double outlineWorst = 0;
+  double outlineWithin = 0;  // share of those points within 2 px
+};
+
+// The files in `modelDir` as train-models names them; `renders` persons from
+// `firstSeed` (evaluation seeds: 1000000 and up); the 74-point search
+// starts with the mean shape centred `startOffset` pixels off the true
+// centroid (in a direction that turns from picture to picture). False with
+// a message when a file or a picture fails (the engine's errors are caught).
+bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
+                        float startOffset, std::vector<AutoPictureErrors>* results,
+                        std::string* error);
+
+}  // namespace modeltrain

@@ -164,6 +164,78 @@ class ZEPColourModelFitter : public PoolObject {
   // hold the loaded extents, or startLevel is not in 0 .. levelCount - 1.
   void InvertProfileCovariances();
 
+  // --- Normalised frame, warps and template choice (normalised_frame.cpp,
+  // point_warps.cpp, template_choice.cpp) ---
+  // The frame in which A -> B runs along +v with A at (0, -target / 2) and B
+  // at (0, target / 2): normCentre = the midpoint of AB, normAngle =
+  // atan2(B.x - A.x, B.y - A.y), normScale = |AB| / target (photo pixels per
+  // frame unit). Coincident or non-finite points, or a target that is not a
+  // positive finite number, raise ZEP_ERR_DEGENERATE and change nothing.
+  // The four trailing ints are not read.
+  void SetNormalisation(float ax, float ay, float bx, float by, float target, int32_t, int32_t,
+                        int32_t, int32_t);
+  // SetNormalisation, then dst := the (left + right + 1) x (top + bottom + 1)
+  // frame image: pixel (j, i) is the bilinear sample of the photo at the
+  // photo point of frame point (j - left, i - top); positions on or past the
+  // photo's border copy the nearest pixel one inside it. A frame size below 1
+  // or above 65536 a side raises ZEP_ERR_SIZE_MISMATCH before anything is
+  // written. The int after B is not read.
+  void NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, float ax, float ay, float bx,
+                      float by, int32_t, float target, int32_t left, int32_t right, int32_t top,
+                      int32_t bottom);
+  // count interleaved (x, y) pairs from photo to frame pixel coordinates
+  // (frame point plus the offsets) and back; src and dst may be one array.
+  void PhotoToNormalised(const float* src, float* dst, int32_t count, int32_t offsetX,
+                         int32_t offsetY) const;
+  void NormalisedToPhoto(const float* src, float* dst, int32_t count, int32_t offsetX,
+                         int32_t offsetY) const;
+  // Least-squares bilinear warp (8 x 1: a0 .. a7) mapping (x, y) to
+  // (a0 x + a1 y + a2 xy + a3, a4 x + a5 y + a6 xy + a7). Between 1 and
+  // 65536 points, all vectors of one length, else ZEP_ERR_SIZE_MISMATCH.
+  static void FitBilinearWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
+                              const QVFloatVector& targetX, const QVFloatVector& targetY,
+                              QV_MATRIX& parameters);
+  // The radial warp of the shape-model engine: kernel |p - s_i| + 0.001 plus
+  // an affine part ((n + 3) x 2 coefficients); ApplyRadialWarp maps
+  // (x[0], y[0]) into (outX[0], outY[0]).
+  static void FitRadialWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
+                            const QVFloatVector& targetX, const QVFloatVector& targetY,
+                            QV_MATRIX& coefficients);
+  static void ApplyRadialWarp(const QVFloatVector& sourceX, const QVFloatVector& sourceY,
+                              const QVFloatVector& x, const QVFloatVector& y,
+                              QVFloatVector& outX, QVFloatVector& outY,
+                              const QV_MATRIX& coefficients);
+  // The polyline through the listed points of a shape (x's then y's)
+  // resampled to count rows at equal arc-length steps.
+  static void ResamplePointSubset(const QVFloatVector& shape, QV_MATRIX& out,
+                                  const QVFloatVector& pointNumbers, int32_t count);
+  // (xs[index], ys[index]) := the first row of points (x, y per row) at the
+  // least squared distance below 1e20. An index outside both vectors or a
+  // matrix of fewer than 2 columns raises ZEP_ERR_SIZE_MISMATCH.
+  static void SnapToNearestPoint(const QV_MATRIX& points, QVFloatVector& xs, QVFloatVector& ys,
+                                 int32_t index);
+  // out := the photo's size, each pixel the frame mask's value at the
+  // pixel's frame position on pyramid level `level` (0 .. 30), 13 where that
+  // lies on or past the mask's border.
+  void WarpMaskToPhoto(const QV_AlphaBitmap& mask, QV_AlphaBitmap& out, const QV_Bitmap& photo,
+                       int32_t offsetX, int32_t offsetY, int32_t level) const;
+  // The least residual of the outline through points 6, 7, 8, 9, 0, 10, 11,
+  // 87 .. 90, 12 of the shape (xs, ys; the first P = examples.Cols() / 2
+  // points) aligned onto each example's polyline (first sampleCount rows);
+  // 1e20 without examples. The array after the matrix is not read.
+  static float ChooseExampleShape(const QV_MATRIX* polylines, QVFloatVector& xs,
+                                  QVFloatVector& ys, const QV_MATRIX& examples, const QV_MATRIX*,
+                                  int32_t sampleCount);
+  // The same on the second set with the longer outline; the shape is then
+  // rebuilt around the best example (its end points snapped onto a blend of
+  // the example and the aligned outline, its points 0, 6 .. 9 taken from the
+  // example) and written back. Without examples: 1e20 and the shape as it
+  // was. A chosen pose that cannot be inverted raises ZEP_ERR_DEGENERATE with
+  // the shape as it was.
+  static float ChooseExampleShapeFallback(const QV_MATRIX* polylines, QVFloatVector& xs,
+                                          QVFloatVector& ys, const QV_MATRIX& examples,
+                                          const QV_MATRIX*, int32_t sampleCount);
+
   // --- Region sampling by triangles and mask cells (fitter_region_sampling.cpp) ---
   static void CountTrianglePatches(int32_t type, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                    int32_t& count);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "colourmodel/colour_model_fitter.h"
 #include "foundation/error_model.h"
 #include "foundation/qv_matrix.h"
 #include "location/side_slots.h"
@@ -29,15 +30,15 @@ void WarpSlots(QVFloatVector& xs, QVFloatVector& ys, const int32_t* anchors, con
     targetX.data[i] = xs.data[anchors[i]];
     targetY.data[i] = ys.data[anchors[i]];
   }
-  ShapeSearchHolder holder;
-  if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   QV_MATRIX coefficients;
-  holder.engine->FitRadialWarp(sourceX, sourceY, targetX, targetY, coefficients);
+  ZEPColourModelFitter::FitRadialWarp(sourceX, sourceY, targetX, targetY, coefficients);
+  ShapeSearchHolder warp;
+  if (warp.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   QVFloatVector px(1, true), py(1, true), outX(1, true), outY(1, true);
   for (int32_t i = 0; i < movedCount; ++i) {
     px.data[0] = xs.data[moved[i]];
     py.data[0] = ys.data[moved[i]];
-    holder.engine->ApplyRadialWarp(sourceX, sourceY, px, py, outX, outY, coefficients);
+    warp.engine->ApplyRadialWarp(sourceX, sourceY, px, py, outX, outY, coefficients);
     xs.data[moved[i]] = outX.data[0];
     ys.data[moved[i]] = outY.data[0];
   }

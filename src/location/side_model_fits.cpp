@@ -1,0 +1,196 @@
+#include "location/side_model_fits.h"
+
+#include <cmath>
+#include <memory>
+
+#include "colourmodel/colour_model_fitter.h"
+#include "foundation/error_model.h"
+#include "foundation/float_vector.h"
+#include "foundation/qv_matrix.h"
+#include "location/image_analysis_side.h"
+#include "location/side_slot_geometry.h"
+#include "location/side_slots.h"
+#include "shapemodel/shape_model_search.h"
+#include "shapemodel/similarity_alignment.h"
+
+namespace {
+
+void RequireCount(const QVFloatVector& v, int32_t n) {
+  if (v.count < n) RaiseError(ZEP_ERR_SIZE_MISMATCH);
+}
+
+void RequireModelPoints(const ZEPShapeModelSearch& engine, int32_t n) {
+  if (engine.meanX.count != n || engine.meanY.count != n) RaiseError(ZEP_ERR_SIZE_MISMATCH);
+}
+
+// The pose translation that puts the mean shape's point 0 on (px, py).
+void PlaceMeanAt(ZEPShapeModelSearch& engine, float px, float py) {
+  engine.fit.pose.tx = engine.meanX.Mean() + px - engine.meanX.data[0];
+  engine.fit.pose.ty = engine.meanY.Mean() + py - engine.meanY.data[0];
+}
+
+void CentreMean(ZEPShapeModelSearch& engine) {
+  engine.fit.pose.tx = engine.meanX.Mean();
+  engine.fit.pose.ty = engine.meanY.Mean();
+}
+
+void SetPins(ZEPShapeModelSearch& engine, int32_t count) {
+  engine.usePinnedPoints = 1;
+  engine.pinnedX.Resize(count, true);
+  engine.pinnedY.Resize(count, true);
+  engine.pinnedIndex.Resize(count, true);
+}
+
+void Pin(ZEPShapeModelSearch& engine, int32_t p, float x, float y, int32_t modelPoint) {
+  engine.pinnedX.data[p] = x;
+  engine.pinnedY.data[p] = y;
+  engine.pinnedIndex.data[p] = static_cast<float>(modelPoint);
+}
+
+void RequireResult(const ZEPShapeModelSearch& engine, int32_t n) {
+  if (engine.resultX.count < n || engine.resultY.count < n) RaiseError(ZEP_ERR_SIZE_MISMATCH);
+}
+
+}  // namespace
+
+int32_t SearchStepBound(int32_t startLevel, int32_t iterationsPerLevel) {
+  return (startLevel + 1) * (iterationsPerLevel + 1) + 1;
+}
+
+void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
+               QVFloatVector& xs, QVFloatVector& ys) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  RequireModelPoints(ear, kSideEarPointCount);
+  ear.halfPixelShift = 0;
+  ear.profileMode = 2;
+  ear.firstJetLevel = 2;
+  ear.searchHalfWidth = 8.0f;
+  ear.tangentialRange = 4;
+  ear.mahalanobisLimit = 3.0f;
+  ear.iterationsPerLevel = 3;
+  ear.startLevel = 1;
+  ear.useJets = 1;
+  ear.candidateStep = 4;
+  ear.TransposeJetTables();
+  ear.activePyramid = &pyramid;
+  const float gx = guide.x[kGuideEar];
+  const float gy = guide.y[kGuideEar];
+  PlaceMeanAt(ear, gx, gy);
+  ear.score = 0.0f;
+  ear.InitSearch();
+  const int32_t bound = SearchStepBound(ear.startLevel, ear.iterationsPerLevel);
+  int32_t steps = 0;
+  while (ear.SearchStep() != 1) {
+    if (++steps >= bound) RaiseError(ZEP_ERR_SEARCH_LEVEL);
+  }
+  RequireResult(ear, kSideEarPointCount);
+
+  QVFloatVector foundX(kSideEarPointCount, true), foundY(kSideEarPointCount, true);
+  for (int32_t i = 0; i < kSideEarPointCount; ++i) {
+    foundX.data[i] = ear.resultX.data[i];
+    foundY.data[i] = ear.resultY.data[i];
+  }
+  const float dx = foundX.data[0] - gx;
+  const float dy = foundY.data[0] - gy;
+  QVFloatVector centredX(kSideEarPointCount, true), centredY(kSideEarPointCount, true);
+  centredX.SetSum(foundX, -foundX.Mean());
+  centredY.SetSum(foundY, -foundY.Mean());
+  QVFloatVector weights(kSideEarPointCount, true);
+  for (int32_t i = 0; i < kSideEarPointCount; ++i) weights.data[i] = 1.0f;
+  // An ear collapsed onto one point (or not finite) cannot be aligned: the
+  // mean ear stands in for it.
+  const float spread = centredX.MeanAbs() + centredY.MeanAbs();
+  bool plausible = std::isfinite(spread) && spread > 0.0f;
+  if (plausible) {
+    const SimilarityPose pose = AlignSimilarity(ear.meanX, ear.meanY, centredX, centredY, weights);
+    plausible = std::fabs(pose.angle) <= 0.4f && std::fabs(1.0f - pose.scale) <= 0.4f &&
+                std::fabs(dx) <= 12.5f && std::fabs(dy) <= 30.0f;
+  }
+  for (int32_t i = 0; i < kSideEarPointCount; ++i) {
+    xs.data[i] = plausible ? foundX.data[i] : ear.meanX.data[i] + gx - ear.meanX.data[0];
+    ys.data[i] = plausible ? foundY.data[i] : ear.meanY.data[i] + gy - ear.meanY.data[0];
+  }
+}
+
+void FitOutlineModel(ZEPShapeModelSearch& outline, const QVFloatVector& xs,
+                     const QVFloatVector& ys, QVFloatVector& outlineX, QVFloatVector& outlineY) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  RequireModelPoints(outline, kOutlinePointCount);
+  const int32_t n = kProfileVectorCount - 35;
+  SetPins(outline, n);
+  for (int32_t p = 0; p < n; ++p) Pin(outline, p, xs.data[35 + p], ys.data[35 + p], 15 + p);
+  outline.uniformWeights = 0;
+  outline.iterationsPerLevel = 1;
+  CentreMean(outline);
+  outline.FitToPoints();
+  RequireResult(outline, kOutlinePointCount);
+  outlineX.Resize(kOutlinePointCount, false);
+  outlineY.Resize(kOutlinePointCount, false);
+  for (int32_t i = 0; i < kOutlinePointCount; ++i) {
+    outlineX.data[i] = outline.resultX.data[i];
+    outlineY.data[i] = outline.resultY.data[i];
+  }
+}
+
+void FitSideModel(ZEPShapeModelSearch& side, const QVFloatVector& xs, const QVFloatVector& ys,
+                  const SideGuidePoints& guide, const QVFloatVector& outlineX,
+                  const QVFloatVector& outlineY, bool lowerPartOverlap, QVFloatVector& slotX,
+                  QVFloatVector& slotY) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  RequireSideSlots(slotX, slotY);
+  RequireModelPoints(side, kSideModelPointCount);
+  side.mahalanobisLimit = 4.5f;
+  side.iterationsPerLevel = 1;
+  SetPins(side, kProfileVectorCount + 1);
+  for (int32_t p = 0; p < kProfileVectorCount; ++p) Pin(side, p, xs.data[p], ys.data[p], 52 + p);
+  Pin(side, kProfileVectorCount, guide.x[kGuideEye], guide.y[kGuideEye], 28);
+  side.uniformWeights = 0;
+  CentreMean(side);
+  side.FitToPoints();
+  RequireResult(side, kSideModelPointCount);
+
+  QVFloatVector fittedX(kSideFittedSlotCount, true), fittedY(kSideFittedSlotCount, true);
+  QVFloatVector modelX(kSideModelPointCount, true), modelY(kSideModelPointCount, true);
+  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
+    modelX.data[m] = side.resultX.data[m];
+    modelY.data[m] = side.resultY.data[m];
+  }
+  ZEPImageAnalysisSide::EngineToSideSlots(modelX, modelY, fittedX, fittedY);
+  const int32_t found = lowerPartOverlap ? kSideEarPointCount : kProfileVectorCount;
+  for (int32_t i = 0; i < found; ++i) {
+    fittedX.data[kSideEarFirstSlot + i] = xs.data[i];
+    fittedY.data[kSideEarFirstSlot + i] = ys.data[i];
+  }
+  CopyAnchorPoint(fittedX, fittedY, outlineX, outlineY);
+  for (int32_t s = 0; s < kSideFittedSlotCount; ++s) {
+    slotX.data[s] = fittedX.data[s];
+    slotY.data[s] = fittedY.data[s];
+  }
+}
+
+void CheckAgainstExamples(QVFloatVector& slotX, QVFloatVector& slotY, const char* examplesPath) {
+  RequireSideSlots(slotX, slotY);
+  QVFloatVector modelX(kSideModelPointCount, true), modelY(kSideModelPointCount, true);
+  ZEPImageAnalysisSide::SideSlotsToEngine(slotX, slotY, modelX, modelY);
+  QV_MATRIX examples;
+  QV_MATRIX* first = nullptr;
+  QV_MATRIX* second = nullptr;
+  ReadExampleSetSide(examplesPath, examples, &first, &second);
+  const std::unique_ptr<QV_MATRIX[]> firstSet(first);
+  const std::unique_ptr<QV_MATRIX[]> secondSet(second);
+  if (examples.Rows() < 1 || examples.Cols() != 2 * kSideModelPointCount || first == nullptr ||
+      second == nullptr) {
+    RaiseError(ZEP_ERR_MODEL_VERSION);
+  }
+  ScaleExampleSet(examples, first, second, 0.5f);
+  const float best = ZEPColourModelFitter::ChooseExampleShape(first, modelX, modelY, examples,
+                                                              nullptr, 100);
+  if (best > 1000.0f) {
+    ZEPColourModelFitter::ChooseExampleShapeFallback(second, modelX, modelY, examples, nullptr,
+                                                     100);
+    ZEPImageAnalysisSide::EngineToSideSlots(modelX, modelY, slotX, slotY);
+  }
+}

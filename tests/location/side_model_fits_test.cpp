@@ -1,0 +1,120 @@
+// The side model fits: the outline and side models pinned to the found
+// ear and profile, and the check against example shapes.
+#include "location/side_model_fits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "foundation/error_model.h"
+#include "foundation/file_access.h"
+#include "foundation/file_test_util.h"
+#include "foundation/float_vector.h"
+#include "location/side_slots.h"
+#include "shapemodel/model_file_writer.h"
+#include "shapemodel/shape_model_search.h"
+
+namespace {
+
+int CaughtCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (...) {
+    return InternalErrorCode;
+  }
+  return 0;
+}
+
+// A model of n points whose mean is a scattered cloud, with one mode that
+// moves point `moved` (a pinned one) along x.
+void MakeModel(ZEPShapeModelSearch& model, int32_t n, int32_t moved) {
+  model.meanX.Resize(n, false);
+  model.meanY.Resize(n, false);
+  for (int32_t m = 0; m < n; ++m) {
+    model.meanX.data[m] = 40.0f * std::sin(0.7f * static_cast<float>(m)) + 0.3f * m;
+    model.meanY.data[m] = 35.0f * std::cos(1.3f * static_cast<float>(m)) - 0.2f * m;
+  }
+  model.coordCount = 2 * n;
+  model.modeCount = 1;
+  model.modes.Resize(model.coordCount, 1, true);
+  model.modes(moved, 0) = 1.0f;
+  model.eigenvalues.Resize(1, true);
+  model.eigenvalues.data[0] = 1.0f;
+}
+
+// Profile vectors holding model points 52 .. 133 of the side model moved by
+// (dx, dy), and slots with a marker in 182 .. 201.
+struct Found {
+  QVFloatVector x{kProfileVectorCount, true};
+  QVFloatVector y{kProfileVectorCount, true};
+};
+
+TEST(SideModelFits, OverlapKeepsTheFittedProfile) {
+  ZEPShapeModelSearch side, outline;
+  MakeModel(side, kSideModelPointCount, 60);
+  MakeModel(outline, kOutlinePointCount, 20);
+  Found found;
+  for (int32_t i = 0; i < kProfileVectorCount; ++i) {
+    found.x.data[i] = side.meanX.data[52 + i] + 200.0f + (i >= 35 ? 3.0f : 0.0f);
+    found.y.data[i] = side.meanY.data[52 + i] + 100.0f;
+  }
+  SideGuidePoints guide;
+  guide.x[kGuideEye] = side.meanX.data[28] + 200.0f;
+  guide.y[kGuideEye] = side.meanY.data[28] + 100.0f;
+
+  QVFloatVector outlineX, outlineY;
+  FitOutlineModel(outline, found.x, found.y, outlineX, outlineY);
+  ASSERT_EQ(outlineX.count, kOutlinePointCount);
+  EXPECT_EQ(outline.pinnedIndex.data[0], 15);
+  EXPECT_EQ(outline.pinnedIndex.data[46], 61);
+
+  for (bool overlap : {false, true}) {
+    QVFloatVector sx(kSideSlotCount, true), sy(kSideSlotCount, true);
+    for (int32_t s = kSideFittedSlotCount; s < kSideSlotCount; ++s) sx.data[s] = -7;
+    FitSideModel(side, found.x, found.y, guide, outlineX, outlineY, overlap, sx, sy);
+    for (int32_t i = 0; i < kSideEarPointCount; ++i) {
+      EXPECT_EQ(sx.data[100 + i], found.x.data[i]);
+    }
+    // The profile slots: the found points, or the fitted model with the overlap.
+    int32_t fromSearch = 0;
+    for (int32_t i = 35; i < kProfileVectorCount; ++i) {
+      fromSearch += sx.data[100 + i] == found.x.data[i] && sy.data[100 + i] == found.y.data[i];
+    }
+    EXPECT_EQ(fromSearch, overlap ? 0 : kProfileVectorCount - 35) << overlap;
+    EXPECT_EQ(sx.data[2], outlineX.data[12]);
+    EXPECT_EQ(sy.data[2], outlineY.data[12]);
+    for (int32_t s = kSideFittedSlotCount; s < kSideSlotCount; ++s) EXPECT_EQ(sx.data[s], -7);
+    EXPECT_TRUE(std::isfinite(sx.data[39]));
+  }
+  EXPECT_EQ(side.pinnedIndex.data[kProfileVectorCount], 28);
+}
+
+class SideExamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDataDirectory(dir_.path().c_str()); }
+  void TearDown() override { SetDataDirectory(nullptr); }
+  std::string Save(const qvzep_test::ModelStream& stream) {
+    const std::string path = dir_ / "examples.bin";
+    stream.Save(path);
+    return path;
+  }
+  qvzep_test::TempDir dir_;
+};
+
+TEST_F(SideExamplesTest, RefusesExamplesThatAreNotSideShapes) {
+  const struct {
+    const char* name;
+    int32_t n, d;
+  } cases[] = {{"no examples", 0, 268}, {"short examples", 2, 200}, {"long examples", 1, 270}};
+  for (const auto& c : cases) {
+    const std::string path = Save(qvzep_test::ExampleSetBytes(c.n, c.d));
+    QVFloatVector sx(kSideSlotCount, true), sy(kSideSlotCount, true);
+    EXPECT_EQ(CaughtCode([&] { CheckAgainstExamples(sx, sy, path.c_str()); }),
+              ZEP_ERR_MODEL_VERSION)
+        << c.name;
+  }
+}
+
+}  // namespace

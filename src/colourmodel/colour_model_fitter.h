@@ -283,6 +283,90 @@ class ZEPColourModelFitter : public PoolObject {
   // leftmost and rightmost drawn pixel, all with 180.
   static void FillPolygonMask(const QVFloatVector& xs, const QVFloatVector& ys,
                               QV_AlphaBitmap& mask);
+
+  // --- Cluster training, image classification and colour tests
+  // (colour_cluster_training.cpp, prior_map_clusters.cpp,
+  // colour_image_classification.cpp, colour_tests.cpp) ---
+  // The trainers learn 4 clusters from their regions at pyramid level
+  // `level` into the outputs (leaves 0 .. 3). An empty region, or one more
+  // than 16384 pixels a side, raises ZEP_ERR_SIDE_LAYOUT (single region,
+  // wedge) or ZEP_ERR_SIDE_PART (combined regions) before anything is
+  // written. Every covariance gets a small diagonal floor before inversion.
+  void TrainChromaRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, QV_MATRIX* invCov,
+                       QVFloatVector* means, float* counts, int32_t featureLength,
+                       int32_t level);
+  void TrainChromaWedge(int32_t x0, int32_t y0, int32_t yEnd, float h, float w,
+                        QV_MATRIX* invCov, QVFloatVector* means, float* counts,
+                        int32_t featureLength, int32_t level, int32_t sizeLevel);
+  void TrainChromaRectsTriangle(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1,
+                                int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1,
+                                int32_t bx0, int32_t by0, int32_t bx1, int32_t by1,
+                                QV_MATRIX* invCov, QVFloatVector* means, float* counts,
+                                int32_t featureLength, int32_t level);
+  void TrainChromaTriangles(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                            int32_t by0, int32_t bx1, int32_t by1, QV_MATRIX* invCov,
+                            QVFloatVector* means, float* counts, int32_t featureLength,
+                            int32_t level);
+  void TrainRgbRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, QV_MATRIX* invCov,
+                    QVFloatVector* means, float* counts, int32_t featureLength, int32_t level);
+  void TrainRgbWedge(int32_t x0, int32_t y0, int32_t yEnd, float h, float w, QV_MATRIX* invCov,
+                     QVFloatVector* means, float* counts, int32_t featureLength, int32_t level,
+                     int32_t sizeLevel);
+  void TrainRgbRectsTriangle(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t tx0,
+                             int32_t ty0, int32_t tx1, int32_t ty1, int32_t bx0, int32_t by0,
+                             int32_t bx1, int32_t by1, QV_MATRIX* invCov, QVFloatVector* means,
+                             float* counts, int32_t featureLength, int32_t level);
+  void TrainRgbTriangles(int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                         int32_t by0, int32_t bx1, int32_t by1, QV_MATRIX* invCov,
+                         QVFloatVector* means, float* counts, int32_t featureLength,
+                         int32_t level);
+  // All 24 chromaticity (RGB) clusters from the six region groups around
+  // the guide points P1 .. P5 (P5y unused).
+  void LearnChromaClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                           float p4x, float p4y, float p5x, float p5y, int32_t level,
+                           int32_t sizeLevel);
+  void LearnRgbClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                        float p4x, float p4y, float p5x, float p5y, int32_t level,
+                        int32_t sizeLevel);
+  // The 16 region clusters and regionMinCount from one rectangle left of
+  // P5x above P1y, or from the prior-map region of map m (0 .. 8).
+  void LearnRegionClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                           float p4x, float p4y, float p5x, float p5y, int32_t level,
+                           int32_t sizeLevel);
+  void LearnPriorMapClusters(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y,
+                             float p4x, float p4y, float p5x, float p5y, int32_t level,
+                             int32_t m);
+  // The prior-map region of map m at level `level`: its two bands as
+  // filtered rectangles, and the passes of a training over them.
+  void CountPriorRegionPatches(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                               int32_t& count) const;
+  static void ResizePriorRegionSamples(QVFloatVector* samples, int32_t count);
+  void SamplePriorRegion(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                         QVFloatVector* samples, int32_t capacity, const QV_Bitmap& image,
+                         int32_t& next) const;
+  void AccumulatePriorRegionMeans(float p1y, float p5x, float p5y, int32_t level, int32_t m,
+                                  const QV_Bitmap& image, QVFloatVector& probe,
+                                  const QVClusterTree& tree, float* sumR, float* sumG,
+                                  float* sumB, float* counts) const;
+  void AccumulatePriorRegionCovariances(float p1y, float p5x, float p5y, int32_t level,
+                                        int32_t m, const QV_Bitmap& image, QVFloatVector& probe,
+                                        const QVClusterTree& tree, float* varR, float* varG,
+                                        float* varB, float* covRG, float* covRB, float* covGB,
+                                        const float* meanR, const float* meanG,
+                                        const float* meanB) const;
+  // Labels every pixel of the level by its chromaticity: 128 (or 200 over
+  // 254) near a chromaticity cluster, else 13 (254 stays).
+  void ClassifyImage(QV_AlphaBitmap& mask, int32_t level);
+  // Marks the rows above the contour (xs, ys) with 13 and splits the colours
+  // inside its polygon into 128 (the class dominating the reference areas
+  // around P1 .. P5) and 254.
+  void LearnMaskedClusters(QV_AlphaBitmap& mask, const QVFloatVector& xs,
+                           const QVFloatVector& ys, int32_t level, float p1x, float p1y,
+                           float p2x, float p2y, float p3x, float p3y, float p4x, float p4y,
+                           float p5x, float p5y);
+  void SplitMaskedColours(QV_AlphaBitmap& mask, const QV_AlphaBitmap& polygon, int32_t level,
+                          float p1x, float p1y, float p3x, float p3y, float p4x, float p4y,
+                          float p5x, float p5y);
 };
 
 // Owns one fitter; the pointer is null when it cannot be allocated.

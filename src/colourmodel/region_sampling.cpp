@@ -65,6 +65,17 @@ void RowColumns(const RegionShape& s, int32_t y, int64_t* first, int64_t* last) 
   *last = -1;
 }
 
+// Whether a position of a shape passes its prior-map filter.
+bool KeptByPriorMap(const RegionShape& s, int32_t x, int32_t y) {
+  if (s.priorMaps == nullptr) return true;
+  const int64_t c = int64_t{x} - kPriorMapMargin;
+  const int64_t r = int64_t{y} - kPriorMapMargin;
+  if (c < 0 || c >= kPriorMapColumns || r < 0 || r >= kPriorMapRows) return false;
+  const int64_t index = s.priorMap + kPriorMapCount * (r + kPriorMapRows * c);
+  if (s.priorMap < 0 || s.priorMap >= kPriorMapCount || index >= s.priorMaps->Total()) return false;
+  return s.priorMaps->Data()[index] > 0.0f;
+}
+
 // The one walk over the positions of a shape: rows outer, columns inner,
 // every `step`-th row and column (2 for the sample grid, 1 for the full
 // grid; the mask cells always step 4).
@@ -89,6 +100,7 @@ void ForEachPosition(const RegionShape& s, int32_t step, Visit visit) {
     // Columns past the int range are not positions of any image.
     last = std::min<int64_t>(last, INT32_MAX - 2);
     for (int64_t x = first; x <= last; x += step) {
+      if (!KeptByPriorMap(s, static_cast<int32_t>(x), static_cast<int32_t>(y))) continue;
       visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
   }
@@ -202,6 +214,14 @@ RegionShape RegionShape::MaskedCells(const QV_AlphaBitmap& mask) {
   RegionShape s;
   s.kind = kMaskedCells;
   s.mask = &mask;
+  return s;
+}
+
+RegionShape RegionShape::PriorMapRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                           const QVFloatArray6D& maps, int32_t m) {
+  RegionShape s = Rectangle(x0, y0, x1, y1);
+  s.priorMaps = &maps;
+  s.priorMap = m;
   return s;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/cluster_tree.h"
+#include "foundation/float_array_6d.h"
 #include "foundation/float_vector.h"
 
 // Mask code of a pixel inside the drawn contour polygon.
@@ -41,12 +42,28 @@ struct RegionShape {
   float height = 0.0f;       // wedge height scale h
   float width = 0.0f;        // wedge width scale w
   const QV_AlphaBitmap* mask = nullptr;
+  // Prior-map filter of a rectangle (null: none): a position (x, y) is kept
+  // only when cell (column x - 25, row y - 25) of map `priorMap` lies in the
+  // 120 x 160 map and holds a value above 0.
+  const QVFloatArray6D* priorMaps = nullptr;
+  int32_t priorMap = 0;
 
   static RegionShape Rectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   static RegionShape Wedge(int32_t x0, int32_t y0, int32_t yEnd, float h, float w);
   static RegionShape Triangle(int32_t type, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   static RegionShape MaskedCells(const QV_AlphaBitmap& mask);
+  // A rectangle filtered by prior map m of maps (9 x 160 x 120 values, map
+  // m's cell (row r, column c) at m + 9 (r + 160 c)).
+  static RegionShape PriorMapRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                       const QVFloatArray6D& maps, int32_t m);
 };
+
+// Extents of the prior maps: nine maps of 120 columns by 160 rows; map cell
+// (c, r) belongs to pixel (c + 25, r + 25).
+constexpr int32_t kPriorMapCount = 9;
+constexpr int32_t kPriorMapColumns = 120;
+constexpr int32_t kPriorMapRows = 160;
+constexpr int32_t kPriorMapMargin = 25;
 
 // Feature spaces of the patches.
 enum class PatchSpace { kChroma, kRgb };

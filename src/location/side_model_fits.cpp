@@ -57,10 +57,9 @@ int32_t SearchStepBound(int32_t startLevel, int32_t iterationsPerLevel) {
   return (startLevel + 1) * (iterationsPerLevel + 1) + 1;
 }
 
-void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
-               QVFloatVector& xs, QVFloatVector& ys) {
-  RequireCount(xs, kProfileVectorCount);
-  RequireCount(ys, kProfileVectorCount);
+namespace {
+
+void SetEarSearch(ZEPShapeModelSearch& ear, QVPyramid& pyramid) {
   RequireModelPoints(ear, kSideEarPointCount);
   ear.halfPixelShift = 0;
   ear.profileMode = 2;
@@ -74,9 +73,11 @@ void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoin
   ear.candidateStep = 4;
   ear.TransposeJetTables();
   ear.activePyramid = &pyramid;
-  const float gx = guide.x[kGuideEar];
-  const float gy = guide.y[kGuideEar];
-  PlaceMeanAt(ear, gx, gy);
+}
+
+// One ear search from the engine's current pose; the found ear into
+// (foundX, foundY).
+void RunEarSearch(ZEPShapeModelSearch& ear, QVFloatVector& foundX, QVFloatVector& foundY) {
   ear.score = 0.0f;
   ear.InitSearch();
   const int32_t bound = SearchStepBound(ear.startLevel, ear.iterationsPerLevel);
@@ -85,31 +86,112 @@ void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoin
     if (++steps >= bound) RaiseError(ZEP_ERR_SEARCH_LEVEL);
   }
   RequireResult(ear, kSideEarPointCount);
-
-  QVFloatVector foundX(kSideEarPointCount, true), foundY(kSideEarPointCount, true);
+  foundX.Resize(kSideEarPointCount, false);
+  foundY.Resize(kSideEarPointCount, false);
   for (int32_t i = 0; i < kSideEarPointCount; ++i) {
     foundX.data[i] = ear.resultX.data[i];
     foundY.data[i] = ear.resultY.data[i];
   }
-  const float dx = foundX.data[0] - gx;
-  const float dy = foundY.data[0] - gy;
+}
+
+// Rotation and scale of the found ear, centred, aligned onto the mean ear;
+// false for an ear collapsed onto one point or not finite.
+bool EarPose(const ZEPShapeModelSearch& ear, const QVFloatVector& foundX,
+             const QVFloatVector& foundY, float& rotation, float& scale) {
   QVFloatVector centredX(kSideEarPointCount, true), centredY(kSideEarPointCount, true);
   centredX.SetSum(foundX, -foundX.Mean());
   centredY.SetSum(foundY, -foundY.Mean());
+  const float spread = centredX.MeanAbs() + centredY.MeanAbs();
+  if (!std::isfinite(spread) || !(spread > 0.0f)) return false;
   QVFloatVector weights(kSideEarPointCount, true);
   for (int32_t i = 0; i < kSideEarPointCount; ++i) weights.data[i] = 1.0f;
-  // An ear collapsed onto one point (or not finite) cannot be aligned: the
-  // mean ear stands in for it.
-  const float spread = centredX.MeanAbs() + centredY.MeanAbs();
-  bool plausible = std::isfinite(spread) && spread > 0.0f;
-  if (plausible) {
-    const SimilarityPose pose = AlignSimilarity(ear.meanX, ear.meanY, centredX, centredY, weights);
-    plausible = std::fabs(pose.angle) <= 0.4f && std::fabs(1.0f - pose.scale) <= 0.4f &&
-                std::fabs(dx) <= 12.5f && std::fabs(dy) <= 30.0f;
-  }
+  const SimilarityPose pose = AlignSimilarity(ear.meanX, ear.meanY, centredX, centredY, weights);
+  rotation = pose.angle;
+  scale = pose.scale;
+  return true;
+}
+
+}  // namespace
+
+void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
+               QVFloatVector& xs, QVFloatVector& ys) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  SetEarSearch(ear, pyramid);
+  const float gx = guide.x[kGuideEar];
+  const float gy = guide.y[kGuideEar];
+  PlaceMeanAt(ear, gx, gy);
+  QVFloatVector foundX, foundY;
+  RunEarSearch(ear, foundX, foundY);
+  const float dx = foundX.data[0] - gx;
+  const float dy = foundY.data[0] - gy;
+  float r = 0.0f;
+  float c = 0.0f;
+  // An ear that cannot be aligned counts as implausible: the mean ear stands in.
+  const bool plausible = EarPose(ear, foundX, foundY, r, c) && std::fabs(r) <= 0.4f &&
+                         std::fabs(1.0f - c) <= 0.4f && std::fabs(dx) <= 12.5f &&
+                         std::fabs(dy) <= 30.0f;
   for (int32_t i = 0; i < kSideEarPointCount; ++i) {
     xs.data[i] = plausible ? foundX.data[i] : ear.meanX.data[i] + gx - ear.meanX.data[0];
     ys.data[i] = plausible ? foundY.data[i] : ear.meanY.data[i] + gy - ear.meanY.data[0];
+  }
+}
+
+bool AutomaticEarRejected(float p, float r, float c, float dx, float dy, float profileScore) {
+  if (!(p + 0.29f + 0.000005f * profileScore <= 0.0f)) return true;
+  if (!(p <= -0.315f)) return true;
+  if (p > -0.325f && (r < -0.2f || r > 0.1f || std::fabs(1.0f - c) > 0.25f || dx < -40.0f ||
+                      dx > 25.0f || dy < -30.0f || dy > 30.0f)) {
+    return true;
+  }
+  return !(std::fabs(r) <= 0.4f && std::fabs(1.0f - c) <= 0.4f && std::fabs(dx) <= 65.0f &&
+           std::fabs(dy) <= 65.0f);
+}
+
+void SearchEarAuto(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
+                   float profileScore, QVFloatVector& xs, QVFloatVector& ys) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  SetEarSearch(ear, pyramid);
+  const float gx = guide.x[kGuideEar];
+  const float gy = guide.y[kGuideEar];
+  PlaceMeanAt(ear, gx, gy);
+  const float baseX = ear.fit.pose.tx;
+  const float baseY = ear.fit.pose.ty;
+  const ShapeFit start;
+  float bestScore = 1e10f;
+  int32_t best = -1;
+  QVFloatVector bestX(kSideEarPointCount, true), bestY(kSideEarPointCount, true);
+  QVFloatVector foundX, foundY;
+  for (int32_t row = 0; row < 3; ++row) {
+    for (int32_t column = 0; column < 3; ++column) {
+      const int32_t i = 3 * row + column;
+      if (i == 0 || i == 6 || i == 8) continue;
+      // Every start from the mean ear, moved by the offset.
+      ear.fit.pose = start.pose;
+      ear.fit.b.Resize(1, true);
+      ear.fit.pose.tx = baseX + 40.0f * static_cast<float>(column - 1);
+      ear.fit.pose.ty = baseY + 40.0f * static_cast<float>(row - 1);
+      RunEarSearch(ear, foundX, foundY);
+      if (best < 0 || ear.score < bestScore) {
+        bestScore = ear.score;
+        best = i;
+        bestX.Assign(foundX);
+        bestY.Assign(foundY);
+      }
+    }
+  }
+  float r = 0.0f;
+  float c = 0.0f;
+  const float dx = bestX.data[0] - gx;
+  const float dy = bestY.data[0] - gy;
+  if (!EarPose(ear, bestX, bestY, r, c) ||
+      AutomaticEarRejected(bestScore, r, c, dx, dy, profileScore)) {
+    RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
+  }
+  for (int32_t i = 0; i < kSideEarPointCount; ++i) {
+    xs.data[i] = bestX.data[i];
+    ys.data[i] = bestY.data[i];
   }
 }
 

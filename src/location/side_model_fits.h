@@ -27,6 +27,19 @@ constexpr int32_t kOutlinePointCount = 62;
 void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
                QVFloatVector& xs, QVFloatVector& ys);
 
+// The ear search of automatic location: nine starts less three corners
+// ((-40, -40), (-40, 40), (40, 40)) around the mean ear placed at the ear
+// guide point; X, Y 0 .. 34 := the start with the least score (the first
+// of equals). Raises ZEP_ERR_PROFILE_NOT_FOUND when that ear's score,
+// together with the profile search score of step B, its rotation, scale or
+// offset from the guide point is implausible (AutomaticEarRejected).
+void SearchEarAuto(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
+                   float profileScore, QVFloatVector& xs, QVFloatVector& ys);
+// The test of the automatic ear: score p, rotation r, scale c, offset (dx,
+// dy) of its first point from the guide point. Values that are not numbers
+// are rejected.
+bool AutomaticEarRejected(float p, float r, float c, float dx, float dy, float profileScore);
+
 // The outline model (block 4, 62 points, loaded into `outline`) fitted to
 // the profile points X, Y 35 .. 81 (model points 15 .. 61).
 void FitOutlineModel(ZEPShapeModelSearch& outline, const QVFloatVector& xs,

@@ -118,3 +118,36 @@ TEST_F(SideExamplesTest, RefusesExamplesThatAreNotSideShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SideModelFits, AutomaticEarTest) {
+  const struct {
+    const char* name;
+    float p, r, c, dx, dy, profileScore;
+    bool rejected;
+  } cases[] = {
+      {"good ear", -0.4f, 0, 1, 0, 0, 0, false},
+      {"score with the profile score above 0", -0.4f, 0, 1, 0, 0, 30000, true},
+      {"score above -0.315", -0.31f, 0, 1, 0, 0, -1e6f, true},
+      {"middle band, upright", -0.32f, 0, 1, 0, 0, 0, false},
+      {"middle band, turned back", -0.32f, -0.21f, 1, 0, 0, 0, true},
+      {"middle band, turned forward", -0.32f, 0.11f, 1, 0, 0, 0, true},
+      {"middle band, small", -0.32f, 0, 0.74f, 0, 0, 0, true},
+      {"middle band, far forward", -0.32f, 0, 1, 26, 0, 0, true},
+      {"middle band, far back", -0.32f, 0, 1, -41, 0, 0, true},
+      {"middle band, far down", -0.32f, 0, 1, 0, 31, 0, true},
+      {"low score, turned back", -0.4f, -0.3f, 1, 0, 0, 0, false},
+      {"low score, turned too far", -0.4f, 0.41f, 1, 0, 0, 0, true},
+      {"low score, large", -0.4f, 0, 1.41f, 0, 0, 0, true},
+      {"low score, far", -0.4f, 0, 1, 0, -66, 0, true},
+      {"not a number", NAN, 0, 1, 0, 0, 0, true},
+      {"rotation not a number", -0.4f, NAN, 1, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AutomaticEarRejected(c.p, c.r, c.c, c.dx, c.dy, c.profileScore), c.rejected)
+        << c.name;
+  }
+}
+
+}  // namespace

@@ -130,3 +130,10 @@ int32_t PowerOfTwo(int32_t e) {
   if (e < 0 || e > 30) RaiseError(ZEP_ERR_INVALID_STATE);
   return int32_t{1} << e;
 }
+
+const QV_Bitmap& PyramidLevel(QVPyramid* pyramid, int32_t level) {
+  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
+  const QV_Bitmap* image = pyramid->GetLevel(level);
+  if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
+  return *image;
+}

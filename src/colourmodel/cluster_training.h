@@ -8,6 +8,7 @@
 
 #include "colourmodel/region_sampling.h"
 #include "foundation/bitmap.h"
+#include "foundation/pyramid.h"
 #include "foundation/qv_matrix.h"
 
 // At most 16 leaves (depth limit 3).
@@ -54,6 +55,10 @@ void InvertLeafCovariance(const LeafStatistics& stats, int32_t leaf,
 // The degenerate rule of the chromaticity and RGB clusters: when every
 // variance of a leaf is 0, each becomes 0.01 and the covariances 0.
 void ApplyDegenerateRule(LeafStatistics& stats);
+
+// Level `level` of the fitter's borrowed pyramid; no pyramid, or a level it
+// does not have, raises ZEP_ERR_INVALID_STATE.
+const QV_Bitmap& PyramidLevel(QVPyramid* pyramid, int32_t level);
 
 // 2^e for e in 0 .. 30; other values raise ZEP_ERR_INVALID_STATE.
 int32_t PowerOfTwo(int32_t e);

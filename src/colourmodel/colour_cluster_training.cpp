@@ -18,13 +18,6 @@ constexpr int32_t kTrainerLeaves = 4;
 constexpr double kChromaVarianceFloor = 1e-6;
 constexpr double kRgbVarianceFloor = 1e-2;
 
-const QV_Bitmap& LevelImage(QVPyramid* pyramid, int32_t level) {
-  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap* image = pyramid->GetLevel(level);
-  if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  return *image;
-}
-
 // Counts the parts in order; an empty part raises `code`.
 int32_t CountParts(const RegionShape* parts, int32_t n, int32_t code) {
   int64_t total = 0;
@@ -100,7 +93,7 @@ void ZEPColourModelFitter::TrainChromaRect(int32_t x0, int32_t y0, int32_t x1, i
                                            int32_t level) {
   const RegionShape part = RegionShape::Rectangle(x0, y0, x1, y1);
   Train(&part, 1, ZEP_ERR_SIDE_LAYOUT, PatchSpace::kChroma, featureLength,
-        LevelImage(pyramid, level), invCov, means, counts);
+        PyramidLevel(pyramid, level), invCov, means, counts);
 }
 
 void ZEPColourModelFitter::TrainRgbRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -108,14 +101,14 @@ void ZEPColourModelFitter::TrainRgbRect(int32_t x0, int32_t y0, int32_t x1, int3
                                         int32_t featureLength, int32_t level) {
   const RegionShape part = RegionShape::Rectangle(x0, y0, x1, y1);
   Train(&part, 1, ZEP_ERR_SIDE_LAYOUT, PatchSpace::kRgb, featureLength,
-        LevelImage(pyramid, level), invCov, means, counts);
+        PyramidLevel(pyramid, level), invCov, means, counts);
 }
 
 void ZEPColourModelFitter::TrainChromaWedge(int32_t x0, int32_t y0, int32_t yEnd, float h,
                                             float w, QV_MATRIX* invCov, QVFloatVector* means,
                                             float* counts, int32_t featureLength, int32_t level,
                                             int32_t sizeLevel) {
-  TrainWedge(PatchSpace::kChroma, LevelImage(pyramid, level), x0, y0, yEnd, h, w, invCov, means,
+  TrainWedge(PatchSpace::kChroma, PyramidLevel(pyramid, level), x0, y0, yEnd, h, w, invCov, means,
              counts, featureLength, sizeLevel);
 }
 
@@ -123,7 +116,7 @@ void ZEPColourModelFitter::TrainRgbWedge(int32_t x0, int32_t y0, int32_t yEnd, f
                                          QV_MATRIX* invCov, QVFloatVector* means, float* counts,
                                          int32_t featureLength, int32_t level,
                                          int32_t sizeLevel) {
-  TrainWedge(PatchSpace::kRgb, LevelImage(pyramid, level), x0, y0, yEnd, h, w, invCov, means,
+  TrainWedge(PatchSpace::kRgb, PyramidLevel(pyramid, level), x0, y0, yEnd, h, w, invCov, means,
              counts, featureLength, sizeLevel);
 }
 
@@ -133,7 +126,7 @@ void ZEPColourModelFitter::TrainChromaRectsTriangle(
     QVFloatVector* means, float* counts, int32_t featureLength, int32_t level) {
   const int32_t a[4] = {ax0, ay0, ax1, ay1}, t[4] = {tx0, ty0, tx1, ty1};
   const int32_t b[4] = {bx0, by0, bx1, by1};
-  TrainRectsTriangle(PatchSpace::kChroma, LevelImage(pyramid, level), a, t, b, invCov, means,
+  TrainRectsTriangle(PatchSpace::kChroma, PyramidLevel(pyramid, level), a, t, b, invCov, means,
                      counts, featureLength);
 }
 
@@ -143,7 +136,7 @@ void ZEPColourModelFitter::TrainRgbRectsTriangle(
     QVFloatVector* means, float* counts, int32_t featureLength, int32_t level) {
   const int32_t a[4] = {ax0, ay0, ax1, ay1}, t[4] = {tx0, ty0, tx1, ty1};
   const int32_t b[4] = {bx0, by0, bx1, by1};
-  TrainRectsTriangle(PatchSpace::kRgb, LevelImage(pyramid, level), a, t, b, invCov, means,
+  TrainRectsTriangle(PatchSpace::kRgb, PyramidLevel(pyramid, level), a, t, b, invCov, means,
                      counts, featureLength);
 }
 
@@ -153,7 +146,7 @@ void ZEPColourModelFitter::TrainChromaTriangles(int32_t ax0, int32_t ay0, int32_
                                                 QVFloatVector* means, float* counts,
                                                 int32_t featureLength, int32_t level) {
   const int32_t a[4] = {ax0, ay0, ax1, ay1}, b[4] = {bx0, by0, bx1, by1};
-  TrainTriangles(PatchSpace::kChroma, LevelImage(pyramid, level), a, b, invCov, means, counts,
+  TrainTriangles(PatchSpace::kChroma, PyramidLevel(pyramid, level), a, b, invCov, means, counts,
                  featureLength);
 }
 
@@ -163,7 +156,7 @@ void ZEPColourModelFitter::TrainRgbTriangles(int32_t ax0, int32_t ay0, int32_t a
                                              float* counts, int32_t featureLength,
                                              int32_t level) {
   const int32_t a[4] = {ax0, ay0, ax1, ay1}, b[4] = {bx0, by0, bx1, by1};
-  TrainTriangles(PatchSpace::kRgb, LevelImage(pyramid, level), a, b, invCov, means, counts,
+  TrainTriangles(PatchSpace::kRgb, PyramidLevel(pyramid, level), a, b, invCov, means, counts,
                  featureLength);
 }
 
@@ -263,7 +256,7 @@ void ZEPColourModelFitter::LearnChromaClusters(float p1x, float p1y, float p2x, 
                                                int32_t sizeLevel) {
   (void)p5y;
   const float p[9] = {p1x, p1y, p2x, p2y, p3x, p3y, p4x, p4y, p5x};
-  LearnGroups(PatchSpace::kChroma, LevelImage(pyramid, level), p, level, sizeLevel, chromaInvCov,
+  LearnGroups(PatchSpace::kChroma, PyramidLevel(pyramid, level), p, level, sizeLevel, chromaInvCov,
               chromaMeans, chromaCounts);
 }
 
@@ -273,6 +266,6 @@ void ZEPColourModelFitter::LearnRgbClusters(float p1x, float p1y, float p2x, flo
                                             int32_t sizeLevel) {
   (void)p5y;
   const float p[9] = {p1x, p1y, p2x, p2y, p3x, p3y, p4x, p4y, p5x};
-  LearnGroups(PatchSpace::kRgb, LevelImage(pyramid, level), p, level, sizeLevel, rgbInvCov,
+  LearnGroups(PatchSpace::kRgb, PyramidLevel(pyramid, level), p, level, sizeLevel, rgbInvCov,
               rgbMeans, rgbCounts);
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-const QV_Bitmap& ImageLevel(QVPyramid* pyramid, int32_t level) {
-  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap* image = pyramid->GetLevel(level);
-  if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  return *image;
-}
-
 // The mask byte at (x, y), or null outside the mask.
 uint8_t* MaskAt(const QV_AlphaBitmap& mask, int64_t x, int64_t y) {
   if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) return nullptr;
@@ -80,7 +73,7 @@ void VoteFan(const QV_AlphaBitmap& mask, double p3x, double p3y, double p4x, dou
 }  // namespace
 
 void ZEPColourModelFitter::ClassifyImage(QV_AlphaBitmap& mask, int32_t level) {
-  const QV_Bitmap& image = ImageLevel(pyramid, level);
+  const QV_Bitmap& image = PyramidLevel(pyramid, level);
   const ClusterSet set{chromaInvCov, chromaMeans, chromaCounts, nullptr, kChromaClusterCount, 2};
   int32_t clusters[kMaxClusterSetSize];
   const int32_t n = TakingPartClusters(set, kClusterMinCount, clusters);
@@ -123,7 +116,7 @@ void ZEPColourModelFitter::SplitMaskedColours(QV_AlphaBitmap& mask, const QV_Alp
   if (polygon.width != mask.width || polygon.height != mask.height) {
     RaiseError(ZEP_ERR_SIZE_MISMATCH);
   }
-  const QV_Bitmap& image = ImageLevel(pyramid, level);
+  const QV_Bitmap& image = PyramidLevel(pyramid, level);
   constexpr int32_t kLength = 6;
   int32_t count = 0;
   CountMaskedCells(count, polygon);

@@ -367,6 +367,40 @@ class ZEPColourModelFitter : public PoolObject {
   void SplitMaskedColours(QV_AlphaBitmap& mask, const QV_AlphaBitmap& polygon, int32_t level,
                           float p1x, float p1y, float p3x, float p3y, float p4x, float p4y,
                           float p5x, float p5y);
+  // Window tests on level 0: whether the 10 x 10 window beside (x, y)
+  // lacks the learnt colours. Window of type 1: rows from int(y - 5),
+  // columns from int(x + 5); type 2: int(y - 10), int(x + 5); type 3:
+  // int(y + 5), int(x) (the ...Below tests: int(y + 10), int(x + 5)); any
+  // other type: from 0, 0. Clusters with count above 16 take part; the
+  // ...Clusters tests set the use flag of every cluster found in the window
+  // to 0.
+  bool WindowLacksChroma(int32_t type, float x, float y) const;
+  bool WindowLacksRgb(int32_t type, float x, float y) const;
+  bool WindowLacksChromaBelow(int32_t type, float x, float y) const;
+  bool WindowLacksRgbBelow(int32_t type, float x, float y) const;
+  bool WindowLacksChromaClusters(int32_t type, float x, float y);
+  bool WindowLacksRgbClusters(int32_t type, float x, float y);
+  bool WindowLacksChromaClustersBelow(int32_t type, float x, float y);
+  // Pixels of the mask (inside it) near a region cluster with count above
+  // regionMinCount: 13 becomes 254, 128 becomes 200.
+  void RelabelMaskByClusters(const QV_Bitmap& image, QV_AlphaBitmap& mask) const;
+  // Integer means and deviations of the colour of the box x0 .. x1, y0 ..
+  // y1 (inclusive) of a pyramid level, pixels outside the image white. An
+  // empty box gives means (100, 50, 1) and deviations 10; one pixel gives
+  // deviations 0.
+  struct ColourStats {
+    float meanR, meanG, meanB, devR, devG, devB;
+  };
+  ColourStats RegionColourStats(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                int32_t level) const;
+  // The 2 x 2 inverse covariances (invCovOut[4i + 2j + k] = row k, column j)
+  // and 2-element means (meanOut[2i + j]) of the sampleCount samples of one
+  // profile cell. Raises ZEP_ERR_SIZE_MISMATCH when columns or rows are
+  // outside 0 .. 2, an output is too short, or the cell lies outside a table.
+  void GetProfileCell(QVFloatVector& invCovOut, QVFloatVector& meanOut, int32_t columns,
+                      int32_t rows, int32_t level, int32_t contour, int32_t slot,
+                      const QVFloatArray6D& invCovTable,
+                      const QVFloatArray6D& meanTable) const;
 };
 
 // Owns one fitter; the pointer is null when it cannot be allocated.

@@ -12,13 +12,6 @@ namespace {
 
 constexpr int32_t kRegionDepthLimit = 3;
 
-const QV_Bitmap& LevelOf(QVPyramid* pyramid, int32_t level) {
-  if (pyramid == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  const QV_Bitmap* image = pyramid->GetLevel(level);
-  if (image == nullptr) RaiseError(ZEP_ERR_INVALID_STATE);
-  return *image;
-}
-
 // Trains the 16 leaves over the parts and stores them as the region
 // clusters; the count (already checked) sets regionMinCount by `share`.
 void LearnRegions(ZEPColourModelFitter& f, const RegionShape* parts, int32_t n, int32_t total,
@@ -86,7 +79,7 @@ void ZEPColourModelFitter::LearnRegionClusters(float p1x, float p1y, float p2x, 
   if (count < 1) RaiseError(ZEP_ERR_SIDE_LAYOUT);
   CovarianceInversion how;
   how.floor = 1e-6;
-  LearnRegions(*this, &part, 1, count, LevelOf(pyramid, level), how, 0.0625f * 0.5f);
+  LearnRegions(*this, &part, 1, count, PyramidLevel(pyramid, level), how, 0.0625f * 0.5f);
 }
 
 void ZEPColourModelFitter::LearnPriorMapClusters(float p1x, float p1y, float p2x, float p2y,
@@ -102,7 +95,7 @@ void ZEPColourModelFitter::LearnPriorMapClusters(float p1x, float p1y, float p2x
   CovarianceInversion how;
   how.scale = 1e4;
   how.extra = 1e-6;
-  LearnRegions(*this, bands, 2, count, LevelOf(pyramid, level), how, 0.0625f * 0.5f * 4.0f);
+  LearnRegions(*this, bands, 2, count, PyramidLevel(pyramid, level), how, 0.0625f * 0.5f * 4.0f);
 }
 
 void ZEPColourModelFitter::CountPriorRegionPatches(float p1y, float p5x, float p5y,

@@ -216,6 +216,27 @@ TEST(RegionClusters, PriorMapRegion) {
   // Columns 35 .. 44 at odd x from 29: 35, 37, .. 43 (5); rows from -5 step
   // 2 inside 25 .. 99: 25, 27, .. 99 (38); lower band rows 100 .. 161: 31.
   EXPECT_EQ(count, 5 * 38 + 5 * 31);
+  // The passes one by one: as many samples as counted, every full-grid
+  // position in the one leaf of a root-only tree.
+  std::vector<QVFloatVector> samples(static_cast<size_t>(count) + 1);
+  ZEPColourModelFitter::ResizePriorRegionSamples(samples.data(), count);
+  EXPECT_EQ(samples[0].count, 12);
+  int32_t next = 0;
+  t.SamplePriorRegion(100, 90, 150, 0, 2, samples.data(), count + 1, *f.pyramid.GetLevel(0), next);
+  EXPECT_EQ(next, count);
+  EXPECT_EQ(samples[0].data[4], 200.0f);
+  QVClusterTree tree;
+  tree.Build(samples.data(), next);
+  QVFloatVector probe(12, true);
+  float sums[3][16] = {}, counts[16] = {}, squares[6][16] = {};
+  t.AccumulatePriorRegionMeans(100, 90, 150, 0, 2, *f.pyramid.GetLevel(0), probe, tree, sums[0],
+                               sums[1], sums[2], counts);
+  EXPECT_EQ(counts[0], 10.0f * (75.0f + 62.0f));
+  float meanR[16] = {30.0f}, meanG[16] = {200.0f}, meanB[16] = {90.0f};
+  t.AccumulatePriorRegionCovariances(100, 90, 150, 0, 2, *f.pyramid.GetLevel(0), probe, tree,
+                                     squares[0], squares[1], squares[2], squares[3], squares[4],
+                                     squares[5], meanR, meanG, meanB);
+  EXPECT_EQ(squares[0][0], 0.0f);
   t.LearnPriorMapClusters(0, 100, 0, 0, 0, 0, 0, 0, 90, 150, 0, 2);
   EXPECT_FLOAT_EQ(t.regionMinCount, count / 8.0f);
   EXPECT_EQ(t.regionCounts[0].data[0], 10.0f * (75.0f + 62.0f));

@@ -51,6 +51,18 @@ void RequireResult(const ZEPShapeModelSearch& engine, int32_t n) {
   if (engine.resultX.count < n || engine.resultY.count < n) RaiseError(ZEP_ERR_SIZE_MISMATCH);
 }
 
+// (x, y) := the first n points of the engine's result.
+void TakeResult(const ZEPShapeModelSearch& engine, int32_t n, QVFloatVector& x,
+                QVFloatVector& y) {
+  RequireResult(engine, n);
+  x.Resize(n, false);
+  y.Resize(n, false);
+  for (int32_t i = 0; i < n; ++i) {
+    x.data[i] = engine.resultX.data[i];
+    y.data[i] = engine.resultY.data[i];
+  }
+}
+
 }  // namespace
 
 int32_t SearchStepBound(int32_t startLevel, int32_t iterationsPerLevel) {
@@ -85,13 +97,7 @@ void RunEarSearch(ZEPShapeModelSearch& ear, QVFloatVector& foundX, QVFloatVector
   while (ear.SearchStep() != 1) {
     if (++steps >= bound) RaiseError(ZEP_ERR_SEARCH_LEVEL);
   }
-  RequireResult(ear, kSideEarPointCount);
-  foundX.Resize(kSideEarPointCount, false);
-  foundY.Resize(kSideEarPointCount, false);
-  for (int32_t i = 0; i < kSideEarPointCount; ++i) {
-    foundX.data[i] = ear.resultX.data[i];
-    foundY.data[i] = ear.resultY.data[i];
-  }
+  TakeResult(ear, kSideEarPointCount, foundX, foundY);
 }
 
 // Rotation and scale of the found ear, centred, aligned onto the mean ear;
@@ -207,13 +213,7 @@ void FitOutlineModel(ZEPShapeModelSearch& outline, const QVFloatVector& xs,
   outline.iterationsPerLevel = 1;
   CentreMean(outline);
   outline.FitToPoints();
-  RequireResult(outline, kOutlinePointCount);
-  outlineX.Resize(kOutlinePointCount, false);
-  outlineY.Resize(kOutlinePointCount, false);
-  for (int32_t i = 0; i < kOutlinePointCount; ++i) {
-    outlineX.data[i] = outline.resultX.data[i];
-    outlineY.data[i] = outline.resultY.data[i];
-  }
+  TakeResult(outline, kOutlinePointCount, outlineX, outlineY);
 }
 
 void FitSideModel(ZEPShapeModelSearch& side, const QVFloatVector& xs, const QVFloatVector& ys,
@@ -232,14 +232,9 @@ void FitSideModel(ZEPShapeModelSearch& side, const QVFloatVector& xs, const QVFl
   side.uniformWeights = 0;
   CentreMean(side);
   side.FitToPoints();
-  RequireResult(side, kSideModelPointCount);
-
   QVFloatVector fittedX(kSideFittedSlotCount, true), fittedY(kSideFittedSlotCount, true);
-  QVFloatVector modelX(kSideModelPointCount, true), modelY(kSideModelPointCount, true);
-  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
-    modelX.data[m] = side.resultX.data[m];
-    modelY.data[m] = side.resultY.data[m];
-  }
+  QVFloatVector modelX, modelY;
+  TakeResult(side, kSideModelPointCount, modelX, modelY);
   ZEPImageAnalysisSide::EngineToSideSlots(modelX, modelY, fittedX, fittedY);
   const int32_t found = lowerPartOverlap ? kSideEarPointCount : kProfileVectorCount;
   for (int32_t i = 0; i < found; ++i) {

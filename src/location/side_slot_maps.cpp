@@ -32,30 +32,32 @@ int32_t SideSlotOfModelPoint(int32_t m) {
   RaiseError(ZEP_ERR_SIZE_MISMATCH);
 }
 
+namespace {
+
+// Copies model point m to slot s (toSlots) or slot s to model point m.
+void CopyByMap(const QVFloatVector& fromX, const QVFloatVector& fromY, QVFloatVector& toX,
+               QVFloatVector& toY, bool toSlots) {
+  RequireCount(toSlots ? fromX : toX, kSideModelPointCount);
+  RequireCount(toSlots ? fromY : toY, kSideModelPointCount);
+  RequireCount(toSlots ? toX : fromX, kSideFittedSlotCount);
+  RequireCount(toSlots ? toY : fromY, kSideFittedSlotCount);
+  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
+    const int32_t s = SideSlotOfModelPoint(m);
+    toX.data[toSlots ? s : m] = fromX.data[toSlots ? m : s];
+    toY.data[toSlots ? s : m] = fromY.data[toSlots ? m : s];
+  }
+}
+
+}  // namespace
+
 void ZEPImageAnalysisSide::EngineToSideSlots(const QVFloatVector& modelX,
                                              const QVFloatVector& modelY, QVFloatVector& slotX,
                                              QVFloatVector& slotY) {
-  RequireCount(modelX, kSideModelPointCount);
-  RequireCount(modelY, kSideModelPointCount);
-  RequireCount(slotX, kSideFittedSlotCount);
-  RequireCount(slotY, kSideFittedSlotCount);
-  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
-    const int32_t s = SideSlotOfModelPoint(m);
-    slotX.data[s] = modelX.data[m];
-    slotY.data[s] = modelY.data[m];
-  }
+  CopyByMap(modelX, modelY, slotX, slotY, true);
 }
 
 void ZEPImageAnalysisSide::SideSlotsToEngine(const QVFloatVector& slotX,
                                              const QVFloatVector& slotY, QVFloatVector& modelX,
                                              QVFloatVector& modelY) {
-  RequireCount(slotX, kSideFittedSlotCount);
-  RequireCount(slotY, kSideFittedSlotCount);
-  RequireCount(modelX, kSideModelPointCount);
-  RequireCount(modelY, kSideModelPointCount);
-  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
-    const int32_t s = SideSlotOfModelPoint(m);
-    modelX.data[m] = slotX.data[s];
-    modelY.data[m] = slotY.data[s];
-  }
+  CopyByMap(slotX, slotY, modelX, modelY, false);
 }

@@ -13,6 +13,7 @@
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
 #include "shapemodel/shape_model_search.h"
+#include "side_model_double.h"
 
 namespace {
 
@@ -25,22 +26,6 @@ struct Slots {
   }
 };
 
-// A 134-point side model with one mode (moving point 0 along x): its mean
-// shape is a scattered, deterministic cloud.
-void MakeSideModel(ZEPShapeModelSearch& model) {
-  model.meanX.Resize(kSideModelPointCount, false);
-  model.meanY.Resize(kSideModelPointCount, false);
-  for (int32_t m = 0; m < kSideModelPointCount; ++m) {
-    model.meanX.data[m] = 40.0f * std::sin(0.7f * static_cast<float>(m)) + 0.3f * m;
-    model.meanY.data[m] = 35.0f * std::cos(1.3f * static_cast<float>(m)) - 0.2f * m;
-  }
-  model.coordCount = 2 * kSideModelPointCount;
-  model.modeCount = 1;
-  model.modes.Resize(model.coordCount, 1, true);
-  model.modes(0, 0) = 1.0f;
-  model.eigenvalues.Resize(1, true);
-  model.eigenvalues.data[0] = 1.0f;
-}
 
 // Slots holding the mean shape under x' = 2x - y/2 + 300, y' = x/2 + 2y + 250.
 void PlaceMeanShape(const ZEPShapeModelSearch& model, Slots& s) {
@@ -165,7 +150,7 @@ TEST(SideCorrections, HeadTopMovesUpAtMostByTheLimit) {
 
 TEST(SideCorrections, PredictionsFromTheMeanShape) {
   ZEPShapeModelSearch model;
-  MakeSideModel(model);
+  qvzep_test::MakeSideShapeModel(model, kSideModelPointCount, 0);
   Slots placed;
   PlaceMeanShape(model, placed);
 
@@ -204,8 +189,8 @@ TEST(SideCorrections, PredictionsFromTheMeanShape) {
 
 TEST(SideCorrections, CrownKeepsBesideThePriorMapPart) {
   ZEPShapeModelSearch fitModel, alignModel;
-  MakeSideModel(fitModel);
-  MakeSideModel(alignModel);
+  qvzep_test::MakeSideShapeModel(fitModel, kSideModelPointCount, 0);
+  qvzep_test::MakeSideShapeModel(alignModel, kSideModelPointCount, 0);
   Slots placed;
   PlaceMeanShape(fitModel, placed);
   for (int32_t p = 182; p < 199; ++p) placed.Set(p, placed.x.data[10] + 3, placed.y.data[10]);

@@ -8,6 +8,7 @@
 
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/error_model.h"
+#include "support/image_fixtures.h"
 #include "foundation/float_vector.h"
 #include "location/image_analysis_side.h"
 #include "location/side_guide_points.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-int CaughtCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    return InternalErrorCode;
-  }
-  return 0;
-}
+using qvzep_test::CaughtCode;
 
 struct Tagged {
   const char* tag;
@@ -96,7 +90,7 @@ TEST(SideGuidePoints, RefusesWhatCannotFixAFrame) {
       {"S8 on FB", 2, nullptr, 360, 0, ZEP_ERR_SIDE_LAYOUT},
       {"NaN chin", 2, nullptr, 380, NAN, ZEP_ERR_SIDE_LAYOUT},
       {"infinite chin", 2, nullptr, 380, INFINITY, ZEP_ERR_SIDE_LAYOUT},
-      {"all set", 2, nullptr, 380, 0, 0},
+      {"all set", 2, nullptr, 380, 0, -1},  // nothing thrown
   };
   for (const auto& c : cases) {
     QVSG_FPCOORDS set;
@@ -201,7 +195,7 @@ TEST(SideClusterFlags, StagesMoveTheFlags) {
 }
 
 TEST(SidePointLayout, EachConditionBrokenByOnePoint) {
-  EXPECT_EQ(CaughtCode([] { CheckPointLayout(GoodLayout()); }), 0);
+  EXPECT_EQ(CaughtCode([] { CheckPointLayout(GoodLayout()); }), -1);
   const struct {
     const char* name;
     int32_t point;

@@ -8,19 +8,13 @@
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
+#include "support/image_fixtures.h"
 #include "location/side_frame.h"
 #include "location/side_hair_sample.h"
 
 namespace {
 
-int CaughtCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    return InternalErrorCode;
-  }
-  return 0;
-}
+using qvzep_test::CaughtCode;
 
 // A photo whose pixel (x, y) encodes x and y.
 QV_Bitmap GradientPhoto(int32_t w, int32_t h) {
@@ -203,7 +197,7 @@ TEST(SideHairSample, DegenerateGeometry) {
               ZEP_ERR_SIDE_LAYOUT)
         << c.name;
     EXPECT_EQ(CaughtCode([&] { BuildHairPatch(patch, image, points); }),
-              c.radialOnly ? 0 : ZEP_ERR_SIDE_LAYOUT)
+              c.radialOnly ? -1 : ZEP_ERR_SIDE_LAYOUT)
         << c.name;
   }
 }

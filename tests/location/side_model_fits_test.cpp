@@ -9,40 +9,19 @@
 #include <string>
 
 #include "foundation/error_model.h"
+#include "support/image_fixtures.h"
 #include "foundation/file_access.h"
 #include "foundation/file_test_util.h"
 #include "foundation/float_vector.h"
 #include "location/side_slots.h"
 #include "shapemodel/model_file_writer.h"
 #include "shapemodel/shape_model_search.h"
+#include "side_model_double.h"
 
 namespace {
 
-int CaughtCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    return InternalErrorCode;
-  }
-  return 0;
-}
+using qvzep_test::CaughtCode;
 
-// A model of n points whose mean is a scattered cloud, with one mode that
-// moves point `moved` (a pinned one) along x.
-void MakeModel(ZEPShapeModelSearch& model, int32_t n, int32_t moved) {
-  model.meanX.Resize(n, false);
-  model.meanY.Resize(n, false);
-  for (int32_t m = 0; m < n; ++m) {
-    model.meanX.data[m] = 40.0f * std::sin(0.7f * static_cast<float>(m)) + 0.3f * m;
-    model.meanY.data[m] = 35.0f * std::cos(1.3f * static_cast<float>(m)) - 0.2f * m;
-  }
-  model.coordCount = 2 * n;
-  model.modeCount = 1;
-  model.modes.Resize(model.coordCount, 1, true);
-  model.modes(moved, 0) = 1.0f;
-  model.eigenvalues.Resize(1, true);
-  model.eigenvalues.data[0] = 1.0f;
-}
 
 // Profile vectors holding model points 52 .. 133 of the side model moved by
 // (dx, dy), and slots with a marker in 182 .. 201.
@@ -53,8 +32,8 @@ struct Found {
 
 TEST(SideModelFits, OverlapKeepsTheFittedProfile) {
   ZEPShapeModelSearch side, outline;
-  MakeModel(side, kSideModelPointCount, 60);
-  MakeModel(outline, kOutlinePointCount, 20);
+  qvzep_test::MakeSideShapeModel(side, kSideModelPointCount, 60);
+  qvzep_test::MakeSideShapeModel(outline, kOutlinePointCount, 20);
   Found found;
   for (int32_t i = 0; i < kProfileVectorCount; ++i) {
     found.x.data[i] = side.meanX.data[52 + i] + 200.0f + (i >= 35 ? 3.0f : 0.0f);

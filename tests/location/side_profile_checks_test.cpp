@@ -8,18 +8,12 @@
 
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/error_model.h"
+#include "support/image_fixtures.h"
 #include "foundation/float_vector.h"
 
 namespace {
 
-int CaughtCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    return InternalErrorCode;
-  }
-  return 0;
-}
+using qvzep_test::CaughtCode;
 
 TEST(SideProfileChecks, FitLimits) {
   const struct {
@@ -54,7 +48,7 @@ TEST(SideProfileChecks, FitLimits) {
       if (c.accepted) {
         EXPECT_TRUE(accepted) << c.name;
       } else {
-        EXPECT_EQ(code, attempt > 2 ? ZEP_ERR_SIDE_PART : 0) << c.name << attempt;
+        EXPECT_EQ(code, attempt > 2 ? ZEP_ERR_SIDE_PART : -1) << c.name << attempt;
         EXPECT_FALSE(accepted) << c.name;
       }
     }

@@ -236,6 +236,36 @@ class ZEPColourModelFitter : public PoolObject {
                                           QVFloatVector& ys, const QV_MATRIX& examples,
                                           const QV_MATRIX*, int32_t sampleCount);
 
+  // --- Contour search (contour_search.cpp, candidate_cost.cpp) ---
+  // Fits the loaded block's shape model to the borrowed pyramid, levels
+  // startLevel down to endLevel, and writes resultX, resultY, searchScore and
+  // the four fit statistics; anchorX, anchorY become the start centre. A
+  // level ends after iterationsPerLevel iterations or at the first iteration
+  // in which at least convergenceFraction of the points moved less than
+  // half of searchHalfWidth. Refused before anything is written:
+  // ZEP_ERR_MODEL_VERSION for a profileMode outside 0 .. 3, a profile
+  // half-length b or segment half-length searchHalfWidth + b that is not a
+  // whole number (b at least 1, searchHalfWidth 0 .. 1000), or profile cells
+  // of sampleCount outside 1 .. b (feature types 2, 5; at least 1 for types
+  // 1, 4); ZEP_ERR_INVALID_STATE without a pyramid holding the levels
+  // searched or with a bandHalfWidth outside 0 .. 1000;
+  // ZEP_ERR_SIZE_MISMATCH for a model, contour table, profile cell table or
+  // pinned point that does not fit. When the job's error code
+  // is set at an iteration's checkpoint it returns at once. The argument is
+  // not read.
+  void Search(int32_t);
+  // Cost of one candidate window (2b + 1 samples of chromaticity r, g and of
+  // R, G, B) at contour position `position`, smaller is better: the profile
+  // cell cost where the feature type uses its cells (cellInvCov, cellMeans
+  // as GetProfileCell lays them out), else the cluster cost of its type and
+  // position. Region clusters take part by their counts alone.
+  float CandidateCost(const QVFloatVector& r, const QVFloatVector& g, int32_t position,
+                      float halfLength, const QVFloatVector& cellInvCov,
+                      const QVFloatVector& cellMeans, const QVFloatVector& R,
+                      const QVFloatVector& G, const QVFloatVector& B) const;
+  // True where CandidateCost reads the profile cell.
+  bool UsesProfileCell(int32_t position) const;
+
   // --- Region sampling by triangles and mask cells (fitter_region_sampling.cpp) ---
   static void CountTrianglePatches(int32_t type, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                    int32_t& count);

@@ -75,6 +75,11 @@ class SampleDataTest : public ::testing::Test {
   void SetUp() override { QVZEP_REQUIRE_SAMPLE_DATA(); }
 };
 
+// The files the model trainers write.
+const char* const kTrainedFiles[] = {"model_front_guided.bin", "examples_front.bin",
+                                     "model_side_guided.bin", "model_side_auto.bin",
+                                     "examples_side.bin"};
+
 TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
 #ifndef MAKE_SAMPLE_DATA_PATH
   GTEST_SKIP() << "make-sample-data is not built";
@@ -103,14 +108,14 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   }
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
   if (narrow) {
-    for (const char* trained : {"model_front_guided.bin", "examples_front.bin"}) {
+    for (const char* trained : kTrainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;
       ASSERT_EQ(built.count(trained), 1u) << trained;
       EXPECT_EQ(a.at(trained).size(), built.at(trained).size()) << trained;
       built.erase(trained);
     }
     std::map<std::string, Bytes> rest = a;
-    for (const char* trained : {"model_front_guided.bin", "examples_front.bin"}) rest.erase(trained);
+    for (const char* trained : kTrainedFiles) rest.erase(trained);
     EXPECT_TRUE(rest == built);
   } else {
     EXPECT_TRUE(a == built);

@@ -9,6 +9,9 @@
 // and the fit of part 5 to its pins at their true places. Prints per part
 // the share of pictures whose mean point error stays below 2.5 % of the
 // outer-eye-corner distance D, and the mean error of the part 5 fit in % D.
+// Then the guided side model file ("90009") on right profiles of the same
+// persons: the ear search started from the mean ear on the true "EAR1" and
+// the fit of the 134-point side model to its pins, in frame pixels.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +22,8 @@
 #include "modeltrain/front_evaluation.h"
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_evaluation.h"
+#include "modeltrain/side_models.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -86,5 +91,25 @@ int main(int argc, char** argv) {
   std::printf("parts 0-3 all below 2.5 %% D: %5.1f %%\n", 100.0 * allFour / n);
   std::printf("part 5 pinned fit: mean error %.2f %% D (worst render %.2f %% D)\n",
               100.0 * fitSum / n, 100.0 * fitWorst);
+
+  std::vector<modeltrain::SidePictureErrors> side;
+  if (!modeltrain::EvaluateSideModels(dir + "/" + modeltrain::kSideModelGuidedFile, firstSeed,
+                                      renders, &side, &error)) {
+    std::fprintf(stderr, "eval-models: %s\n", error.c_str());
+    return 1;
+  }
+  double startSum = 0, earSum = 0, modelSum = 0;
+  int closer = 0, earGood = 0;
+  for (const modeltrain::SidePictureErrors& r : side) {
+    startSum += r.earStart;
+    earSum += r.earError;
+    modelSum += r.modelError;
+    closer += r.earError < r.earStart ? 1 : 0;
+    earGood += r.earError < 3.0 ? 1 : 0;
+  }
+  std::printf("side ear search: start %.2f px, end %.2f px mean error; closer than the start in "
+              "%5.1f %%, below 3 px in %5.1f %%\n",
+              startSum / n, earSum / n, 100.0 * closer / n, 100.0 * earGood / n);
+  std::printf("side model pinned fit: points 0-51 mean error %.2f px\n", modelSum / n);
   return 0;
 }

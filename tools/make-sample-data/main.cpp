@@ -6,8 +6,9 @@
 // missing) and the same files as a ZIP package of stored entries,
 // OUTDIR.zip. Some files are stored scrambled, so that a job on the sample
 // data reads through every path of the file layer. The model files are
-// trained on N rendered persons (default 24; more for real training). The
-// output is the same, byte for byte, on every run.
+// trained on N rendered persons (default 24; more for real training), the
+// side models on half as many. The output is the same, byte for byte, on
+// every run.
 #include <sys/stat.h>
 
 #include <cerrno>

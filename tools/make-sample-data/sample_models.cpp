@@ -1,14 +1,37 @@
 #include "make-sample-data/sample_models.h"
 
+#include <algorithm>
+
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_models.h"
 
 bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   modeltrain::FrontTrainingOptions options;
   options.renders = renders;
   modeltrain::FrontModelFiles files;
   if (!modeltrain::TrainFrontModels(options, &files, &error)) return false;
-  return AddSampleFile(set, modeltrain::kMainModelGuidedCode, modeltrain::kMainModelGuidedFile,
-                       std::move(files.mainModel), SampleStorage::Plain, false, error) &&
-         AddSampleFile(set, modeltrain::kFrontExampleSetCode, modeltrain::kFrontExampleSetFile,
-                       std::move(files.exampleSet), SampleStorage::Plain, false, error);
+  modeltrain::SideTrainingOptions sideOptions;
+  sideOptions.renders = SampleSideRenders(renders);
+  modeltrain::SideModelFiles side;
+  if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
+  const struct {
+    const char* code;
+    const char* name;
+    std::vector<uint8_t>& bytes;
+  } trained[] = {
+      {modeltrain::kMainModelGuidedCode, modeltrain::kMainModelGuidedFile, files.mainModel},
+      {modeltrain::kFrontExampleSetCode, modeltrain::kFrontExampleSetFile, files.exampleSet},
+      {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
+      {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
+      {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
+  };
+  for (const auto& file : trained) {
+    if (!AddSampleFile(set, file.code, file.name, std::move(file.bytes), SampleStorage::Plain,
+                       false, error)) {
+      return false;
+    }
+  }
+  return true;
 }
+
+int SampleSideRenders(int renders) { return std::max(3, renders / 2); }

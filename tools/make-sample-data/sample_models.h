@@ -1,6 +1,7 @@
 // The trained model files of the sample data set: the guided main model
-// ("90007") and the front example set ("90006"), trained by the model
-// trainers on rendered synthetic persons.
+// ("90007"), the front example set ("90006"), the side model files
+// ("90009" guided, "90012" automatic) and the side example set ("90005"),
+// trained by the model trainers on rendered synthetic persons.
 #pragma once
 
 #include <string>
@@ -14,3 +15,7 @@
 constexpr int kSampleModelRenders = 24;
 
 bool AddSampleModels(SampleDataSet& set, int renders, std::string& error);
+
+// The side models take half as many persons (at least 3): a right profile
+// costs as much as a front picture, and the set is made in CI many times.
+int SampleSideRenders(int renders);

@@ -1,19 +1,44 @@
 #include "modeltrain/training_picture.h"
 
-#include "synthhead/camera.h"
-#include "synthhead/head_builder.h"
 #include "synthhead/person.h"
-#include "synthhead/renderer.h"
-#include "synthhead/synth_random.h"
 
 namespace modeltrain {
 
-TrainingPicture::TrainingPicture(uint64_t seed) {
+synth::HeadOptions TrainingHeadOptions() {
   synth::HeadOptions options;
   options.textureSize = 512;
   options.segments = 192;
   options.rings = 112;
-  const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), options);
+  return options;
+}
+
+synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
+                                       synth::Random& random, uint64_t seed, QV_Bitmap* photo,
+                                       PicturePoints* points) {
+  synth::RenderSettings settings;
+  settings.background = random.Below(2) == 0 ? synth::Background::kGradient : synth::Background::kNoise;
+  settings.ambient = random.Range(0.30, 0.46);
+  settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
+  settings.noise = random.Range(0.0, 3.0);
+  settings.seed = seed;
+  synth::RenderResult render = synth::Render(head.meshes, camera, settings);
+  const synth::Image& image = render.image;
+  photo->Resize(image.width, image.height);
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      photo->SetPixel(x, y, QVPixel{p[2], p[1], p[0]});
+    }
+  }
+  for (const synth::NamedPoint& point : head.points) {
+    double x = 0, y = 0, depth = 0;
+    if (camera.Project(point.position, &x, &y, &depth)) (*points)[point.id] = {x, y};
+  }
+  return render;
+}
+
+TrainingPicture::TrainingPicture(uint64_t seed) {
+  const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's.
   synth::Random random(seed ^ 0x5EEDF00Dull);
@@ -23,29 +48,10 @@ TrainingPicture::TrainingPicture(uint64_t seed) {
   view.roll = random.Range(-6.0, 6.0);
   const synth::Camera camera =
       synth::MakeCamera(600, 800, random.Range(1100.0, 1400.0), 60.0, false, view);
-  synth::RenderSettings settings;
-  settings.background = random.Below(2) == 0 ? synth::Background::kGradient : synth::Background::kNoise;
-  settings.ambient = random.Range(0.30, 0.46);
-  settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
-  settings.noise = random.Range(0.0, 3.0);
-  settings.seed = seed;
-  const synth::RenderResult render = synth::Render(head.meshes, camera, settings);
-
-  const synth::Image& image = render.image;
-  photo_.Resize(image.width, image.height);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.At(x, y);
-      photo_.SetPixel(x, y, QVPixel{p[2], p[1], p[0]});
-    }
-  }
-  for (const synth::NamedPoint& point : head.points) {
-    double x = 0, y = 0, depth = 0;
-    if (camera.Project(point.position, &x, &y, &depth)) points_[point.id] = {x, y};
-  }
+  RenderTrainingView(head, camera, random, seed, &photo_, &points_);
 }
 
-bool TrainingPicture::Point(const std::string& id, double* x, double* y) const {
+bool PicturePointSet::Point(const std::string& id, double* x, double* y) const {
   const auto it = points_.find(id);
   if (it == points_.end()) return false;
   *x = it->second.first;
@@ -53,8 +59,8 @@ bool TrainingPicture::Point(const std::string& id, double* x, double* y) const {
   return true;
 }
 
-bool TrainingPicture::ListPositions(synth::ModelPointList list, std::vector<double>* xs,
-                                    std::vector<double>* ys, std::string* error) const {
+bool PicturePointSet::ListPositions(synth::ModelPointList list, std::vector<double>* xs,
+                                     std::vector<double>* ys, std::string* error) const {
   return synth::ModelPointPositions(
       list, [this](const std::string& id, double* x, double* y) { return Point(id, x, y); }, xs, ys,
       error);

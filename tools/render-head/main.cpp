@@ -74,7 +74,8 @@ void PrintUsage(FILE* out) {
                "  [--background flat|gradient|noise|clutter] [--noise SIGMA] [--blur SIGMA]\n"
                "  [--quality Q] [--markers ID,ID,...] [--model-points LIST,LIST,...]\n"
                "  --model-points adds model point lists to the truth: right-eye, left-eye, mouth,\n"
-               "  nose, feature-set, full-face, front-outline\n");
+               "  nose, feature-set, full-face, front-outline, side-upper-profile,\n"
+               "  side-lower-profile, side-ear, side-model, side-outline, side-prior-part\n");
 }
 
 int Usage(const char* message) {

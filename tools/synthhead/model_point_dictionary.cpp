@@ -4,36 +4,12 @@
 
 #include "arraylib/polyline_resampling.h"
 #include "foundation/qv_matrix.h"
+#include "synthhead/model_point_refs.h"
+#include "synthhead/side_model_points.h"
 
 namespace synth {
 
 namespace {
-
-using Refs = std::vector<ModelPointRef>;
-
-std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
-
-void AddNamed(Refs& out, const std::string& id) { out.push_back({{id}, 0.0}); }
-
-void AddRange(Refs& out, const char* prefix, int first, int last) {
-  if (first <= last) {
-    for (int k = first; k <= last; ++k) AddNamed(out, Numbered(prefix, k));
-  } else {
-    for (int k = first; k >= last; --k) AddNamed(out, Numbered(prefix, k));
-  }
-}
-
-// Places at fractions k / steps (k = first .. last) of a chain.
-void AddAlong(Refs& out, const std::vector<std::string>& chain, int steps, int first, int last) {
-  for (int k = first; k <= last; ++k) out.push_back({chain, static_cast<double>(k) / steps});
-}
-
-// The ids prefix1 .. prefixN, in order.
-Refs NumberedIds(const char* prefix, int count) {
-  Refs out;
-  AddRange(out, prefix, 1, count);
-  return out;
-}
 
 // Eye contours: the lids from the outer corner over the top to the inner
 // corner and back below (ids 1-12), then the iris ring (13-18); the left
@@ -155,6 +131,12 @@ const std::vector<ModelPointListInfo>& ModelPointLists() {
       {ModelPointList::kFeatureSet, "feature-set", 101},
       {ModelPointList::kFullFace, "full-face", 190},
       {ModelPointList::kFrontOutline, "front-outline", kFrontOutlineSamples},
+      {ModelPointList::kSideUpperProfile, "side-upper-profile", 23},
+      {ModelPointList::kSideLowerProfile, "side-lower-profile", 36},
+      {ModelPointList::kSideEar, "side-ear", 35},
+      {ModelPointList::kSideModel, "side-model", 134},
+      {ModelPointList::kSideOutline, "side-outline", 62},
+      {ModelPointList::kSidePriorPart, "side-prior-part", 57},
   };
   return lists;
 }
@@ -184,9 +166,10 @@ const std::vector<ModelPointRef>& ModelPoints(ModelPointList list) {
     case ModelPointList::kNose: return nose;
     case ModelPointList::kFeatureSet: return features;
     case ModelPointList::kFullFace: return full;
-    case ModelPointList::kFrontOutline: break;
+    case ModelPointList::kFrontOutline: return outline;
+    default: break;
   }
-  return outline;
+  return SideModelPoints(list);
 }
 
 bool ModelPointPositions(ModelPointList list, const NamedPointLookup& lookup,

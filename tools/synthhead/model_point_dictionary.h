@@ -1,5 +1,5 @@
 // The model point dictionary: for each point list of the statistical models
-// (front parts, example outlines), which named point of the head, or which
+// (front parts, example outlines, side models), which named point of the head, or which
 // position along which chain of named points, each model index is. The
 // trainers, the evaluation and render-head --truth read positions through
 // it, so that a model index means the same place everywhere.
@@ -19,6 +19,13 @@ enum class ModelPointList {
   kFeatureSet,    // part 4: 101 (the four contours, then the jaw line)
   kFullFace,      // part 5: 190 (the head set, then the feature set)
   kFrontOutline,  // the example outlines: 100 samples of a closed loop
+  // The side models, in a right profile (side_model_points.h):
+  kSideUpperProfile,  // side block 0: 23 points, "DN1" to "DN23" ("S9  " at 14)
+  kSideLowerProfile,  // block 1: 36 points, "DN12" to "DN47" ("S9  " at 3)
+  kSideEar,           // block 2: 35 points, the rim from "EAR1" (0), then the inner ear
+  kSideModel,         // block 3: 134 points, named points, ear, profile ("EYR3" at 28)
+  kSideOutline,       // block 4: 62 points, head line and jaw, then "DN1" to "DN47" from 15
+  kSidePriorPart,     // block 5: 57 points, the back of the head, then "DN8" to "DN47" ("S9  " at 24)
 };
 
 // One model point. A single id names the point; a chain of ids with a

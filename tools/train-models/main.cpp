@@ -3,10 +3,12 @@
 //
 //   train-models OUTDIR [--renders N] [--first-seed S]
 //
-// writes into OUTDIR (which must exist) the guided main model ("90007") and
-// the front example set ("90006") under the file names the sample data set
-// uses. N persons (default 12; more for real training) are drawn from the
-// training seeds S, S + 1, ... (default 1; all below 1000000). The same
+// writes into OUTDIR (which must exist) the guided main model ("90007"), the
+// front example set ("90006"), the side model files ("90009" guided,
+// "90012" automatic) and the side example set ("90005") under the file
+// names the sample data set uses. N persons (default 12; more for real training) are drawn from the
+// training seeds S, S + 1, ... (default 1; all below 1000000), each
+// rendered once from the front and once as a right profile. The same
 // options give the same bytes. Exit codes: 0 done, 1 failure, 2 wrong
 // command line.
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_models.h"
 #include "synthhead/image_io.h"
 
 namespace {
@@ -31,33 +34,45 @@ int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage("no output directory");
   std::string outDir = argv[1];
   modeltrain::FrontTrainingOptions options;
+  modeltrain::SideTrainingOptions sideOptions;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
     long long value = 0;
     if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 3, 100000, &value)) {
       options.renders = static_cast<int>(value);
+      sideOptions.renders = options.renders;
     } else if (arg == "--first-seed" && modeltrain::ParseCountOption(argv[i + 1], 0, 999999, &value)) {
       options.firstSeed = static_cast<uint64_t>(value);
+      sideOptions.firstSeed = options.firstSeed;
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   modeltrain::FrontModelFiles files;
+  modeltrain::SideModelFiles side;
   std::string error;
-  if (!modeltrain::TrainFrontModels(options, &files, &error)) {
+  if (!modeltrain::TrainFrontModels(options, &files, &error) ||
+      !modeltrain::TrainSideModels(sideOptions, &side, &error)) {
     std::fprintf(stderr, "train-models: %s\n", error.c_str());
     return 1;
   }
   while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
-  const std::string mainPath = outDir + "/" + modeltrain::kMainModelGuidedFile;
-  const std::string examplesPath = outDir + "/" + modeltrain::kFrontExampleSetFile;
-  if (!synth::WriteFileBytes(mainPath, files.mainModel, &error) ||
-      !synth::WriteFileBytes(examplesPath, files.exampleSet, &error)) {
-    std::fprintf(stderr, "train-models: %s\n", error.c_str());
-    return 1;
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+  } outputs[] = {{modeltrain::kMainModelGuidedFile, files.mainModel},
+                 {modeltrain::kFrontExampleSetFile, files.exampleSet},
+                 {modeltrain::kSideModelGuidedFile, side.guidedModel},
+                 {modeltrain::kSideModelAutoFile, side.autoModel},
+                 {modeltrain::kSideExampleSetFile, side.exampleSet}};
+  for (const auto& output : outputs) {
+    const std::string path = outDir + "/" + output.name;
+    if (!synth::WriteFileBytes(path, output.bytes, &error)) {
+      std::fprintf(stderr, "train-models: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s\t%zu bytes\n", path.c_str(), output.bytes.size());
   }
-  std::printf("%s\t%zu bytes\n%s\t%zu bytes\n", mainPath.c_str(), files.mainModel.size(),
-              examplesPath.c_str(), files.exampleSet.size());
   return 0;
 }

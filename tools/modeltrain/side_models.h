@@ -1,0 +1,72 @@
+// The side models of the side analyses, trained on rendered right
+// profiles in the normalised side frame: the side model files "90009"
+// (guided, format value 1000) and "90012" (automatic location, 4000),
+// whose blocks are
+//   0 the upper profile (23 points) and 1 the lower profile (36 points),
+//     each with chromaticity cells (mean and 2 x 2 covariance per level,
+//     contour slot and sample) learnt on the outer side of the contour;
+//   2 the ear (35 points) with Gabor jets on frame levels 0-3;
+//   3 the 134-point side model, 4 the 62-point outline model and 5 the
+//     57-point prior-map part (shapes only);
+//   6 the nine 160 x 120 prior maps of the hair behind the head and their
+//     start offsets;
+// and the side example set "90005" (the 134-point shapes and two outline
+// polylines of each training face, at twice the frame).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modeltrain/model_file_writer.h"
+
+namespace modeltrain {
+
+struct SideTrainingOptions {
+  int renders = 12;        // persons drawn, one right profile each
+  uint64_t firstSeed = 1;  // their seeds: firstSeed, firstSeed + 1, ... (training range)
+};
+
+constexpr const char* kSideModelGuidedCode = "90009";
+constexpr const char* kSideModelGuidedFile = "model_side_guided.bin";
+constexpr const char* kSideModelAutoCode = "90012";
+constexpr const char* kSideModelAutoFile = "model_side_auto.bin";
+constexpr const char* kSideExampleSetCode = "90005";
+constexpr const char* kSideExampleSetFile = "examples_side.bin";
+
+struct SideModelFiles {
+  std::vector<uint8_t> guidedModel;  // "90009"
+  std::vector<uint8_t> autoModel;    // "90012"
+  std::vector<uint8_t> exampleSet;   // "90005"
+};
+
+// The chromaticity cells of blocks 0 and 1: levels, samples a cell (the
+// samples 1 .. 3 pixels outward of the point), and the window profile length
+// (three channels of seven samples, a profile half-length of 3).
+constexpr int kCellLevels = 3;
+constexpr int kCellSamples = 3;
+constexpr int kWindowProfileLength = 21;
+// The ear's tables: frame levels 0-3, 21-sample grey profiles, 8 jet
+// components a level.
+constexpr int kEarLevels = 4;
+constexpr int kEarProfileLength = 21;
+// The prior maps: nine maps of 160 rows and 120 columns over frame level 1,
+// map cell (c, r) at level-1 pixel (c + 25, r + 25).
+constexpr int kPriorMapCount = 9;
+constexpr int kPriorMapRows = 160;
+constexpr int kPriorMapColumns = 120;
+constexpr int kPriorMapMargin = 25;
+// The example set's polylines: samples, and the side model points whose
+// polylines they are.
+constexpr int kSideOutlineSamples = 100;
+const std::vector<int>& SideExampleFirstPoints();
+const std::vector<int>& SideExampleSecondPoints();
+
+// The contours of the blocks 0-5 (rows of 0-based point numbers).
+const std::vector<ContourRow>& SideBlockContours(int block);
+
+// Seeds must lie in the training range.
+bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
+                     std::string* error);
+
+}  // namespace modeltrain

@@ -1,0 +1,41 @@
+// A side training or evaluation picture: a synthetic person rendered as a
+// right profile with a small random turn of the head, resampled into the
+// normalised side frame of the side analysis ("S8  " and "FB  " 125 pixels
+// apart on a vertical line, their midpoint at (300, 300), 418 x 418
+// pixels), with the exact frame positions of the head's named points and
+// the frame pixels that show hair.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/bitmap.h"
+#include "foundation/gaussian_pyramid.h"
+#include "modeltrain/training_picture.h"
+
+namespace modeltrain {
+
+constexpr int kSideFrameSize = 418;
+constexpr double kSideFrameOrigin = 300.0;
+constexpr double kSideFrameDistance = 125.0;
+
+// Its named points (PicturePointSet) are frame positions.
+class SidePicture : public PicturePointSet {
+ public:
+  // Renders the person of the seed; the same seed gives the same picture.
+  explicit SidePicture(uint64_t seed);
+
+  const QV_Bitmap& Frame() const { return frame_; }
+  // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
+  const std::vector<uint8_t>& HairMask() const { return hair_; }
+
+ private:
+  QV_Bitmap frame_;
+  std::vector<uint8_t> hair_;
+};
+
+// The frame pyramid of the side analysis: 5 levels, the 11-tap filter.
+void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid);
+
+}  // namespace modeltrain

@@ -190,7 +190,9 @@ void SearchPriorMapPart(ZEPColourModelFitter& main, const SideGuidePoints& guide
   f.endLevel = 1;
   SetAllFlags(f);
   f.LoadModelPart(model.path, 5, 0, model.guidePointsGiven);
-  f.InvertProfileCovariances();
+  // The prior-map part is fitted by cluster costs: a block without profile
+  // cells has no covariances to invert.
+  if (f.cellRows > 0 && f.profileCovTable.Data() != nullptr) f.InvertProfileCovariances();
   RequireAnchorInPart(f);
   main.LoadModelPart(model.path, 6, 0, model.guidePointsGiven);
   f.pyramid = main.pyramid;

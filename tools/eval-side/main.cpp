@@ -1,7 +1,8 @@
 // eval-side: measures the guided side analysis on held-out rendered right
 // profiles. Each profile is rendered in the side frame; the seven guide
 // points are its true points moved by up to 2 pixels; the analysis runs
-// with the side model and example files of a data folder, and its named
+// with the side model and example files of a data folder (the sample data
+// set's model_side_guided.bin and examples_side.bin), and its named
 // points are compared with the truth, in units of D = |"S8  " - "FB  "|.
 //
 // Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]]   (seeds from 1000000)
@@ -118,9 +119,9 @@ int main(int argc, char** argv) {
     frontMask.Fill(13);
     float colours[15] = {};
     JobResources resources;
-    std::snprintf(resources.secondModelPath, sizeof resources.secondModelPath, "%s90009",
+    std::snprintf(resources.secondModelPath, sizeof resources.secondModelPath, "%smodel_side_guided.bin",
                   dir.c_str());
-    std::snprintf(resources.sideExamplesPath, sizeof resources.sideExamplesPath, "%s90005",
+    std::snprintf(resources.sideExamplesPath, sizeof resources.sideExamplesPath, "%sexamples_side.bin",
                   dir.c_str());
     resources.guidePointsGiven = 1;
     ResetJobState();

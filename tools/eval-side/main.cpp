@@ -18,6 +18,7 @@
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
+#include "foundation/file_access.h"
 #include "foundation/job_state.h"
 #include "foundation/zep_exception.h"
 #include "job/job_resources.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
+  // Data files are named by paths inside the job's data directory.
+  SetDataDirectory(dir.c_str());
   const int renders = argc > 2 ? std::atoi(argv[2]) : 20;
   const uint64_t firstSeed =
       argc > 3 ? std::strtoull(argv[3], nullptr, 10) : synth::kFirstEvaluationSeed;

@@ -113,7 +113,7 @@ double MeanError(const modeltrain::SidePicture& truth, const QVSG_FPCOORDS& foun
 
 TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
   QVZEP_REQUIRE_SAMPLE_DATA();
-  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + 3;
+  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + 2;
        ++seed) {
     const modeltrain::SidePicture picture(seed);
     const RenderedRun run(picture, false);

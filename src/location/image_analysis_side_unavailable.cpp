@@ -1,13 +1,7 @@
-// The profile analyses are not built yet: each ends the job with code 51.
+// Step B of automatic location (finding the seven guide points of a
+// profile) is not built yet: it ends the job with code 51.
 #include "foundation/stage_unavailable.h"
 #include "location/image_analysis_side.h"
-
-int ZEPImageAnalysisSide::DoAnalysisReadAsNeed(QVSG_FPCOORDS&, QV_Bitmap&, QV_AlphaBitmap&,
-                                               QV_Bitmap&, QV_AlphaBitmap&, ZEPErrorLog*,
-                                               QVSG_FPCOORDS&, uint8_t, float*, QV_Bitmap&,
-                                               JobResources&, QVSG_FPCOORDS&) {
-  RaiseStageUnavailable();
-}
 
 int ZEPImageAnalysisSide::AutomaticMarkedPoints_Template(QVSG_FPCOORDS&, QV_Bitmap&,
                                                          QV_AlphaBitmap&, QV_Bitmap&,
@@ -15,14 +9,5 @@ int ZEPImageAnalysisSide::AutomaticMarkedPoints_Template(QVSG_FPCOORDS&, QV_Bitm
                                                          QVSG_FPCOORDS&, uint8_t, float*,
                                                          QV_Bitmap&, JobResources&,
                                                          QVSG_FPCOORDS&, float&) {
-  RaiseStageUnavailable();
-}
-
-int ZEPImageAnalysisSide::DoAnalysisReadAsNeed_PostAuto(QVSG_FPCOORDS&, QV_Bitmap&,
-                                                        QV_AlphaBitmap&, QV_Bitmap&,
-                                                        QV_AlphaBitmap&, ZEPErrorLog*,
-                                                        QVSG_FPCOORDS&, uint8_t, float*,
-                                                        QV_Bitmap&, JobResources&,
-                                                        QVSG_FPCOORDS&, float) {
   RaiseStageUnavailable();
 }

@@ -1,7 +1,8 @@
 # The accuracy tests of the face locator train and test on synthetic
-# renders. The front analysis tests run on renders with exact truth, read
-# the trained guided models of the sample data set (they skip without it)
-# and measure through the evaluation library of eval-front.
+# renders. The front and side analysis tests run on renders with exact
+# truth, read the trained models of the sample data set (they skip without
+# it) and measure through the evaluation library of eval-front.
+include(${PROJECT_SOURCE_DIR}/tools/synthhead/library.cmake)
 include(${PROJECT_SOURCE_DIR}/tools/modeltrain/library.cmake)
 target_link_libraries(test_location PRIVATE synthhead modeltrain)
 if(TARGET sample-data)

@@ -147,6 +147,8 @@ class GuidedAnalysis {
   void SearchParts();
   void SearchPart(int32_t part, float tx, float ty, bool useMeanCentroid);
   float NoseHeight();
+  // One fit of the feature-set model to the pins, all of weight 1.
+  void FitFeatureSet(const FrontPins& pins, QVFloatVector& fx, QVFloatVector& fy);
   void FitRejectedParts();
   void FitFullFace();
   void CorrectForehead();
@@ -251,6 +253,15 @@ void GuidedAnalysis::SearchPart(int32_t part, float tx, float ty, bool useMeanCe
 
 // The expected centroid height of the nose: the feature-set model fitted to
 // eight guide points.
+void GuidedAnalysis::FitFeatureSet(const FrontPins& pins, QVFloatVector& fx,
+                                   QVFloatVector& fy) {
+  pins.SetOn(e_);
+  e_.pinnedWeight = 1.0f;
+  e_.uniformWeights = 0;
+  LoadPart(e_, resources_.mainModelPath, kFeatureSetPart, guided_);
+  FitOnce(e_, fx, fy);
+}
+
 float GuidedAnalysis::NoseHeight() {
   FrontPins pins;
   const struct {
@@ -258,12 +269,8 @@ float GuidedAnalysis::NoseHeight() {
     int32_t index;
   } kPins[] = {{kFB, 85}, {kFR3, 81}, {kFL3, 89}, {kJW22, 94}, {kJW23, 98}, {kEYR3, 0}, {kEYL3, 24}, {kS12, 45}};
   for (const auto& p : kPins) pins.Add(gx_.data[p.guide], gy_.data[p.guide], p.index, 1.0f);
-  pins.SetOn(e_);
-  e_.pinnedWeight = 1.0f;
-  e_.uniformWeights = 0;
-  LoadPart(e_, resources_.mainModelPath, kFeatureSetPart, guided_);
   QVFloatVector fx, fy;
-  FitOnce(e_, fx, fy);
+  FitFeatureSet(pins, fx, fy);
   float sum = 0.0f;
   for (int32_t i = 60; i <= 77; ++i) sum += fy.data[i] - fy.data[45];
   return gy_.data[kS12] + sum / 18.0f;
@@ -316,12 +323,8 @@ void GuidedAnalysis::FitRejectedParts() {
       pins.Add(gx_.data[kAlone[part].guide], gy_.data[kAlone[part].guide], kAlone[part].index, 1.0f);
     }
   }
-  pins.SetOn(e_);
-  e_.pinnedWeight = 1.0f;
-  e_.uniformWeights = 0;
-  LoadPart(e_, resources_.mainModelPath, kFeatureSetPart, guided_);
   QVFloatVector fx, fy;
-  FitOnce(e_, fx, fy);
+  FitFeatureSet(pins, fx, fy);
   for (int32_t part = 0; part < kFrontParts; ++part) {
     if (analyser_.fallbackFlags[part] == 0) continue;
     for (int32_t i = 0; i < kPartPoints[part]; ++i) {

@@ -117,16 +117,23 @@ bool EarPose(const ZEPShapeModelSearch& ear, const QVFloatVector& foundX,
   return true;
 }
 
+// Checks the output vectors, sets the ear search on the pyramid and places
+// the mean ear at the ear guide point (gx, gy).
+void StartEarSearch(ZEPShapeModelSearch& ear, QVPyramid& pyramid, float gx, float gy,
+                    const QVFloatVector& xs, const QVFloatVector& ys) {
+  RequireCount(xs, kProfileVectorCount);
+  RequireCount(ys, kProfileVectorCount);
+  SetEarSearch(ear, pyramid);
+  PlaceMeanAt(ear, gx, gy);
+}
+
 }  // namespace
 
 void SearchEar(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
                QVFloatVector& xs, QVFloatVector& ys) {
-  RequireCount(xs, kProfileVectorCount);
-  RequireCount(ys, kProfileVectorCount);
-  SetEarSearch(ear, pyramid);
   const float gx = guide.x[kGuideEar];
   const float gy = guide.y[kGuideEar];
-  PlaceMeanAt(ear, gx, gy);
+  StartEarSearch(ear, pyramid, gx, gy, xs, ys);
   QVFloatVector foundX, foundY;
   RunEarSearch(ear, foundX, foundY);
   const float dx = foundX.data[0] - gx;
@@ -156,12 +163,9 @@ bool AutomaticEarRejected(float p, float r, float c, float dx, float dy, float p
 
 void SearchEarAuto(ZEPShapeModelSearch& ear, QVPyramid& pyramid, const SideGuidePoints& guide,
                    float profileScore, QVFloatVector& xs, QVFloatVector& ys) {
-  RequireCount(xs, kProfileVectorCount);
-  RequireCount(ys, kProfileVectorCount);
-  SetEarSearch(ear, pyramid);
   const float gx = guide.x[kGuideEar];
   const float gy = guide.y[kGuideEar];
-  PlaceMeanAt(ear, gx, gy);
+  StartEarSearch(ear, pyramid, gx, gy, xs, ys);
   const float baseX = ear.fit.pose.tx;
   const float baseY = ear.fit.pose.ty;
   const ShapeFit start;

@@ -17,6 +17,7 @@
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
 #include "shapemodel/shape_model_search.h"
+#include "trained_files_test.h"
 
 namespace {
 
@@ -31,40 +32,28 @@ float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {
 }
 constexpr uint64_t kFirstSeed = 60;
 
-class TrainedAutoModels : public ::testing::Test {
+class TrainedAutoModels : public TrainedFilesTest<AutoModelFiles> {
  protected:
   static void SetUpTestSuite() {
-    files_ = new AutoModelFiles;
-    error_ = new std::string;
-    modeltrain::FrontTrainingOptions options;
-    options.renders = kRenders;
-    options.firstSeed = kFirstSeed;
-    modeltrain::FrontModelFiles guided;
-    trained_ = modeltrain::TrainFrontModels(options, &guided, error_) &&
-               modeltrain::TrainAutoModels(options, guided, files_, error_);
-  }
-  static void TearDownTestSuite() {
-    delete files_;
-    delete error_;
+    TrainOnce([](AutoModelFiles* files, std::string* error) {
+      modeltrain::FrontTrainingOptions options;
+      options.renders = kRenders;
+      options.firstSeed = kFirstSeed;
+      modeltrain::FrontModelFiles guided;
+      return modeltrain::TrainFrontModels(options, &guided, error) &&
+             modeltrain::TrainAutoModels(options, guided, files, error);
+    });
   }
   void SetUp() override {
-    ASSERT_TRUE(trained_) << *error_;
-    SetDataDirectory(dir_.path().c_str());
+    TrainedFilesTest::SetUp();
+    if (HasFatalFailure()) return;
     mainPath_ = dir_.Write(modeltrain::kMainModelAutoFile, files_->mainModel);
     facePath_ = dir_.Write(modeltrain::kFaceAppearanceFile, files_->faceAppearance);
     chinPath_ = dir_.Write(modeltrain::kChinAppearanceFile, files_->chinAppearance);
   }
 
-  static AutoModelFiles* files_;
-  static bool trained_;
-  static std::string* error_;
-  qvzep_test::TempDir dir_;
   std::string mainPath_, facePath_, chinPath_;
 };
-
-AutoModelFiles* TrainedAutoModels::files_ = nullptr;
-bool TrainedAutoModels::trained_ = false;
-std::string* TrainedAutoModels::error_ = nullptr;
 
 TEST_F(TrainedAutoModels, EveryPartLoadsWithTheAnalysisSettings) {
   struct Case {

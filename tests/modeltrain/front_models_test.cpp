@@ -16,6 +16,7 @@
 #include "shapemodel/example_set.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/shape_model_search.h"
+#include "trained_files_test.h"
 
 namespace {
 
@@ -25,39 +26,26 @@ using modeltrain::FrontTrainingOptions;
 constexpr int kRenders = 6;
 constexpr uint64_t kFirstSeed = 40;
 
-class TrainedFrontModels : public ::testing::Test {
+class TrainedFrontModels : public TrainedFilesTest<FrontModelFiles> {
  protected:
   static void SetUpTestSuite() {
-    files_ = new FrontModelFiles;
-    FrontTrainingOptions options;
-    options.renders = kRenders;
-    options.firstSeed = kFirstSeed;
-    std::string error;
-    trained_ = modeltrain::TrainFrontModels(options, files_, &error);
-    error_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete files_;
-    delete error_;
+    TrainOnce([](FrontModelFiles* files, std::string* error) {
+      FrontTrainingOptions options;
+      options.renders = kRenders;
+      options.firstSeed = kFirstSeed;
+      return modeltrain::TrainFrontModels(options, files, error);
+    });
   }
   void SetUp() override {
-    ASSERT_TRUE(trained_) << *error_;
-    SetDataDirectory(dir_.path().c_str());
+    TrainedFilesTest::SetUp();
+    if (HasFatalFailure()) return;
     mainPath_ = dir_.Write(modeltrain::kMainModelGuidedFile, files_->mainModel);
     examplesPath_ = dir_.Write(modeltrain::kFrontExampleSetFile, files_->exampleSet);
   }
 
-  static FrontModelFiles* files_;
-  static bool trained_;
-  static std::string* error_;
-  qvzep_test::TempDir dir_;
   std::string mainPath_;
   std::string examplesPath_;
 };
-
-FrontModelFiles* TrainedFrontModels::files_ = nullptr;
-bool TrainedFrontModels::trained_ = false;
-std::string* TrainedFrontModels::error_ = nullptr;
 
 // Every part loads with its point count, kind, contours and tables; the
 // modes are unit columns with descending eigenvalues; the jet of the first

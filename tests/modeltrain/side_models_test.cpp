@@ -20,6 +20,7 @@
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/shape_model_search.h"
 #include "synthhead/model_point_dictionary.h"
+#include "trained_files_test.h"
 
 namespace {
 
@@ -29,41 +30,28 @@ using modeltrain::SideTrainingOptions;
 constexpr int kRenders = 3;
 constexpr uint64_t kFirstSeed = 40;
 
-class TrainedSideModels : public ::testing::Test {
+class TrainedSideModels : public TrainedFilesTest<SideModelFiles> {
  protected:
   static void SetUpTestSuite() {
-    files_ = new SideModelFiles;
-    SideTrainingOptions options;
-    options.renders = kRenders;
-    options.firstSeed = kFirstSeed;
-    std::string error;
-    trained_ = modeltrain::TrainSideModels(options, files_, &error);
-    error_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete files_;
-    delete error_;
+    TrainOnce([](SideModelFiles* files, std::string* error) {
+      SideTrainingOptions options;
+      options.renders = kRenders;
+      options.firstSeed = kFirstSeed;
+      return modeltrain::TrainSideModels(options, files, error);
+    });
   }
   void SetUp() override {
-    ASSERT_TRUE(trained_) << *error_;
-    SetDataDirectory(dir_.path().c_str());
+    TrainedFilesTest::SetUp();
+    if (HasFatalFailure()) return;
     guidedPath_ = dir_.Write(modeltrain::kSideModelGuidedFile, files_->guidedModel);
     autoPath_ = dir_.Write(modeltrain::kSideModelAutoFile, files_->autoModel);
     examplesPath_ = dir_.Write(modeltrain::kSideExampleSetFile, files_->exampleSet);
   }
 
-  static SideModelFiles* files_;
-  static bool trained_;
-  static std::string* error_;
-  qvzep_test::TempDir dir_;
   std::string guidedPath_;
   std::string autoPath_;
   std::string examplesPath_;
 };
-
-SideModelFiles* TrainedSideModels::files_ = nullptr;
-bool TrainedSideModels::trained_ = false;
-std::string* TrainedSideModels::error_ = nullptr;
 
 int32_t CodeOf(const std::function<void()>& call) {
   try {

@@ -133,13 +133,14 @@ TEST_F(ControllerOrder, AutomaticJobFromASerializedRecord) {
   QVZEP_Free(out);
 }
 
-TEST_F(ControllerOrder, WithoutStandInsTheJobEndsAtTheFirstUnbuiltStage) {
+TEST_F(ControllerOrder, WithoutStandInsAFrontPhotoGivenAsProfileEndsAtTheSideAnalysis) {
+  // The sample job's side photo is its front photo: the side analysis finds
+  // no profile in it.
   SampleJob job(&QVZEP_InitPhotos, &QVZEP_InitUserPrefs, true);
   RecordingStages stages(/*passOn=*/true);
   EXPECT_EQ(QVZEP(&job.photos, &job.prefs, &job.out, &job.outLen, qvzep_test::kSampleDataDir),
-            21);
-  EXPECT_EQ(InternalErrorCode, ZEP_ERR_STAGE_UNAVAILABLE);
-  // The front analysis is built; the side photo's analysis is not.
+            4);
+  EXPECT_EQ(InternalErrorCode, ZEP_ERR_SIDE_PART);
   EXPECT_EQ(stages.calls, (Calls{"DoAnalysisMetaData 0", "DoAnalysisReadAsNeed 2"}));
   EXPECT_EQ(job.out, nullptr);
 }

@@ -69,7 +69,7 @@ struct JobCase {
   bool nullOutput = false;
 };
 
-TEST_F(SharedLibraryJobs, EveryResultBeforeTheFirstUnbuiltStage) {
+TEST_F(SharedLibraryJobs, EveryResultOfTheGuidedJob) {
   const std::string tooLong = "/" + std::string(4100, 'd') + "/";
   const std::vector<JobCase> cases = {
       {"no front guide points", [](SampleJob& j) { j.photos.frontPoints[0].code = 0; }, 1,
@@ -112,7 +112,7 @@ TEST_F(SharedLibraryJobs, EveryResultBeforeTheFirstUnbuiltStage) {
        [](SampleJob& j) { j.photos.frontSize = 2000; },  // header whole, image cut off
        8, true},
       {"valid job, front photo only", [](SampleJob&) {}, 0, true},
-      {"valid job with a side photo", [](SampleJob& j) { j.AddSide(); }, 21, true},
+      {"valid job whose side photo shows no profile", [](SampleJob& j) { j.AddSide(); }, 4, true},
   };
   for (const char* location : {qvzep_test::kSampleDataDir, qvzep_test::kSampleDataPackage}) {
     for (const JobCase& c : cases) {

@@ -60,7 +60,7 @@ rm -rf "$m32_probe_dir"
 
 cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OFF \
       -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "${m32_cmake_args[@]}"
-cmake --build build-ci-m32 -j "$JOBS"
+cmake --build build-ci-m32 -j "$JOBS" --target qvzep_test_programs
 
 # The allocation-failure test fails a fixed sample of the sample job's
 # allocations here, smaller than the plain stage's, and smaller still under

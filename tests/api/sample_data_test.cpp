@@ -89,34 +89,35 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   // build. A 64-bit run must write it again byte for byte. The trained model
   // files go through the C library's atan2, sin and cos (frames, phases of
   // the Gabor jets, the renderer's camera), whose 32-bit x86 versions round
-  // some results differently: there a second run shows that two runs agree,
-  // and the trained files are compared with the set by size only.
+  // some results differently: there two runs must agree with each other, and
+  // every other file with the set. A 32-bit build is often run under an
+  // emulator, where training on the default renders takes minutes, so its two
+  // runs train on the fewest renders the tool takes (only the trained files
+  // depend on the count).
   const bool narrow = sizeof(void*) == 4;
   qvzep_test::TempDir dir;
   for (const char* run : {"a", "b"}) {
     if (!narrow && run[0] == 'b') break;
-    const std::string command =
-        std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" + dir.path() + run + "'";
+    const std::string command = std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" +
+                                dir.path() + run + "'" + (narrow ? " --renders 3" : "");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const std::map<std::string, Bytes> a = DirectoryFiles(dir.path() + "a");
   EXPECT_GT(a.size(), 20u);
   const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");
   EXPECT_FALSE(zipA.empty());
+  std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
   if (narrow) {
     EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
     EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
-  }
-  std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
-  if (narrow) {
+    std::map<std::string, Bytes> rest = a;
     for (const char* trained : kTrainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;
       ASSERT_EQ(built.count(trained), 1u) << trained;
-      EXPECT_EQ(a.at(trained).size(), built.at(trained).size()) << trained;
+      EXPECT_FALSE(a.at(trained).empty()) << trained;
+      rest.erase(trained);
       built.erase(trained);
     }
-    std::map<std::string, Bytes> rest = a;
-    for (const char* trained : kTrainedFiles) rest.erase(trained);
     EXPECT_TRUE(rest == built);
   } else {
     EXPECT_TRUE(a == built);

@@ -12,8 +12,6 @@ using namespace qvzep_test;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 _mwArray TypeZeroWithShape() {
   _mwArray a;
   a.rows = 2;

@@ -12,7 +12,6 @@ using namespace qvzep_test;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
 TEST(Operators, Arithmetic) {

@@ -11,8 +11,6 @@ using namespace qvzep_test;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 TEST(Reductions, Sum) {
   const _mwArray A = Mat({{1, 2}, {3, 4}});
   CheckCases({

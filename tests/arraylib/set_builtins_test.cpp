@@ -14,8 +14,6 @@ using namespace qvzep_test;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 TEST(SetBuiltins, Unique) {
   struct Case {
     const char* name;

@@ -11,8 +11,6 @@ using namespace qvzep_test;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 TEST(Spline, NaturalCubicThroughTabulatedPoints) {
   const _mwArray x = Row({0, 1, 2});
   CheckCases({

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "support/array_builders.h"
 
 namespace qvzep_test {
+
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // What a call gives: a numeric array of a shape and values (row by row; no
 // values: only the shape is checked), the empty array [] (type 0, 0 x 0),

@@ -259,11 +259,12 @@ Photos
                         starts a comment. All nine points are needed,
                         codes 13301-13305 and 13307-13310 (a file without
                         one of them is refused before the job starts):
-                        13301 and 13302 the
-                        centres of the eyes on the image's left and right,
-                        13304 and 13303 the face outline below them on the
-                        left and right, 13309 and 13308 the jaw line on the
-                        left and right, 13305 the chin, 13307 the top of
+                        13301 and 13302 the outer
+                        corners of the eyes on the image's left and right,
+                        13304 and 13303 the face outline at the ears on the
+                        left and right, 13309 and 13308 the jaw line below
+                        the mouth on the left and right, 13305 the bottom of
+                        the chin, 13307 the top of
                         the forehead, 13310 the middle of the mouth.
   --side PHOTO          a side photo (profile), JPEG or BMP
   --side-points FILE    its guide points: all seven are needed, codes

@@ -125,7 +125,8 @@ TEST(SideSlotMaps, ModelPointsLandOnTheFilledSlots) {
   std::set<int32_t> named;
   for (int32_t s = 0; s < 100; ++s) {
     if (sx.data[s] != 0) named.insert(s);
-    EXPECT_EQ(sx.data[s] != 0, mask.data[s] == 1.0f) << "slot " << s;
+    const bool marked = s < mask.count && mask.data[s] == 1.0f;
+    EXPECT_EQ(sx.data[s] != 0, marked) << "slot " << s;
   }
   EXPECT_EQ(named.size(), 52u);
   const int32_t spots[][2] = {{0, 0},   {6, 10},  {18, 22}, {19, 23}, {20, 25}, {28, 39},

@@ -45,11 +45,14 @@ if(TARGET sample-data AND TARGET qvzep-run)
 
   # The same job with the real stages once per allocation point, for a
   # fixed sample of the points (qvzep-run --fail-allocations all runs
-  # every one of them).
+  # every one of them). Each try runs a whole job: an emulated build takes
+  # a smaller sample.
+  set(QVZEP_RUN_ALLOCATION_SAMPLE 100 CACHE STRING
+      "Allocation points of the sample job that the qvzep-run allocation test fails")
   add_test(NAME pipeline.qvzep_run_fail_allocations
     COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
             --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
-            --data ${sample_data}/ --fail-allocations 100:2026)
+            --data ${sample_data}/ --fail-allocations ${QVZEP_RUN_ALLOCATION_SAMPLE}:2026)
   set_tests_properties(pipeline.qvzep_run_fail_allocations PROPERTIES LABELS pipeline
     PASS_REGULAR_EXPRESSION "allocation points tried, 0 not ended cleanly")
 

@@ -169,6 +169,60 @@ TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {
   }
 }
 
+// The chin windows are those the appearance edge of the colour step reads
+// at offset 0 on the first person's true outline: the R + G + B samples of
+// its profile line (reach 10 + 8 at one sample a pixel) from 7 before the
+// point, the last two 0, scaled by mean x 15 / 19; side 0 holds landmarks
+// 110-119 at positions 12-21, side 1 landmarks 120-129 at positions 0-9.
+TEST_F(TrainedAutoModels, ChinWindowsAreWhatTheAppearanceEdgeReads) {
+  ZEPShapeModelSearch chin;
+  chin.LoadAppearanceModelsAlt(chinPath_.c_str(), &chin, 1);
+  chin.TransposeAppearanceTableAlt();
+  const QVFloatArray6D& t = chin.profileExamplesB;
+  const int e = chin.exampleLengthB;
+  ASSERT_EQ(e, modeltrain::kChinWindowLength);
+  ASSERT_GE(t.Extent(4), modeltrain::kColourProfileLevels);
+  const modeltrain::TrainingPicture picture(kFirstSeed);
+  modeltrain::AutoShapes shapes;
+  std::string error;
+  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
+  QV_GaussianPyramid detail;
+  modeltrain::BuildDetailPyramid(picture, shapes, detail);
+  constexpr float kReach = 18.0f;  // half-profile 10 + search half-width 8
+  constexpr int kSamples = 37;
+  for (int level = 0; level < modeltrain::kColourProfileLevels; ++level) {
+    std::vector<float> xs, ys, tx, ty;
+    modeltrain::ShapeAtLevel(shapes.detail164, level,
+                             modeltrain::AutoContours(modeltrain::kAuto164), &xs, &ys, &tx, &ty);
+    for (int landmark = 110; landmark <= 129; ++landmark) {
+      SCOPED_TRACE("level " + std::to_string(level) + " landmark " + std::to_string(landmark));
+      const int side = landmark <= 119 ? 0 : 1;
+      const int position = landmark <= 119 ? landmark - 98 : landmark - 120;
+      const size_t p = static_cast<size_t>(landmark);
+      QVFloatVector lineX, lineY, red, green, blue;
+      BuildProfileLine(xs[p], ys[p], -ty[p], tx[p], tx[p], ty[p], kReach, kSamples, 0, lineX,
+                       lineY);
+      SampleColourSums(*detail.GetLevel(level), lineX, lineY, tx[p], ty[p], 0, true, red, green,
+                       blue);
+      std::vector<float> window(static_cast<size_t>(e), 0.0f);
+      float sum = 0.0f;
+      const int start = (kSamples - 1) / 2 - (e - 1) / 2;
+      for (int q = 0; q < e - 2; ++q) {
+        window[static_cast<size_t>(q)] =
+            red.data[start + q] + green.data[start + q] + blue.data[start + q];
+        sum += window[static_cast<size_t>(q)];
+      }
+      const float divisor = sum / static_cast<float>(e) * static_cast<float>(e) /
+                            static_cast<float>(modeltrain::kColourProfileLength);
+      for (int q = 0; q < e; ++q) {
+        EXPECT_NEAR(At(t, q, 0, position, side, level), window[static_cast<size_t>(q)] / divisor,
+                    1e-5f)
+            << q;
+      }
+    }
+  }
+}
+
 TEST_F(TrainedAutoModels, MatricesHaveTheLocatorShapes) {
   ZEPShapeModelSearch engine;
   engine.LoadLandmarkModel(mainPath_.c_str(), false);

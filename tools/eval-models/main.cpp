@@ -50,8 +50,8 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
-  int within = 0, closer = 0, outlineClose = 0;
-  double outlineStart = 0, outlineEnd = 0, outlineShare = 0;
+  int within = 0, closer = 0, outlineClose = 0, chosenClose = 0, styleZero = 0;
+  double outlineStart = 0, outlineEnd = 0, outlineShare = 0, edgeBias = 0, chinBias = 0;
   double regionSum[3] = {0, 0, 0};
   double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
@@ -64,6 +64,10 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     outlineStart += r.outlineStartWorst;
     outlineEnd += r.outlineWorst;
     outlineShare += r.outlineWithin;
+    edgeBias += r.outlineEdgeBias;
+    chinBias += r.outlineChinBias;
+    chosenClose += r.chosenWorst <= 2.0 ? 1 : 0;
+    styleZero += r.chosenStyle == 0 ? 1 : 0;
     worst = std::max(worst, r.finalRms74);
     beforeSum += r.mouthBefore;
     afterSum += r.mouthAfter;
@@ -85,6 +89,12 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
               "the start, %.2f px at the end; all within 2 px: %5.1f %% of renders; points "
               "within 2 px: %5.1f %%\n",
               outlineStart / n, outlineEnd / n, 100.0 * outlineClose / n, 100.0 * outlineShare / n);
+  std::printf("  mean signed distance at the end (outside +): face-edge points 99-109, 130-140 "
+              "%+.2f px; chin points 110-129 %+.2f px\n",
+              edgeBias / n, chinBias / n);
+  std::printf("  styles 0-5, the least score kept: all within 2 px: %5.1f %% of renders (style 0 "
+              "kept in %5.1f %%)\n",
+              100.0 * chosenClose / n, 100.0 * styleZero / n);
   return 0;
 }
 

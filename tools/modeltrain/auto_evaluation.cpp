@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxSearchSteps = 200;
 constexpr int kPartEngines = 6;
+constexpr int kColourStyles = 6;  // the face colour styles of the 164-point search
 
 double Rms(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
            int first, int last) {
@@ -194,9 +195,58 @@ void OutlineErrors(const QVFloatVector& x, const QVFloatVector& y, const std::ve
   *within = close / 42.0;
 }
 
-// The first colour search of the analysis (style 0: the start outline
-// widened by 10 % about the nose, the face colours learnt inside it) from
-// the model fitted to the 164 true points.
+// Mean distances of points 99-140 to the true lower outline, signed
+// positive outside it (away from the centre of points 70 and 74): of the
+// face-edge points 99-109 and 130-140, and of the chin points 110-129.
+void OutlineBiases(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
+                   double* edgeBias, double* chinBias) {
+  const size_t n = truth.size() / 2;
+  const double cx = 0.5 * (truth[70] + truth[74]);
+  const double cy = 0.5 * (truth[n + 70] + truth[n + 74]);
+  double edge = 0, chin = 0;
+  for (int i = 99; i <= 140; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const double d = OutlineDistance(x.data[i], y.data[i], truth, 98, 141);
+    const double outward = (x.data[i] - truth[k]) * (truth[k] - cx) +
+                           (y.data[i] - truth[n + k]) * (truth[n + k] - cy);
+    const double signedDistance = outward >= 0 ? d : -d;
+    if (i >= 110 && i <= 129) chin += signedDistance;
+    else edge += signedDistance;
+  }
+  *edgeBias = edge / 22.0;
+  *chinBias = chin / 20.0;
+}
+
+// One colour search of the analysis with the engine's colour style: the
+// settings it sets before each search and at level 0 (the last style, 5,
+// searches level 1 with half-width 2). The worst start distance of points
+// 99-140 when wanted.
+void RunColourSearch(ZEPShapeModelSearch& e, ZEPShapeModelSearch* appearance,
+                     const std::vector<float>& truth, double* startWorst) {
+  const bool last = e.colourStyle == kColourStyles - 1;
+  e.iterationsPerLevel = 4;
+  e.mahalanobisLimit = 3.0f;
+  if (last) e.searchHalfWidth = 2.0f;
+  e.InitColourSearch();
+  if (startWorst != nullptr) {
+    double within = 0;
+    OutlineErrors(e.currentX, e.currentY, truth, startWorst, &within);
+  }
+  int result = 0;
+  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
+    result = e.SearchStepColour(appearance);
+    if (e.level == 0) {
+      e.mahalanobisLimit = 7.0f;
+      e.iterationsPerLevel = 5;
+      if (last) e.searchHalfWidth = 8.0f;
+    }
+  }
+}
+
+// The colour searches of the analysis from the model fitted to the 164
+// true points: style 0 (the start outline widened by 10 % about the nose,
+// the face colours learnt inside it) measured on its own, then styles 1-5
+// and the result of least score among the six, as the analysis keeps it.
 void SearchColour164(const std::string& mainPath, const std::string& chinPath,
                      const QV_Bitmap& photo, const AutoShapes& shapes, AutoPictureErrors* errors) {
   ZEPShapeModelSearch e;
@@ -224,18 +274,24 @@ void SearchColour164(const std::string& mainPath, const std::string& chinPath,
   e.weightedProjection = 1;
   e.uniformWeights = 66;
   e.learnFaceColours = 1;
-  e.InitColourSearch();
-  double within = 0;
-  OutlineErrors(e.currentX, e.currentY, truth, &errors->outlineStartWorst, &within);
-  int result = 0;
-  for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
-    result = e.SearchStepColour(appearance.engines);
-    if (e.level == 0) {
-      e.mahalanobisLimit = 7.0f;
-      e.iterationsPerLevel = 5;
+  RunColourSearch(e, appearance.engines, truth, &errors->outlineStartWorst);
+  OutlineErrors(e.resultX, e.resultY, truth, &errors->outlineWorst, &errors->outlineWithin);
+  OutlineBiases(e.resultX, e.resultY, truth, &errors->outlineEdgeBias, &errors->outlineChinBias);
+  QVFloatVector bestX(e.resultX), bestY(e.resultY);
+  float bestScore = e.score;
+  errors->chosenStyle = 0;
+  for (int style = 1; style < kColourStyles; ++style) {
+    e.colourStyle = style;
+    RunColourSearch(e, appearance.engines, truth, nullptr);
+    if (e.score < bestScore) {
+      bestScore = e.score;
+      bestX.Assign(e.resultX);
+      bestY.Assign(e.resultY);
+      errors->chosenStyle = style;
     }
   }
-  OutlineErrors(e.resultX, e.resultY, truth, &errors->outlineWorst, &errors->outlineWithin);
+  double within = 0;
+  OutlineErrors(bestX, bestY, truth, &errors->chosenWorst, &within);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // automatic analysis uses them: the 74-point face search in the working
 // frame of the face box, started off the true place, the 98-point step
 // from the 74 true points pinned in the detail frame, and the colour search
-// of the 164-point outline from the true shape widened by 10 %.
+// of the 164-point outline from the true shape widened by 10 % (and the six
+// colour styles of the analysis, the one of least score kept).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,14 @@ struct AutoPictureErrors {
   double outlineStartWorst = 0;
   double outlineWorst = 0;
   double outlineWithin = 0;  // share of those points within 2 px
+  // Mean signed distances at the end, outward positive: of the face-edge
+  // points 99-109 and 130-140, and of the chin points 110-129.
+  double outlineEdgeBias = 0;
+  double outlineChinBias = 0;
+  // The six colour styles searched as the analysis does, the one of least
+  // score kept: its style and its worst distance of points 99-140.
+  int chosenStyle = 0;
+  double chosenWorst = 0;
 };
 
 // The files in `modelDir` as train-models names them; `renders` persons from

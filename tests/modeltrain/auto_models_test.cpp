@@ -32,6 +32,14 @@ float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {
 }
 constexpr uint64_t kFirstSeed = 60;
 
+// The first training person's shapes and detail pyramid.
+bool FirstPerson(modeltrain::AutoShapes* shapes, QV_GaussianPyramid& detail, std::string* error) {
+  const modeltrain::TrainingPicture picture(kFirstSeed);
+  if (!modeltrain::AutoShapesOfPicture(picture, shapes, error)) return false;
+  modeltrain::BuildDetailPyramid(picture, *shapes, detail);
+  return true;
+}
+
 class TrainedAutoModels : public TrainedFilesTest<AutoModelFiles> {
  protected:
   static void SetUpTestSuite() {
@@ -151,12 +159,10 @@ TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {
   EXPECT_EQ(t.Extent(2), 66);
   EXPECT_EQ(t.Extent(3), modeltrain::kColourProfileLevels);
   // Example 0 at level 1 is the first person's profile at its true point.
-  const modeltrain::TrainingPicture picture(kFirstSeed);
   modeltrain::AutoShapes shapes;
-  std::string error;
-  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid detail;
-  modeltrain::BuildDetailPyramid(picture, shapes, detail);
+  std::string error;
+  ASSERT_TRUE(FirstPerson(&shapes, detail, &error)) << error;
   std::vector<float> xs, ys, tx, ty;
   modeltrain::ShapeAtLevel(shapes.detail164, 1, modeltrain::AutoContours(modeltrain::kAuto164),
                            &xs, &ys, &tx, &ty);
@@ -182,12 +188,10 @@ TEST_F(TrainedAutoModels, ChinWindowsAreWhatTheAppearanceEdgeReads) {
   const int e = chin.exampleLengthB;
   ASSERT_EQ(e, modeltrain::kChinWindowLength);
   ASSERT_GE(t.Extent(4), modeltrain::kColourProfileLevels);
-  const modeltrain::TrainingPicture picture(kFirstSeed);
   modeltrain::AutoShapes shapes;
-  std::string error;
-  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &shapes, &error)) << error;
   QV_GaussianPyramid detail;
-  modeltrain::BuildDetailPyramid(picture, shapes, detail);
+  std::string error;
+  ASSERT_TRUE(FirstPerson(&shapes, detail, &error)) << error;
   constexpr float kReach = 18.0f;  // half-profile 10 + search half-width 8
   constexpr int kSamples = 37;
   for (int level = 0; level < modeltrain::kColourProfileLevels; ++level) {

@@ -2,7 +2,7 @@
 // profile of a trained guided side model file on held-out right profiles.
 //
 //   eval-contour MODELDIR [--renders N] [--first-seed S] [--iterations I]
-//                [--band W] [--convergence F] [--limit M]
+//                [--band W] [--convergence F] [--limit M] [--start-level L]
 //
 // reads the guided side model file ("90009") that train-models wrote into
 // MODELDIR. For each of N (default 50) persons of the evaluation seeds S,
@@ -25,7 +25,8 @@
 //
 // The search settings are those of the guided side analysis (10
 // iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
-// limit 3); the options change them for experiments.
+// limit 3, level 0 only); the options change them for experiments (the
+// search then runs from level L down to level 0).
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,7 @@ struct SearchSettings {
   int32_t band = 3;
   float convergence = 0.9f;
   float limit = 3.0f;
+  int32_t startLevel = 0;
 };
 
 struct GuidePoints {
@@ -89,7 +91,7 @@ bool SearchUpperProfile(const std::string& path, ZEPColourModelFitter& main, int
   f.iterationsPerLevel = settings.iterations;
   f.bandHalfWidth = settings.band;
   f.convergenceFraction = settings.convergence;
-  f.startLevel = 0;
+  f.startLevel = settings.startLevel;
   f.endLevel = 0;
   f.pyramidDepth = 4;
   f.mahalanobisLimit = settings.limit;
@@ -297,7 +299,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S] "
-               "[--iterations I] [--band W] [--convergence F] [--limit M]\n",
+               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L]\n",
                message);
   return 2;
 }
@@ -326,6 +328,8 @@ int main(int argc, char** argv) {
     if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 1, 100000, &renders)) {
     } else if (arg == "--iterations" && modeltrain::ParseCountOption(argv[i + 1], 0, 1000, &count)) {
       settings.iterations = static_cast<int32_t>(count);
+    } else if (arg == "--start-level" && modeltrain::ParseCountOption(argv[i + 1], 0, 2, &count)) {
+      settings.startLevel = static_cast<int32_t>(count);
     } else if (arg == "--band" && modeltrain::ParseCountOption(argv[i + 1], 0, 20, &count)) {
       settings.band = static_cast<int32_t>(count);
     } else if (arg == "--convergence" &&

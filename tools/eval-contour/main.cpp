@@ -1,7 +1,8 @@
 // eval-contour: measures the colour fitter's contour search with the upper
 // profile of a trained guided side model file on held-out right profiles.
 //
-//   eval-contour MODELDIR [--renders N] [--first-seed S]
+//   eval-contour MODELDIR [--renders N] [--first-seed S] [--iterations I]
+//                [--band W] [--convergence F] [--limit M] [--start-level L]
 //
 // reads the guided side model file ("90009") that train-models wrote into
 // MODELDIR. For each of N (default 50) persons of the evaluation seeds S,
@@ -14,12 +15,22 @@
 // block 0 anchored 8 px off the true "S9  " (a direction of its own per
 // person), an attempt rejected by the analysis's limits giving way to the
 // next. Prints per person the attempt taken, the RMS distance of the 23
-// result points to their true places and the fit statistics, then the share
-// of persons within 1.5 px RMS with |fitAngle| < 0.05 and fitScaleError
-// < 0.05.
+// result points to their true places (split across and along the true
+// profile), the closest fit the shape model reaches to the true points
+// within the Mahalanobis limit, the fit statistics and the same statistics
+// of the true points; then the share of persons within 1.5 px RMS with
+// |fitAngle| < 0.05 and fitScaleError < 0.05, the share within 1.5 px
+// alone, and how many true profiles are within the two statistic limits
+// (the most a perfect fit could reach).
+//
+// The search settings are those of the guided side analysis (10
+// iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
+// limit 3, level 0 only); the options change them for experiments (the
+// search then runs from level L down to level 0).
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +41,8 @@
 #include "modeltrain/count_option.h"
 #include "modeltrain/side_models.h"
 #include "modeltrain/side_picture.h"
+#include "shapemodel/mode_projection.h"
+#include "shapemodel/similarity_alignment.h"
 #include "synthhead/model_point_dictionary.h"
 
 namespace {
@@ -37,6 +50,22 @@ namespace {
 constexpr int kUpperPoints = 23;
 constexpr float kStartError = 8.0f;
 constexpr double kPi = 3.14159265358979;
+constexpr double kRmsLimit = 1.5;
+constexpr float kStatisticLimit = 0.05f;
+
+bool StatisticsWithin(float angle, float scaleError) {
+  return std::fabs(angle) < kStatisticLimit && scaleError < kStatisticLimit;
+}
+
+// Search settings that the command line may change (defaults: those of the
+// guided side analysis).
+struct SearchSettings {
+  int32_t iterations = 10;
+  int32_t band = 3;
+  float convergence = 0.9f;
+  float limit = 3.0f;
+  int32_t startLevel = 0;
+};
 
 struct GuidePoints {
   double x[5], y[5];  // "EYR3", "FB  ", "S9  ", "S8  ", "EAR1"
@@ -46,19 +75,26 @@ struct Outcome {
   int attempt = -1;  // -1: every attempt rejected or failed
   double start = 0;  // RMS error of the placed mean shape
   double rms = 0;
+  double modelFit = 0;  // RMS of the shape model's closest fit to the truth
+  // The result's error across and along the true profile.
+  double normalRms = 0, tangentialRms = 0;
   float angle = 0, scaleError = 0;
+  // The statistics the search would report for the true profile.
+  float truthAngle = 0, truthScaleError = 0;
 };
 
 // The contour search of one attempt: the settings of the guided upper
 // profile search. False when the analysis's limits reject the result.
 bool SearchUpperProfile(const std::string& path, ZEPColourModelFitter& main, int32_t type,
-                        float anchorX, float anchorY, const GuidePoints& g, int32_t iterations,
-                        ZEPColourModelFitter& f) {
-  f.iterationsPerLevel = iterations;
-  f.startLevel = 0;
+                        float anchorX, float anchorY, const GuidePoints& g,
+                        const SearchSettings& settings, ZEPColourModelFitter& f) {
+  f.iterationsPerLevel = settings.iterations;
+  f.bandHalfWidth = settings.band;
+  f.convergenceFraction = settings.convergence;
+  f.startLevel = settings.startLevel;
   f.endLevel = 0;
   f.pyramidDepth = 4;
-  f.mahalanobisLimit = 3.0f;
+  f.mahalanobisLimit = settings.limit;
   f.halfPixelShift = 0;
   f.uniformWeights = 1;
   f.featureType = type;
@@ -93,7 +129,97 @@ double RmsError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
   return std::sqrt(sum / kUpperPoints);
 }
 
-Outcome EvaluatePerson(const std::string& path, uint64_t seed, std::string* error) {
+// The closest the loaded shape model comes to the true points within the
+// search's Mahalanobis limit: alternate similarity alignment and projection
+// on the modes (uniform weights), as a search step does with perfect
+// targets.
+double ModelFitError(const ZEPColourModelFitter& f, float limit, const std::vector<double>& tx,
+                     const std::vector<double>& ty) {
+  const int32_t n = f.meanX.count;
+  QVFloatVector targetX(n, false), targetY(n, false), weights(n, false);
+  for (int32_t i = 0; i < n; ++i) {
+    targetX.data[i] = static_cast<float>(tx[static_cast<size_t>(i)]);
+    targetY.data[i] = static_cast<float>(ty[static_cast<size_t>(i)]);
+    weights.data[i] = 1.0f;
+  }
+  QVFloatVector centredX, centredY;
+  centredX.SetSum(f.meanX, -f.meanX.Mean());
+  centredY.SetSum(f.meanY, -f.meanY.Mean());
+  QVFloatVector hX(centredX), hY(centredY), x, y, u(n, false), v(n, false), rX, rY;
+  QV_MATRIX b, db;
+  b.Resize(f.modes.Cols(), 1, true);
+  for (int step = 0; step < 50; ++step) {
+    x.Resize(n, false);
+    y.Resize(n, false);
+    x.Assign(hX);
+    y.Assign(hY);
+    const SimilarityPose pose = AlignSimilarity(targetX, targetY, x, y, weights);
+    for (int32_t i = 0; i < n; ++i) {
+      u.data[i] = targetX.data[i] - pose.tx;
+      v.data[i] = targetY.data[i] - pose.ty;
+    }
+    ResidualInModelFrame(pose, u, v, hX, hY, rX, rY);
+    ProjectOnModes(f.modesT, rX, rY, db);
+    UpdateShapeParameters(db, b, f.usedEigenvalues, limit, f.modes, centredX, centredY, hX, hY);
+  }
+  x.Assign(hX);
+  y.Assign(hY);
+  AlignSimilarity(targetX, targetY, x, y, weights);
+  double sum = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double dx = x.data[i] - tx[static_cast<size_t>(i)];
+    const double dy = y.data[i] - ty[static_cast<size_t>(i)];
+    sum += dx * dx + dy * dy;
+  }
+  return std::sqrt(sum / n);
+}
+
+// RMS of the result's error across (normal) and along (tangential) the true
+// profile, its direction at a point taken from the point's neighbours.
+void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
+                const std::vector<double>& ty, double* normal, double* tangential) {
+  double across = 0, along = 0;
+  for (int i = 0; i < kUpperPoints; ++i) {
+    const int before = i > 0 ? i - 1 : 0;
+    const int after = i + 1 < kUpperPoints ? i + 1 : kUpperPoints - 1;
+    double ux = tx[after] - tx[before], uy = ty[after] - ty[before];
+    const double length = std::hypot(ux, uy);
+    if (length > 0) {
+      ux /= length;
+      uy /= length;
+    }
+    const double ex = f.resultX.data[i] - tx[i], ey = f.resultY.data[i] - ty[i];
+    const double t = ex * ux + ey * uy, n = ey * ux - ex * uy;
+    along += t * t;
+    across += n * n;
+  }
+  *normal = std::sqrt(across / kUpperPoints);
+  *tangential = std::sqrt(along / kUpperPoints);
+}
+
+// fitAngle and fitScaleError as the search computes them, for the true
+// points instead of the result: the mean shape aligned onto by the centred
+// truth.
+void TruthStatistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
+                     const std::vector<double>& ty, float* angle, float* scaleError) {
+  QVFloatVector x(kUpperPoints, false), y(kUpperPoints, false), w(kUpperPoints, false);
+  double meanX = 0, meanY = 0;
+  for (int i = 0; i < kUpperPoints; ++i) {
+    meanX += tx[i] / kUpperPoints;
+    meanY += ty[i] / kUpperPoints;
+  }
+  for (int i = 0; i < kUpperPoints; ++i) {
+    x.data[i] = static_cast<float>(tx[i] - meanX);
+    y.data[i] = static_cast<float>(ty[i] - meanY);
+    w.data[i] = 1.0f;
+  }
+  const SimilarityPose pose = AlignSimilarity(f.meanX, f.meanY, x, y, w);
+  *angle = pose.angle;
+  *scaleError = std::fabs(1.0f - pose.scale);
+}
+
+Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSettings& settings,
+                       std::string* error) {
   Outcome out;
   const modeltrain::SidePicture picture(seed);
   GuidePoints g;
@@ -151,13 +277,18 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, std::string* erro
     }
     ColourFitterHolder holder;
     ZEPColourModelFitter& f = *holder.fitter;
-    const bool accepted = SearchUpperProfile(path, main, type, anchorX, anchorY, g, 10, f);
+    const bool accepted = SearchUpperProfile(path, main, type, anchorX, anchorY, g, settings, f);
     if (!accepted && attempt < 3) continue;
     out.attempt = accepted ? attempt : -1;
     out.rms = RmsError(f, tx, ty);
+    SplitError(f, tx, ty, &out.normalRms, &out.tangentialRms);
     ColourFitterHolder placedHolder;
-    SearchUpperProfile(path, main, type, anchorX, anchorY, g, 0, *placedHolder.fitter);
+    SearchSettings placed = settings;
+    placed.iterations = 0;
+    SearchUpperProfile(path, main, type, anchorX, anchorY, g, placed, *placedHolder.fitter);
     out.start = RmsError(*placedHolder.fitter, tx, ty);
+    out.modelFit = ModelFitError(f, settings.limit, tx, ty);
+    TruthStatistics(f, tx, ty, &out.truthAngle, &out.truthScaleError);
     out.angle = f.fitAngle;
     out.scaleError = f.fitScaleError;
     return out;
@@ -167,9 +298,19 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, std::string* erro
 
 int Usage(const char* message) {
   std::fprintf(stderr,
-               "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S]\n",
+               "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S] "
+               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L]\n",
                message);
   return 2;
+}
+
+// A decimal number in low..high, nothing after it.
+bool ParseFloatOption(const char* text, double low, double high, float* value) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= low) || !(v <= high)) return false;
+  *value = static_cast<float>(v);
+  return true;
 }
 
 }  // namespace
@@ -179,10 +320,21 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   long long renders = 50;
   long long firstSeed = 1000000;
+  long long count = 0;
+  SearchSettings settings;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
     if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 1, 100000, &renders)) {
+    } else if (arg == "--iterations" && modeltrain::ParseCountOption(argv[i + 1], 0, 1000, &count)) {
+      settings.iterations = static_cast<int32_t>(count);
+    } else if (arg == "--start-level" && modeltrain::ParseCountOption(argv[i + 1], 0, 2, &count)) {
+      settings.startLevel = static_cast<int32_t>(count);
+    } else if (arg == "--band" && modeltrain::ParseCountOption(argv[i + 1], 0, 20, &count)) {
+      settings.band = static_cast<int32_t>(count);
+    } else if (arg == "--convergence" &&
+               ParseFloatOption(argv[i + 1], 0.0, 2.0, &settings.convergence)) {
+    } else if (arg == "--limit" && ParseFloatOption(argv[i + 1], 0.1, 100.0, &settings.limit)) {
     } else if (arg == "--first-seed" &&
                modeltrain::ParseCountOption(argv[i + 1], 1000000, 1LL << 40, &firstSeed)) {
     } else {
@@ -193,15 +345,15 @@ int main(int argc, char** argv) {
   // The model file is read as a data file of the model directory.
   SetDataDirectory(dir.c_str());
   const std::string path = dir + "/" + modeltrain::kSideModelGuidedFile;
-  int good = 0;
-  int counted = 0;
+  int good = 0, close = 0, truthWithin = 0, counted = 0;
+  double startSum = 0, rmsSum = 0, normalSum = 0, tangentialSum = 0, modelSum = 0;
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
     std::string error;
     Outcome o;
     ClearErrorState();
     try {
-      o = EvaluatePerson(path, seed, &error);
+      o = EvaluatePerson(path, seed, settings, &error);
     } catch (CoreException e) {
       error = "internal code " + std::to_string(static_cast<int>(e));
     }
@@ -210,17 +362,36 @@ int main(int argc, char** argv) {
       continue;
     }
     ++counted;
-    const bool within =
-        o.attempt >= 0 && o.rms < 1.5 && std::fabs(o.angle) < 0.05f && o.scaleError < 0.05f;
+    const bool within = o.attempt >= 0 && o.rms < kRmsLimit && StatisticsWithin(o.angle, o.scaleError);
     good += within ? 1 : 0;
-    std::printf("%llu\tattempt %d\tstart %.2f px\trms %.2f px\tangle %.3f\tscale error %.3f%s\n",
-                static_cast<unsigned long long>(seed), o.attempt, o.start, o.rms, o.angle,
-                o.scaleError, within ? "" : "\t(outside)");
+    close += o.attempt >= 0 && o.rms < kRmsLimit ? 1 : 0;
+    truthWithin += StatisticsWithin(o.truthAngle, o.truthScaleError) ? 1 : 0;
+    startSum += o.start;
+    rmsSum += o.rms;
+    normalSum += o.normalRms;
+    tangentialSum += o.tangentialRms;
+    modelSum += o.modelFit;
+    std::printf(
+        "%llu\tattempt %d\tstart %.2f px\trms %.2f px (across %.2f, along %.2f)\tmodel %.2f px\t"
+        "angle %.3f\tscale error %.3f\ttruth %.3f %.3f%s\n",
+        static_cast<unsigned long long>(seed), o.attempt, o.start, o.rms, o.normalRms,
+        o.tangentialRms, o.modelFit, o.angle, o.scaleError, o.truthAngle, o.truthScaleError,
+        within ? "" : "\t(outside)");
   }
   std::printf(
       "upper profile search: %d of %d persons within 1.5 px RMS, |angle| < 0.05, "
       "scale error < 0.05 (%.0f %%); %lld failed\n",
       good, counted, counted > 0 ? 100.0 * good / counted : 0.0,
       renders - static_cast<long long>(counted));
+  if (counted > 0) {
+    std::printf("within 1.5 px RMS alone: %d of %d\n", close, counted);
+    std::printf("true profiles within the angle and scale limits: %d of %d\n", truthWithin,
+                counted);
+    std::printf(
+        "mean RMS: start %.2f px, result %.2f px (across the profile %.2f, along it %.2f), "
+        "shape model's closest fit %.2f px\n",
+        startSum / counted, rmsSum / counted, normalSum / counted, tangentialSum / counted,
+        modelSum / counted);
+  }
   return 0;
 }

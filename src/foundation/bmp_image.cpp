@@ -7,25 +7,9 @@
 #include "foundation/file_access.h"
 #include "foundation/image_file_limits.h"
 #include "foundation/image_unscrambler.h"
+#include "foundation/little_endian.h"
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-int32_t Le32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Bytes from one stored row to the next.
 size_t RowStride(int32_t width, int32_t bitsPerPixel) {
@@ -46,9 +30,9 @@ void ReadOpenBMP(QV_Bitmap& bitmap, QVFile& file) {
   }
   const bool scrambled = header[0] == 'C' && header[1] == 'M';
   if (!scrambled && !(header[0] == 'B' && header[1] == 'M')) FailRead(file, ZEP_ERR_BMP_MAGIC);
-  if (Le16(header + 28) != 24) FailRead(file, ZEP_ERR_BMP_DEPTH);
-  const int32_t width = Le32(header + 18);
-  const int32_t height = Le32(header + 22);
+  if (ReadLe16(header + 28) != 24) FailRead(file, ZEP_ERR_BMP_DEPTH);
+  const int32_t width = static_cast<int32_t>(ReadLe32(header + 18));
+  const int32_t height = static_cast<int32_t>(ReadLe32(header + 22));
   if (!ImageSizeAccepted(width, height)) FailRead(file, ZEP_ERR_BMP_READ);
   const size_t stride = RowStride(width, 24);
   const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -121,10 +105,10 @@ bool ProbeBMPBuffer(const uint8_t* data, size_t size, int32_t* width, int32_t* h
                     int32_t* bitsPerPixel, const uint8_t** pixels) {
   if (data == nullptr || size < static_cast<size_t>(kBmpHeaderSize)) return false;
   if (!((data[0] == 'B' && data[1] == 'M') || (data[0] == 'M' && data[1] == 'B'))) return false;
-  const int32_t depth = Le16(data + 28);
+  const int32_t depth = ReadLe16(data + 28);
   if (depth != 24 && depth != 32) return false;
-  const int32_t w = Le32(data + 18);
-  const int32_t h = Le32(data + 22);
+  const int32_t w = static_cast<int32_t>(ReadLe32(data + 18));
+  const int32_t h = static_cast<int32_t>(ReadLe32(data + 22));
   if (!ImageSizeAccepted(w, h)) return false;
   const size_t stride = RowStride(w, depth);
   const size_t lastRow = static_cast<size_t>(w) * static_cast<size_t>(depth / 8);

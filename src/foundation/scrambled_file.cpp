@@ -3,22 +3,14 @@
 #include <cstring>
 
 #include "foundation/keystream.h"
+#include "foundation/little_endian.h"
 #include "foundation/scramble_settings.h"
 #include "foundation/stored_file_access.h"
-
-namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 bool IsScrambledHeader(const uint8_t* header) {
   return std::memcmp(header, kScrambledMagic, 4) == 0 &&
          std::memcmp(header + 4, kScrambledTag, 4) == 0 &&
-         Le32(header + 8) == kScrambledCheckWord1 && Le32(header + 12) == kScrambledCheckWord2;
+         ReadLe32(header + 8) == kScrambledCheckWord1 && ReadLe32(header + 12) == kScrambledCheckWord2;
 }
 
 void XorScrambledWindow(uint8_t* content, size_t length, int32_t fileSeed) {
@@ -46,7 +38,7 @@ int32_t CheckScrambledFile(QVFile& file) {
     StoredSeek(file, start < 0 ? 0 : start);
     return kFileKindPlain;
   }
-  const int32_t fileSeed = static_cast<int32_t>(Le32(header + 16));
+  const int32_t fileSeed = static_cast<int32_t>(ReadLe32(header + 16));
   if (fileSeed > kMaxScrambledFileSeed) return kFileKindUnknown;
   uint8_t* cache = PoolNewArray<uint8_t>(kFileCacheSize);
   if (cache == nullptr) return kFileKindUnknown;

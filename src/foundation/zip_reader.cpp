@@ -5,15 +5,9 @@
 
 #include "foundation/file_table.h"
 #include "foundation/job_state.h"
+#include "foundation/little_endian.h"
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool Matches(const uint8_t* bytes, const uint8_t (&signature)[4]) {
   return std::memcmp(bytes, signature, 4) == 0;
@@ -76,8 +70,8 @@ bool QVZipReader::ReadDirectory(QVFile& file) {
 
   uint8_t end[kZipEndRecordSize];
   if (!ReadAt(file, endOffset, end, sizeof end)) return false;
-  const uint32_t total = Le16(end + 10);
-  const uint32_t directoryOffset = Le32(end + 16);
+  const uint32_t total = ReadLe16(end + 10);
+  const uint32_t directoryOffset = ReadLe32(end + 16);
   if (total > static_cast<uint32_t>(kMaxPackageEntries)) return false;
   if (directoryOffset > endOffset) return false;
 
@@ -119,7 +113,7 @@ bool QVZipReader::FindEndRecord(QVFile& file, uint32_t& endOffset) {
   const uint32_t fixed = packageSize - kZipEndRecordSize;
   uint8_t record[kZipEndRecordSize];
   if (!ReadAt(file, fixed, record, sizeof record)) return false;
-  if (Matches(record, kZipEndSignature) && Le16(record + 20) == 0) {
+  if (Matches(record, kZipEndSignature) && ReadLe16(record + 20) == 0) {
     endOffset = fixed;
     return true;
   }
@@ -133,7 +127,7 @@ bool QVZipReader::FindEndRecord(QVFile& file, uint32_t& endOffset) {
   if (ReadAt(file, start, tail, length)) {
     for (uint32_t i = 0; i + kZipEndRecordSize <= length; ++i) {
       if (tail[i] != 'P' || !Matches(tail + i, kZipEndSignature)) continue;
-      const uint32_t commentLength = Le16(tail + i + 20);
+      const uint32_t commentLength = ReadLe16(tail + i + 20);
       if (i + kZipEndRecordSize + commentLength <= length) {
         endOffset = start + i;
         found = true;
@@ -157,22 +151,22 @@ bool QVZipReader::ReadCentralEntry(QVZipCentralRecord& record, QVFile& file, uin
   } else {
     return false;
   }
-  record.versionMadeBy = Le16(fixed + 4);
-  record.versionNeeded = Le16(fixed + 6);
-  record.flags = Le16(fixed + 8);
-  record.method = Le16(fixed + 10);
-  record.modificationTime = Le16(fixed + 12);
-  record.modificationDate = Le16(fixed + 14);
-  record.crc32 = Le32(fixed + 16);
-  record.compressedSize = Le32(fixed + 20);
-  record.uncompressedSize = Le32(fixed + 24);
-  record.nameLength = Le16(fixed + 28);
-  record.extraLength = Le16(fixed + 30);
-  record.commentLength = Le16(fixed + 32);
-  record.diskNumberStart = Le16(fixed + 34);
-  record.internalAttributes = Le16(fixed + 36);
-  record.externalAttributes = Le32(fixed + 38);
-  record.localHeaderOffset = Le32(fixed + 42);
+  record.versionMadeBy = ReadLe16(fixed + 4);
+  record.versionNeeded = ReadLe16(fixed + 6);
+  record.flags = ReadLe16(fixed + 8);
+  record.method = ReadLe16(fixed + 10);
+  record.modificationTime = ReadLe16(fixed + 12);
+  record.modificationDate = ReadLe16(fixed + 14);
+  record.crc32 = ReadLe32(fixed + 16);
+  record.compressedSize = ReadLe32(fixed + 20);
+  record.uncompressedSize = ReadLe32(fixed + 24);
+  record.nameLength = ReadLe16(fixed + 28);
+  record.extraLength = ReadLe16(fixed + 30);
+  record.commentLength = ReadLe16(fixed + 32);
+  record.diskNumberStart = ReadLe16(fixed + 34);
+  record.internalAttributes = ReadLe16(fixed + 36);
+  record.externalAttributes = ReadLe32(fixed + 38);
+  record.localHeaderOffset = ReadLe32(fixed + 42);
 
   const uint32_t variable =
       uint32_t{record.nameLength} + record.extraLength + record.commentLength;
@@ -230,9 +224,9 @@ bool QVZipReader::ReadLocalHeader(QVZipCentralRecord& record, QVFile& file, uint
   if (!Matches(header, kZipLocalSignature) && !Matches(header, kZipScrambledLocalSignature)) {
     return false;
   }
-  const uint16_t localFlags = Le16(header + 6);
-  const uint64_t localName = Le16(header + 26);
-  record.extraLength = Le16(header + 28);
+  const uint16_t localFlags = ReadLe16(header + 6);
+  const uint64_t localName = ReadLe16(header + 26);
+  record.extraLength = ReadLe16(header + 28);
   const uint64_t headerEnd = position + kZipLocalHeaderSize + localName + record.extraLength;
   if (headerEnd > packageSize) return false;  // the name and extra field are read past
 

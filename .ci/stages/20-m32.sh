@@ -58,9 +58,12 @@ elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
 fi
 rm -rf "$m32_probe_dir"
 # A whole job takes about 30 times longer under the emulator: the qvzep-run
-# allocation test fails 8 of the sample job's allocation points there, not 100.
+# allocation test fails one of the sample job's allocation points per
+# processor there, 12 per processor on a machine that runs 32-bit code.
 if [ "$m32_emulated" = 1 ]; then
-  m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=8)
+  m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$JOBS)
+else
+  m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$((12 * JOBS)))
 fi
 
 cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OFF \

@@ -53,8 +53,9 @@ if(TARGET sample-data AND TARGET qvzep-run)
     COMMAND qvzep-run --front ${PROJECT_SOURCE_DIR}/samples/grace_hopper.jpg
             --front-points ${PROJECT_SOURCE_DIR}/samples/grace_hopper.front-points
             --data ${sample_data}/ --fail-allocations ${QVZEP_RUN_ALLOCATION_SAMPLE}:2026)
+  # Its cost makes ctest start it first: it is the longest test of the suite.
   set_tests_properties(pipeline.qvzep_run_fail_allocations PROPERTIES LABELS pipeline
-    PASS_REGULAR_EXPRESSION "allocation points tried, 0 not ended cleanly")
+    PASS_REGULAR_EXPRESSION "allocation points tried, 0 not ended cleanly" COST 10000)
 
   add_test(NAME pipeline.qvzep_run_compressed_package
     COMMAND ${CMAKE_COMMAND} -DQVZEP_RUN=$<TARGET_FILE:qvzep-run>

@@ -1,17 +1,22 @@
-// Arbitrary bytes as every kind of model file: main model parts and their
-// landmark matrices, side model blocks, jet and appearance models and
-// example sets, each followed by the reorders its callers run; and the
-// face locator's profile histograms and peak map, with the profile model
-// built from what they read.
+// Arbitrary bytes as every kind of model file, each read the way the
+// analyses read it and followed by the reorders its callers run: main model
+// parts (the face parts 6, 7 and 11 of the automatic file with their model
+// kinds) and their landmark matrices; side model blocks 0-6 ("90009",
+// "90012") into an engine and into the colour fitter, each fitter block
+// followed by the inversion of its covariance cells; jet models ("90015",
+// "90018") with the reorders of the automatic side step; appearance models
+// ("90013" into six engines, "90014" into one); example sets; and the face
+// locator's profile histograms and peak map, with the profile model built
+// from what they read (fuzz_profile_model reaches that model with files of
+// the full size).
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "foundation/small_block_pool.h"
-#include "foundation/zep_exception.h"
 #include "colourmodel/colour_model_fitter.h"
 #include "fuzz_input_file.h"
+#include "fuzz_try.h"
 #include "location/face_locator.h"
 #include "location/profile_model.h"
 #include "shapemodel/example_set.h"
@@ -19,15 +24,15 @@
 
 namespace {
 
-template <typename Load>
-void Try(Load load) {
-  ClearErrorState();
-  try {
-    load();
-  } catch (CoreException) {
-  } catch (const ZEPException&) {
-  }
-}
+// Main model parts and the model kind each is read with: the guided parts,
+// then the automatic front analysis's face parts.
+struct PartRead {
+  int32_t part;
+  int32_t modelKind;
+};
+constexpr PartRead kPartReads[] = {{0, 0}, {1, 12}, {2, 0}, {6, 131}, {7, 132}, {11, 12}};
+constexpr int32_t kSideBlocks = 7;
+constexpr int32_t kAppearanceEngines = 6;
 
 }  // namespace
 
@@ -44,35 +49,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = path.c_str();
   // Engines live for a whole analysis: they are loaded again and again.
   static ZEPShapeModelSearch* engine = new ZEPShapeModelSearch;
-  static ZEPShapeModelSearch* engines = new ZEPShapeModelSearch[2];
+  static ZEPShapeModelSearch* engines = new ZEPShapeModelSearch[kAppearanceEngines];
   for (bool guided : {true, false}) {
-    for (int32_t part = 0; part < 3; ++part) {
-      engine->modelKind = part == 1 ? 12 : 0;
-      Try([&] {
-        engine->LoadModelPart(name, part, guided);
-        if (engine->partKind == 2 && engine->modelKind == 0) engine->TransposeJetTables();
+    for (const PartRead& read : kPartReads) {
+      engine->modelKind = read.modelKind;
+      FuzzTry([&] {
+        engine->LoadModelPart(name, read.part, guided);
+        if (engine->partKind == 2 && engine->modelKind != 12) engine->TransposeJetTables();
       });
     }
-    Try([&] { engine->LoadLandmarkModel(name, guided); });
-    for (int32_t block = 0; block < 3; ++block) {
-      Try([&] {
+    engine->modelKind = 0;
+    FuzzTry([&] { engine->LoadLandmarkModel(name, guided); });
+    for (int32_t block = 0; block < kSideBlocks - 1; ++block) {
+      FuzzTry([&] {
         engine->LoadSideModelPart(name, block, guided);
         if (engine->hasJets == 1) engine->TransposeJetTables();
       });
     }
   }
-  Try([&] {
+  FuzzTry([&] {
     engine->LoadJetModel(name, 1);
     engine->TransposeAppearanceTable();
     engine->TransposeJetTablesSized(engine->jetTableA.Extent(0) > 0 ? 1 : 0);
   });
-  Try([&] { engine->LoadJetModelUnchecked(name, 2); });
-  Try([&] { engine->LoadAppearanceModels(name, engines, 2); });
-  Try([&] {
-    engine->LoadAppearanceModelsAlt(name, engines, 2);
-    engines[0].TransposeAppearanceTableAlt();
+  FuzzTry([&] { engine->LoadJetModelUnchecked(name, 2); });
+  // Jet models A and B as the automatic side step reads them.
+  FuzzTry([&] {
+    engine->LoadJetModel(name, 1);
+    engine->TransposeAppearanceTable();
+    engine->TransposeJetTablesSized(3);
   });
-  Try([&] {
+  FuzzTry([&] {
+    engine->LoadJetModelUnchecked(name, 1);
+    engine->TransposeAppearanceTable();
+    engine->TransposeJetTablesSized(3);
+  });
+  for (int32_t count : {2, kAppearanceEngines}) {
+    FuzzTry([&] { engine->LoadAppearanceModels(name, engines, count); });
+  }
+  for (int32_t count : {1, 2}) {
+    FuzzTry([&] {
+      engine->LoadAppearanceModelsAlt(name, engines, count);
+      engines[0].TransposeAppearanceTableAlt();
+    });
+  }
+  FuzzTry([&] {
     QV_MATRIX examples;
     QV_MATRIX* first = nullptr;
     QV_MATRIX* second = nullptr;
@@ -81,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] second;
   });
   static ZEPFaceLocator* locator = new ZEPFaceLocator;
-  Try([&] {
+  FuzzTry([&] {
     ReadProfileHistograms(name, locator->profileData);
     locator->BuildProfileModel();
   });
-  Try([&] {
+  FuzzTry([&] {
     ReadPeakMap(name, locator->profileData[5]);
     PeakTemplate peaks;
     MakePeakTemplate(locator->profileData[5], &peaks);
@@ -94,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // inversion of its covariance cells at every start level it allows.
   static ZEPColourModelFitter* fitter = new ZEPColourModelFitter;
   for (uint8_t guided : {uint8_t{1}, uint8_t{0}}) {
-    for (int32_t block = 0; block < 4; ++block) {
-      Try([&] {
+    for (int32_t block = 0; block < kSideBlocks; ++block) {
+      FuzzTry([&] {
         fitter->LoadModelPart(name, block, 0, guided);
         for (int32_t level = 0; level < fitter->levelCount && level < 4; ++level) {
           fitter->startLevel = level;

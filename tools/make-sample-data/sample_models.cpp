@@ -4,6 +4,7 @@
 
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
 
 bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
@@ -17,6 +18,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
   modeltrain::AutoModelFiles autoFiles;
   if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
+  modeltrain::ProfileLocatorFiles profile;
+  if (!modeltrain::TrainProfileLocator(sideOptions, &profile, &error)) return false;
   const struct {
     const char* code;
     const char* name;
@@ -30,6 +33,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
       {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
       {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
       {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
+      {modeltrain::kProfileLocatorCode, modeltrain::kProfileLocatorFile, profile.histograms},
+      {modeltrain::kProfilePeakMapCode, modeltrain::kProfilePeakMapFile, profile.peakMap},
   };
   for (const auto& file : trained) {
     if (!AddSampleFile(set, file.code, file.name, std::move(file.bytes), SampleStorage::Plain,

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "modeltrain/training_picture.h"
-#include "synthhead/person.h"
+#include "modeltrain/side_photo.h"
 
 namespace modeltrain {
 
@@ -53,19 +52,12 @@ QVPixel FramePixel(const QV_Bitmap& photo, double x, double y) {
 }  // namespace
 
 SidePicture::SidePicture(uint64_t seed) {
-  const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
-  // The turn of the head, the light and the background: their own stream
-  // of the seed, apart from the person's and the front picture's.
-  synth::Random random(seed ^ 0x51DEF00Dull);
-  synth::ViewSpec view;
-  view.yaw = 90.0 + random.Range(-6.0, 6.0);
-  view.pitch = random.Range(-5.0, 5.0);
-  view.roll = random.Range(-5.0, 5.0);
-  const synth::Camera camera =
-      synth::MakeCamera(480, 600, random.Range(800.0, 1000.0), 60.0, false, view);
-  QV_Bitmap photo;
-  PicturePoints photoPoints;
-  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo, &photoPoints);
+  SideRender side;
+  RenderSideProfile(seed, &side);
+  const synth::SynthHead& head = side.head;
+  const synth::RenderResult& render = side.render;
+  const QV_Bitmap& photo = side.photo;
+  const PicturePoints& photoPoints = side.points;
   const synth::Image& image = render.image;
   // The frame of "S8  " and "FB  " (both always on the head).
   const auto a = photoPoints.at("S8");

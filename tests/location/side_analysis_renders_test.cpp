@@ -14,6 +14,8 @@
 #include "foundation/job_state.h"
 #include "job/job_resources.h"
 #include "location/image_analysis_side.h"
+#include "location/side_point_set.h"
+#include "location/side_slots.h"
 #include "modeltrain/side_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
@@ -160,8 +162,6 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
       EXPECT_NEAR(run.colours[9 + c], hair[c] / count, 20) << "channel " << c << " " << seed;
     }
 
-    // The same profile photographed as a left profile: mirrored points under
-    // the left tags.
     // The same profile photographed as a left profile: its points under
     // the left tags, in the photo's own orientation (the face on the left
     // half of the photo, as in the mirrored render).
@@ -176,6 +176,16 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
       EXPECT_FALSE(left.analysed.getPoint(Tag(id), &x, &y, &z, &w)) << id;
     }
     EXPECT_LT(Get(left.analysed, "EAL1").x, 0.5 * left.width + 120) << seed;
+    // Every written point is the mirror image of the right profile's point.
+    for (int32_t slot = 0; slot < kSideSlotCount; ++slot) {
+      const uint32_t rightTag = SidePointTag(slot, true);
+      if (rightTag == 0) continue;
+      float rx, ry, lx, ly, z, w;
+      ASSERT_TRUE(run.analysed.getPoint(rightTag, &rx, &ry, &z, &w)) << slot;
+      ASSERT_TRUE(left.analysed.getPoint(SidePointTag(slot, false), &lx, &ly, &z, &w)) << slot;
+      EXPECT_NEAR(lx, static_cast<float>(left.width - 1) - rx, 0.5) << "slot " << slot;
+      EXPECT_NEAR(ly, ry, 0.5) << "slot " << slot;
+    }
     const Point2 leftEye = Get(left.analysed, "EYL3");
     const Point2 leftGuide = Get(left.guides, "EYL3");
     EXPECT_NEAR(leftEye.x, leftGuide.x, 1e-3);

@@ -41,12 +41,14 @@ int ZEPImageAnalysisSide::AutomaticMarkedPoints_Template(
   locator.LoadProfileModel(jobResources);
   locator.BuildProfileModel();
   TickOrStop();
+  ProfileProposals proposals;
+  ProposeProfiles(locator, padded, proposals);
   ShapeSearchHolder holderA;
   ShapeSearchHolder holderB;
   ZEPShapeModelSearch& engineA = JetEngine(holderA, jobResources.jetModelAPath, true);
   ZEPShapeModelSearch& engineB = JetEngine(holderB, jobResources.jetModelBPath, false);
   TickOrStop();
-  const LocatedProfile located = LocateProfileShape(locator, engineA, engineB, padded);
+  const LocatedProfile located = LocateProfileShape(proposals, locator, engineA, engineB, padded);
   profileSearchScore = located.score;
   sideSet.setCollection(MakeTag("FUND"));
   for (int32_t i = 0; i < 7; ++i) {

@@ -220,18 +220,23 @@ void BuildLocatingFrame(LocatingFrame& f, const QV_Bitmap& padded, const QVFloat
 
 }  // namespace
 
-LocatedProfile LocateProfileShape(ZEPFaceLocator& locator, ZEPShapeModelSearch& engineA,
-                                  ZEPShapeModelSearch& engineB, QV_Bitmap& padded) {
+void ProposeProfiles(ZEPFaceLocator& locator, QV_Bitmap& padded, ProfileProposals& p) {
+  locator.LocateProfile(p.boxes, padded, nullptr, false, nullptr, &p.upper, &p.lower, p.flags);
+  TickOrStop();
+  if (p.upper < p.lower) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
+}
+
+LocatedProfile LocateProfileShape(const ProfileProposals& proposals, ZEPFaceLocator& locator,
+                                  ZEPShapeModelSearch& engineA, ZEPShapeModelSearch& engineB,
+                                  const QV_Bitmap& padded) {
   RequirePoints(engineA, kJetModelAPoints);
   RequirePoints(engineB, kJetModelBPoints);
-  QVFloatVector boxes[kProfileLevelVectors];
-  uint8_t flags[kProfileLevelFlags] = {};
-  int32_t upper = 0;
-  int32_t lower = 0;
-  locator.LocateProfile(boxes, padded, nullptr, false, nullptr, &upper, &lower, flags);
-  TickOrStop();
+  const int32_t upper = proposals.upper;
+  const int32_t lower = proposals.lower;
   if (upper < lower) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
   if (lower < 0 || upper >= kProfileLevelFlags) RaiseError(ZEP_ERR_SIZE_MISMATCH);
+  const QVFloatVector* boxes = proposals.boxes;
+  const uint8_t* flags = proposals.flags;
 
   ProfileCandidateChoice choice;
   for (int32_t k = upper; k >= lower; --k) {

@@ -14,11 +14,11 @@
 #include <cstdint>
 
 #include "foundation/float_vector.h"
+#include "location/face_locator.h"
 
 class QV_Bitmap;
 class QVPyramid;
 class ZEPColourModelFitter;
-class ZEPFaceLocator;
 class ZEPShapeModelSearch;
 
 constexpr int32_t kJetModelAPoints = 43;
@@ -111,10 +111,23 @@ struct LocatedProfile {
   int32_t level = -1;
 };
 
-// The whole search on the padded photo, with a locator whose profile model
-// is built and engines A and B loaded and transposed. Raises
-// ZEP_ERR_PROFILE_NOT_FOUND when the locator's level range is empty or no
-// candidate is accepted; ZEP_ERR_MODEL_VERSION for jet models of too few
-// points.
-LocatedProfile LocateProfileShape(ZEPFaceLocator& locator, ZEPShapeModelSearch& engineA,
-                                  ZEPShapeModelSearch& engineB, QV_Bitmap& padded);
+// The locator's proposals for the padded photo: one box {x1, x2, y1, y2}
+// per level from `upper` down to `lower`, searched where the flag is set.
+struct ProfileProposals {
+  QVFloatVector boxes[kProfileLevelVectors];
+  uint8_t flags[kProfileLevelFlags] = {};
+  int32_t upper = 0;
+  int32_t lower = 0;
+};
+
+// Runs the locator (its profile model built) on the padded photo. An upper
+// level below the lower one raises ZEP_ERR_PROFILE_NOT_FOUND.
+void ProposeProfiles(ZEPFaceLocator& locator, QV_Bitmap& padded, ProfileProposals& proposals);
+
+// The search of every proposal with engines A and B (loaded and
+// transposed) and the refinement of the best. Raises
+// ZEP_ERR_PROFILE_NOT_FOUND when no candidate is accepted and
+// ZEP_ERR_MODEL_VERSION for jet models of too few points.
+LocatedProfile LocateProfileShape(const ProfileProposals& proposals, ZEPFaceLocator& locator,
+                                  ZEPShapeModelSearch& engineA, ZEPShapeModelSearch& engineB,
+                                  const QV_Bitmap& padded);

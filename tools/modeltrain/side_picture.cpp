@@ -52,7 +52,7 @@ QVPixel FramePixel(const QV_Bitmap& photo, double x, double y) {
 
 }  // namespace
 
-SidePicture::SidePicture(uint64_t seed) {
+SidePicture::SidePicture(uint64_t seed, const synth::Background* background) {
   const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's and the front picture's.
@@ -63,9 +63,10 @@ SidePicture::SidePicture(uint64_t seed) {
   view.roll = random.Range(-5.0, 5.0);
   const synth::Camera camera =
       synth::MakeCamera(480, 600, random.Range(800.0, 1000.0), 60.0, false, view);
-  QV_Bitmap photo;
-  PicturePoints photoPoints;
-  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo, &photoPoints);
+  QV_Bitmap& photo = photo_;
+  PicturePoints& photoPoints = photoPoints_;
+  const synth::RenderResult render =
+      RenderTrainingView(head, camera, random, seed, &photo, &photoPoints, background);
   const synth::Image& image = render.image;
   // The frame of "S8  " and "FB  " (both always on the head).
   const auto a = photoPoints.at("S8");

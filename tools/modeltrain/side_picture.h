@@ -24,15 +24,23 @@ constexpr double kSideFrameDistance = 125.0;
 class SidePicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.
-  explicit SidePicture(uint64_t seed);
+  // A background given replaces the one drawn for the seed (the person,
+  // turn and light stay those of the seed).
+  explicit SidePicture(uint64_t seed, const synth::Background* background = nullptr);
 
   const QV_Bitmap& Frame() const { return frame_; }
+  // The rendered photo (480 x 600) and the positions of the named points in
+  // it.
+  const QV_Bitmap& Photo() const { return photo_; }
+  const PicturePoints& PhotoPoints() const { return photoPoints_; }
   // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
   const std::vector<uint8_t>& HairMask() const { return hair_; }
 
  private:
   QV_Bitmap frame_;
   std::vector<uint8_t> hair_;
+  QV_Bitmap photo_;
+  PicturePoints photoPoints_;
 };
 
 // The frame pyramid of the side analysis: 5 levels, the 11-tap filter.

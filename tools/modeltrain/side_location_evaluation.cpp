@@ -1,0 +1,159 @@
+#include "modeltrain/side_location_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/alpha_bitmap.h"
+#include "foundation/bitmap.h"
+#include "foundation/error_model.h"
+#include "foundation/job_state.h"
+#include "location/image_analysis_side.h"
+#include "scenegraph/fp_coords.h"
+#include "scenegraph/tag.h"
+#include "synthhead/camera.h"
+#include "synthhead/renderer.h"
+
+namespace modeltrain {
+
+namespace {
+
+const char* const kGuideIds[7] = {"S8", "FB", "S9", "EYR3", "EAR1", "FT", "S3"};
+
+uint32_t Tag(const std::string& id) {
+  char t[5] = {' ', ' ', ' ', ' ', '\0'};
+  for (size_t i = 0; i < id.size() && i < 4; ++i) t[i] = id[i];
+  return MakeTag(t);
+}
+
+bool SetPath(const std::map<std::string, std::string>& files, const char* code, char* field,
+             std::string* error) {
+  const auto it = files.find(code);
+  if (it == files.end()) {
+    *error = std::string("no file for data code ") + code;
+    return false;
+  }
+  std::snprintf(field, kJobPathSize, "%s", it->second.c_str());
+  return true;
+}
+
+// The arguments the side analyses take besides the side photo and sets.
+struct SideCall {
+  QV_Bitmap front{64, 64};
+  QV_AlphaBitmap frontMask{64, 64};
+  QV_AlphaBitmap sideMask;
+  QVSG_FPCOORDS analysed;
+  QVSG_FPCOORDS frontSet;
+  QV_Bitmap hairPatch;
+  float colours[15] = {};
+  explicit SideCall(const QV_Bitmap& photo) : sideMask(photo.width, photo.height) {
+    front.Fill(128);
+    frontMask.Fill(13);
+  }
+};
+
+// Step B on the photo (replaced by its padded copy); its code.
+int StepB(QV_Bitmap& photo, QVSG_FPCOORDS& guides, JobResources& resources, float* score) {
+  SideCall call(photo);
+  ResetJobState();
+  try {
+    ZEPImageAnalysisSide analyser;
+    analyser.AutomaticMarkedPoints_Template(guides, call.front, call.frontMask, photo,
+                                            call.sideMask, nullptr, call.analysed, 2, call.colours,
+                                            call.hairPatch, resources, call.frontSet, *score);
+  } catch (...) {
+    return InternalErrorCode != 0 ? InternalErrorCode : -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* files,
+                   std::string* error) {
+  std::ifstream list(dir + "/qvid2qvhname.txt");
+  if (!list) {
+    *error = "cannot read " + dir + "/qvid2qvhname.txt";
+    return false;
+  }
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    std::string name = line.substr(comma + 1);
+    while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+    (*files)[line.substr(0, comma)] = dir + "/" + name;
+  }
+  return true;
+}
+
+bool AutomaticSideResources(const std::map<std::string, std::string>& files,
+                            JobResources* resources, std::string* error) {
+  resources->guidePointsGiven = 0;
+  return SetPath(files, "90012", resources->secondModelPath, error) &&
+         SetPath(files, "90005", resources->sideExamplesPath, error) &&
+         SetPath(files, "90015", resources->jetModelAPath, error) &&
+         SetPath(files, "90016", resources->profileLocatorPathA, error) &&
+         SetPath(files, "90017", resources->profileLocatorPathB, error) &&
+         SetPath(files, "90018", resources->jetModelBPath, error);
+}
+
+StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool stepD) {
+  StepBOutcome outcome;
+  QV_Bitmap photo;
+  photo.CopyFrom(picture.Photo());
+  // The padded photo's margins.
+  const double ox = static_cast<int32_t>(0.25 * photo.width);
+  const double oy = static_cast<int32_t>(0.25 * photo.height);
+  QVSG_FPCOORDS guides;
+  guides.setCollection(MakeTag("FUND"));
+  outcome.code = StepB(photo, guides, resources, &outcome.score);
+  if (outcome.code != 0) return outcome;
+  const PicturePoints& truth = picture.PhotoPoints();
+  const auto s8 = truth.at("S8");
+  const auto fb = truth.at("FB");
+  const double d = std::hypot(s8.first - fb.first, s8.second - fb.second);
+  outcome.worstError = 0;
+  for (const char* id : kGuideIds) {
+    const auto it = truth.find(id);
+    float x, y, z, w;
+    if (it == truth.end() || !guides.getPoint(Tag(id), &x, &y, &z, &w)) {
+      outcome.worstError = 1e9;
+      continue;
+    }
+    const double e = std::hypot(x - (it->second.first + ox), y - (it->second.second + oy)) / d;
+    outcome.worstError = std::max(outcome.worstError, e);
+  }
+  if (!stepD) return outcome;
+  SideCall call(photo);
+  ResetJobState();
+  try {
+    ZEPImageAnalysisSide analyser;
+    analyser.DoAnalysisReadAsNeed_PostAuto(guides, call.front, call.frontMask, photo,
+                                           call.sideMask, nullptr, call.analysed, 2,
+                                           call.colours, call.hairPatch, resources, call.frontSet,
+                                           outcome.score);
+    outcome.stepDCode = 0;
+  } catch (...) {
+    outcome.stepDCode = InternalErrorCode != 0 ? InternalErrorCode : -1;
+  }
+  return outcome;
+}
+
+int RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
+  synth::RenderSettings settings;
+  settings.background = seed % 2 == 0 ? synth::Background::kClutter : synth::Background::kNoise;
+  settings.noise = 3.0;
+  settings.seed = seed;
+  const synth::Camera camera = synth::MakeCamera(480, 600, 900.0, 60.0, false, synth::ViewSpec());
+  const synth::RenderResult render = synth::Render({}, camera, settings);
+  QV_Bitmap photo;
+  photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+  QVSG_FPCOORDS guides;
+  guides.setCollection(MakeTag("FUND"));
+  float score = 0.0f;
+  return StepB(photo, guides, resources, &score);
+}
+
+}  // namespace modeltrain

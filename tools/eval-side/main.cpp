@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
   for (int r = 0; r < renders; ++r) {
     const uint64_t seed = firstSeed + static_cast<uint64_t>(r);
     const int background = o.clutter && r % 2 == 1 ? 1 : 0;
-    const modeltrain::SidePicture picture(seed, background == 1 ? &clutter : nullptr);
+    const modeltrain::SidePicture picture(seed, modeltrain::SideFrame(),
+                                          background == 1 ? &clutter : nullptr);
     ++rendered[background];
     double s8x, s8y, fbx, fby;
     if (!picture.Point("S8", &s8x, &s8y) || !picture.Point("FB", &fbx, &fby)) {

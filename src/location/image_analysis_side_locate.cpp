@@ -20,12 +20,8 @@ constexpr uint32_t kGuideTags[7] = {MakeTag("S8  "), MakeTag("FB  "), MakeTag("S
 
 ZEPShapeModelSearch& JetEngine(ShapeSearchHolder& holder, const char* path, bool checked) {
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  ZEPShapeModelSearch& e = *holder.engine;
-  if (checked) e.LoadJetModel(path, 1);
-  else e.LoadJetModelUnchecked(path, 1);
-  e.TransposeAppearanceTable();
-  e.TransposeJetTablesSized(3);
-  return e;
+  LoadProfileJetModel(*holder.engine, path, checked);
+  return *holder.engine;
 }
 
 }  // namespace

@@ -83,6 +83,13 @@ double Product(double a, double b) { return static_cast<float>(a * b); }
 
 }  // namespace
 
+void LoadProfileJetModel(ZEPShapeModelSearch& engine, const char* path, bool checked) {
+  if (checked) engine.LoadJetModel(path, 1);
+  else engine.LoadJetModelUnchecked(path, 1);
+  engine.TransposeAppearanceTable();
+  engine.TransposeJetTablesSized(3);
+}
+
 ProfileCandidateFit SearchProfileCandidate(ZEPShapeModelSearch& engine, QVPyramid& pyramid,
                                            float dx, float dy) {
   ApplyLocatingSettings(engine, pyramid);

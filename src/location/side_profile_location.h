@@ -29,6 +29,11 @@ constexpr int32_t kJetModelBPoints = 36;
 // "S3  ").
 constexpr int32_t kJetModelGuidePoints[7] = {9, 18, 11, 31, 37, 4, 2};
 
+// Loads a jet model file into the engine (`checked`: its first value must
+// be 10, else ZEP_ERR_MODEL_VERSION) and puts its tables into working order
+// for three levels.
+void LoadProfileJetModel(ZEPShapeModelSearch& engine, const char* path, bool checked);
+
 // One fit of jet model A around a locator proposal.
 struct ProfileCandidateFit {
   QVFloatVector x;

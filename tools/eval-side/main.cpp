@@ -15,9 +15,11 @@
 // D_s = |"S8  " - "FB  "| in the photo), step D from step B's points, and
 // step B on as many pictures without a face (which must end with code 41).
 // The folder must then hold the automatic side files ("90012", "90005",
-// "90015" to "90018").
+// "90015" to "90018"). --from-truth measures step B's jet-model search
+// alone, from a proposal made of the true "S8  " and "FB  " (it needs only
+// "90015" and "90018").
 //
-// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto]
+// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth]
 //        (seeds from 1000000)
 #include <algorithm>
 #include <cmath>
@@ -95,6 +97,7 @@ struct Options {
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
   bool clutter = false;
   bool automatic = false;
+  bool fromTruth = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -105,6 +108,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->clutter = true;
     } else if (a == "--auto") {
       o->automatic = true;
+    } else if (a == "--from-truth") {
+      o->automatic = true;
+      o->fromTruth = true;
     } else if (positional == 0) {
       o->dir = a;
       ++positional;
@@ -127,12 +133,42 @@ int Fraction(int part, int whole, const char* what) {
   return 0;
 }
 
+// Step B's jet-model search from a proposal made of the truth.
+int EvaluateFromTruth(const Options& o, JobResources& resources) {
+  int within = 0;
+  std::map<int, int> codes;
+  std::vector<double> worst;
+  for (int r = 0; r < o.renders; ++r) {
+    const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
+    const modeltrain::SidePicture picture(seed);
+    const modeltrain::StepBOutcome b = modeltrain::RunStepBFromTruth(picture, resources);
+    std::printf("seed %llu: code %d, worst guide error %.4f D_s\n",
+                static_cast<unsigned long long>(seed), b.code, b.worstError);
+    ++codes[b.code];
+    if (b.code != 0) continue;
+    worst.push_back(b.worstError);
+    if (b.worstError <= 0.1) ++within;
+  }
+  for (const auto& c : codes) std::printf("  code %d: %d\n", c.first, c.second);
+  Fraction(within, o.renders, "jet search from the true proposal, seven points within 0.1 D_s");
+  std::printf("worst guide point error / D_s: median %.4f, 95th %.4f\n", Percentile(worst, 0.5),
+              Percentile(worst, 0.95));
+  return 0;
+}
+
 int EvaluateAutomatic(const Options& o) {
   std::map<std::string, std::string> files;
   std::string error;
   JobResources resources;
-  if (!modeltrain::ReadDataCodes(o.dir, &files, &error) ||
-      !modeltrain::AutomaticSideResources(files, &resources, &error)) {
+  if (!modeltrain::ReadDataCodes(o.dir, &files, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const bool all = modeltrain::AutomaticSideResources(files, &resources, &error);
+  if (o.fromTruth && resources.jetModelAPath[0] != '\0' && resources.jetModelBPath[0] != '\0') {
+    return EvaluateFromTruth(o, resources);
+  }
+  if (!all) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
@@ -197,7 +233,7 @@ bool RenderedHair(const modeltrain::SidePicture& picture, double hair[3]) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto]\n");
+    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth]\n");
     return 2;
   }
   const std::string dir = o.dir + "/";

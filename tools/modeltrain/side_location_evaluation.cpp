@@ -9,9 +9,13 @@
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
+#include "location/face_locator.h"
+#include "location/front_photo_helpers.h"
 #include "location/image_analysis_side.h"
+#include "location/side_profile_location.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
+#include "shapemodel/shape_model_search.h"
 #include "synthhead/camera.h"
 #include "synthhead/renderer.h"
 
@@ -27,11 +31,13 @@ uint32_t Tag(const std::string& id) {
   return MakeTag(t);
 }
 
+// Sets the field from the file of the code; false (the code added to the
+// message) when the folder has none.
 bool SetPath(const std::map<std::string, std::string>& files, const char* code, char* field,
              std::string* error) {
   const auto it = files.find(code);
   if (it == files.end()) {
-    *error = std::string("no file for data code ") + code;
+    *error += *error == "" ? std::string("no file for data code ") + code : std::string(", ") + code;
     return false;
   }
   std::snprintf(field, kJobPathSize, "%s", it->second.c_str());
@@ -68,13 +74,32 @@ int StepB(QV_Bitmap& photo, QVSG_FPCOORDS& guides, JobResources& resources, floa
   return 0;
 }
 
+// The largest distance of the seven points from the truth (moved by the
+// padding), over D_s; `at` gives a found point.
+template <typename Found>
+double WorstGuideError(const PicturePoints& truth, double ox, double oy, Found at) {
+  const auto s8 = truth.at("S8");
+  const auto fb = truth.at("FB");
+  const double d = std::hypot(s8.first - fb.first, s8.second - fb.second);
+  double worst = 0;
+  for (int i = 0; i < 7; ++i) {
+    const auto it = truth.find(kGuideIds[i]);
+    float x = 0, y = 0;
+    if (it == truth.end() || !at(i, &x, &y)) return 1e9;
+    worst = std::max(worst, std::hypot(x - (it->second.first + ox), y - (it->second.second + oy)) / d);
+  }
+  return worst;
+}
+
 }  // namespace
 
 bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* files,
                    std::string* error) {
-  std::ifstream list(dir + "/qvid2qvhname.txt");
+  std::string folder = dir;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::ifstream list(folder + "/qvid2qvhname.txt");
   if (!list) {
-    *error = "cannot read " + dir + "/qvid2qvhname.txt";
+    *error = "cannot read " + folder + "/qvid2qvhname.txt";
     return false;
   }
   std::string line;
@@ -83,7 +108,7 @@ bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* f
     if (comma == std::string::npos) continue;
     std::string name = line.substr(comma + 1);
     while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
-    (*files)[line.substr(0, comma)] = dir + "/" + name;
+    (*files)[line.substr(0, comma)] = folder + "/" + name;
   }
   return true;
 }
@@ -91,12 +116,14 @@ bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* f
 bool AutomaticSideResources(const std::map<std::string, std::string>& files,
                             JobResources* resources, std::string* error) {
   resources->guidePointsGiven = 0;
-  return SetPath(files, "90012", resources->secondModelPath, error) &&
-         SetPath(files, "90005", resources->sideExamplesPath, error) &&
-         SetPath(files, "90015", resources->jetModelAPath, error) &&
-         SetPath(files, "90016", resources->profileLocatorPathA, error) &&
-         SetPath(files, "90017", resources->profileLocatorPathB, error) &&
-         SetPath(files, "90018", resources->jetModelBPath, error);
+  error->clear();
+  bool all = SetPath(files, "90012", resources->secondModelPath, error);
+  all = SetPath(files, "90005", resources->sideExamplesPath, error) && all;
+  all = SetPath(files, "90015", resources->jetModelAPath, error) && all;
+  all = SetPath(files, "90016", resources->profileLocatorPathA, error) && all;
+  all = SetPath(files, "90017", resources->profileLocatorPathB, error) && all;
+  all = SetPath(files, "90018", resources->jetModelBPath, error) && all;
+  return all;
 }
 
 StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool stepD) {
@@ -110,21 +137,11 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
   guides.setCollection(MakeTag("FUND"));
   outcome.code = StepB(photo, guides, resources, &outcome.score);
   if (outcome.code != 0) return outcome;
-  const PicturePoints& truth = picture.PhotoPoints();
-  const auto s8 = truth.at("S8");
-  const auto fb = truth.at("FB");
-  const double d = std::hypot(s8.first - fb.first, s8.second - fb.second);
-  outcome.worstError = 0;
-  for (const char* id : kGuideIds) {
-    const auto it = truth.find(id);
-    float x, y, z, w;
-    if (it == truth.end() || !guides.getPoint(Tag(id), &x, &y, &z, &w)) {
-      outcome.worstError = 1e9;
-      continue;
-    }
-    const double e = std::hypot(x - (it->second.first + ox), y - (it->second.second + oy)) / d;
-    outcome.worstError = std::max(outcome.worstError, e);
-  }
+  outcome.worstError =
+      WorstGuideError(picture.PhotoPoints(), ox, oy, [&](int i, float* x, float* y) {
+        float z, w;
+        return guides.getPoint(Tag(kGuideIds[i]), x, y, &z, &w);
+      });
   if (!stepD) return outcome;
   SideCall call(photo);
   ResetJobState();
@@ -137,6 +154,47 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
     outcome.stepDCode = 0;
   } catch (...) {
     outcome.stepDCode = InternalErrorCode != 0 ? InternalErrorCode : -1;
+  }
+  return outcome;
+}
+
+StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resources) {
+  StepBOutcome outcome;
+  QV_Bitmap padded;
+  PadPhoto(padded, picture.Photo());
+  const double ox = static_cast<int32_t>(0.25 * picture.Photo().width);
+  const double oy = static_cast<int32_t>(0.25 * picture.Photo().height);
+  const PicturePoints& truth = picture.PhotoPoints();
+  const auto s8 = truth.at("S8");
+  const auto fb = truth.at("FB");
+  const float mx = static_cast<float>((s8.first + fb.first) * 0.5 + ox);
+  const float my = static_cast<float>((s8.second + fb.second) * 0.5 + oy);
+  const float half =
+      static_cast<float>(0.5 * std::hypot(s8.first - fb.first, s8.second - fb.second));
+  ProfileProposals proposals;
+  proposals.boxes[0].Resize(4, false);
+  proposals.boxes[0].data[0] = mx;
+  proposals.boxes[0].data[1] = mx;
+  proposals.boxes[0].data[2] = my - half;
+  proposals.boxes[0].data[3] = my + half;
+  proposals.flags[0] = 1;
+  ResetJobState();
+  try {
+    ZEPFaceLocator locator;
+    locator.BuildProfileModel();
+    ZEPShapeModelSearch a, b;
+    LoadProfileJetModel(a, resources.jetModelAPath, true);
+    LoadProfileJetModel(b, resources.jetModelBPath, false);
+    const LocatedProfile located = LocateProfileShape(proposals, locator, a, b, padded);
+    outcome.score = located.score;
+    outcome.worstError = WorstGuideError(truth, ox, oy, [&](int i, float* x, float* y) {
+      const int32_t p = kJetModelGuidePoints[i];
+      *x = located.x.data[p];
+      *y = located.y.data[p];
+      return true;
+    });
+  } catch (...) {
+    outcome.code = InternalErrorCode != 0 ? InternalErrorCode : -1;
   }
   return outcome;
 }

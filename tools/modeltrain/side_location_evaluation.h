@@ -20,9 +20,9 @@ bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* f
                    std::string* error);
 
 // Sets the job resources of an automatic side analysis from the folder's
-// files:
-// "90012" side model, "90005" examples, "90015"-"90018" jet models and
-// profile locator data. False with a message naming the first missing code.
+// files: "90012" side model, "90005" examples, "90015"-"90018" jet models
+// and profile locator data. Every code found is set; false with a message
+// naming the codes that are missing.
 bool AutomaticSideResources(const std::map<std::string, std::string>& files,
                             JobResources* resources, std::string* error);
 
@@ -36,6 +36,13 @@ struct StepBOutcome {
 // Step B on the picture's photo, and with `stepD` step D after it. D_s is
 // |"S8  " - "FB  "| in the photo.
 StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool stepD);
+
+// Step B's jet-model search alone, from one proposal made of the truth
+// (the midpoint of "S8  " and "FB  " and their distance, on a vertical
+// line) with a locator without data, so that the second locator pass
+// scores every candidate alike: the code and the worst of the seven
+// points / D_s. Reads "90015" and "90018" of the resources.
+StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resources);
 
 // Step B on a 480 x 600 picture of the background alone (every second one
 // cluttered, the others noisy); its code.

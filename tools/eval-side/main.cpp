@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
   // Per background (0 the seed's own, 1 cluttered): renders and code 38.
   int rendered[2] = {0, 0}, partFailures[2] = {0, 0};
   int withHair = 0, hairWithin = 0;
+  std::vector<double> hairErrors;
   const synth::Background clutter = synth::Background::kClutter;
   for (int r = 0; r < renders; ++r) {
     const uint64_t seed = firstSeed + static_cast<uint64_t>(r);
@@ -317,6 +318,7 @@ int main(int argc, char** argv) {
       hairError = 0;
       for (int c = 0; c < 3; ++c) hairError = std::max(hairError, std::fabs(colours[9 + c] - hair[c]));
       ++withHair;
+      hairErrors.push_back(hairError);
       if (hairError <= 20) ++hairWithin;
     }
     std::printf("seed %llu%s: DN %.4f RE %.4f S/FB/CHPT %.4f (D %.1f px), hair %.1f\n",
@@ -334,5 +336,7 @@ int main(int argc, char** argv) {
   Fraction(partFailures[0], rendered[0], "code 38, plain backgrounds");
   if (o.clutter) Fraction(partFailures[1], rendered[1], "code 38, cluttered backgrounds");
   Fraction(hairWithin, withHair, "hair medians within 20 of the rendered hair (persons with hair)");
+  std::printf("largest channel difference of the hair medians: median %.1f, 95th %.1f\n",
+              Percentile(hairErrors, 0.5), Percentile(hairErrors, 0.95));
   return 0;
 }

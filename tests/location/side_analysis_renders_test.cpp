@@ -143,23 +143,13 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     EXPECT_NEAR(eye.x, guideEye.x, 1e-3);
     EXPECT_NEAR(eye.y, guideEye.y, 1e-3);
 
-    // The hair medians against the rendered hair.
-    double hair[3] = {0, 0, 0};
-    int32_t count = 0;
-    const QV_Bitmap& frame = picture.Frame();
-    for (int32_t y = 0; y < frame.height; ++y) {
-      for (int32_t x = 0; x < frame.width; ++x) {
-        if (picture.HairMask()[static_cast<size_t>(y) * frame.width + x] == 0) continue;
-        const uint8_t* p = frame.PixelAt(x, y);
-        hair[0] += p[2];
-        hair[1] += p[1];
-        hair[2] += p[0];
-        ++count;
+    // The hair medians against the rendered hair (persons rendered without
+    // hair have nothing to compare).
+    double hair[3];
+    if (picture.HairColour(hair)) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(run.colours[9 + c], hair[c], 20) << "channel " << c << " " << seed;
       }
-    }
-    // (Persons rendered without hair have nothing to compare.)
-    for (int c = 0; c < 3 && count > 0; ++c) {
-      EXPECT_NEAR(run.colours[9 + c], hair[c] / count, 20) << "channel " << c << " " << seed;
     }
 
     // The same profile photographed as a left profile: its points under

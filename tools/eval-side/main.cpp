@@ -208,26 +208,6 @@ int EvaluateAutomatic(const Options& o) {
   return 0;
 }
 
-// Per-channel mean of the rendered hair (R, G, B); false without hair.
-bool RenderedHair(const modeltrain::SidePicture& picture, double hair[3]) {
-  hair[0] = hair[1] = hair[2] = 0;
-  int64_t count = 0;
-  const QV_Bitmap& frame = picture.Frame();
-  for (int32_t y = 0; y < frame.height; ++y) {
-    for (int32_t x = 0; x < frame.width; ++x) {
-      if (picture.HairMask()[static_cast<size_t>(y) * frame.width + x] == 0) continue;
-      const uint8_t* p = frame.PixelAt(x, y);
-      hair[0] += p[2];
-      hair[1] += p[1];
-      hair[2] += p[0];
-      ++count;
-    }
-  }
-  if (count == 0) return false;
-  for (int c = 0; c < 3; ++c) hair[c] /= static_cast<double>(count);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,7 +294,7 @@ int main(int argc, char** argv) {
     namedErrors.push_back(n);
     double hair[3];
     double hairError = -1;
-    if (RenderedHair(picture, hair)) {
+    if (picture.HairColour(hair)) {
       hairError = 0;
       for (int c = 0; c < 3; ++c) hairError = std::max(hairError, std::fabs(colours[9 + c] - hair[c]));
       ++withHair;

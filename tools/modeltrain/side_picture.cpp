@@ -101,6 +101,24 @@ SidePicture::SidePicture(uint64_t seed, const SideFrame& frame,
   }
 }
 
+bool SidePicture::HairColour(double rgb[3]) const {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  int64_t count = 0;
+  for (int32_t y = 0; y < frame_.height; ++y) {
+    for (int32_t x = 0; x < frame_.width; ++x) {
+      if (hair_[static_cast<size_t>(y) * frame_.width + x] == 0) continue;
+      const uint8_t* p = frame_.PixelAt(x, y);
+      rgb[0] += p[2];
+      rgb[1] += p[1];
+      rgb[2] += p[0];
+      ++count;
+    }
+  }
+  if (count == 0) return false;
+  for (int c = 0; c < 3; ++c) rgb[c] /= static_cast<double>(count);
+  return true;
+}
+
 void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int levels) {
   pyramid.Release();
   pyramid.SetSourceCopy(frame);

@@ -47,6 +47,9 @@ class SidePicture : public PicturePointSet {
   const PicturePoints& PhotoPoints() const { return photoPoints_; }
   // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
   const std::vector<uint8_t>& HairMask() const { return hair_; }
+  // The mean colour (R, G, B) of the frame pixels that show the hair; false
+  // for a person rendered without hair.
+  bool HairColour(double rgb[3]) const;
 
  private:
   QV_Bitmap frame_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "colourmodel/cell_colours.h"
 #include "foundation/error_model.h"
 #include "foundation/int_power.h"
 #include "foundation/job_state.h"
@@ -13,6 +12,7 @@
 #include "location/feature_maps.h"
 #include "location/histogram_equalisation.h"
 #include "location/locator_pyramid.h"
+#include "location/profile_cell_map.h"
 #include "location/profile_model.h"
 #include "location/profile_scores.h"
 
@@ -23,7 +23,6 @@ constexpr int32_t kQuadrants = 4;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kRowLimit = 90;     // windows start below height - 90
 constexpr int32_t kColumnLimit = 88;  // and left of width - 88
-constexpr int32_t kCellGrid = 29;
 
 // Negated scores of the windows of one level or image, (channel, quadrant)
 // per window at (x, y), stored at (y / 2, x / 2).
@@ -71,24 +70,6 @@ bool Searchable(int32_t h, int32_t w) { return h - kRowLimit > kMargin && w - kC
 void CutProfileWindow(const QVGreyBitmapFloat& image, int32_t x, int32_t y,
                       QVGreyBitmapFloat& window) {
   CutWindow(image, x, y, kProfileWindowWidth, kProfileWindowHeight, window);
-}
-
-// The two-colour cell map of the image: 29 x 29 overlapping cells of an
-// eighth of the image each.
-void ColourCellMap(const QV_Bitmap& image, QV_Bitmap& out) {
-  out.CopyFrom(image);
-  if (out.data != nullptr) out.Fill(0);
-  const int32_t cellWidth = image.width / 8;
-  const int32_t cellHeight = image.height / 8;
-  for (int32_t i = 0; i < kCellGrid; ++i) {
-    for (int32_t j = 0; j < kCellGrid; ++j) {
-      const float rowFactor = static_cast<float>(i) * 0.25f;
-      const float columnFactor = static_cast<float>(j) * 0.25f;
-      CellColour first, second;
-      SplitCellColours(&first, &second, image, cellWidth, cellHeight, rowFactor, columnFactor);
-      MarkCellColours(first, second, image, out, cellWidth, cellHeight, rowFactor, columnFactor);
-    }
-  }
 }
 
 // The float images of the level's orientation, rank and magnitude maps.

@@ -2,12 +2,6 @@
 
 namespace {
 
-int32_t LevelOf(float v, int32_t levels) {
-  if (!(v > 0.0f)) return 0;
-  const int32_t level = static_cast<int32_t>(v * static_cast<float>(levels) / 256.0f);
-  return level >= levels ? levels - 1 : level;
-}
-
 template <typename Visit>
 void VisitGrid(const ProfileGrid& g, Visit visit) {
   const int32_t step = g.step < 1 ? 1 : g.step;
@@ -17,6 +11,12 @@ void VisitGrid(const ProfileGrid& g, Visit visit) {
 }
 
 }  // namespace
+
+int32_t ProfileLevel(float v, int32_t levels) {
+  if (!(v > 0.0f)) return 0;
+  const int32_t level = static_cast<int32_t>(v * static_cast<float>(levels) / 256.0f);
+  return level >= levels ? levels - 1 : level;
+}
 
 ProfileGrid ProfileQuadrant(int32_t q, int32_t step) {
   ProfileGrid g;
@@ -38,7 +38,7 @@ void ProfileChannelScore(const ZEPProfileModel& model, int32_t channel, const fl
   VisitGrid(g, [&](int32_t, int32_t, int32_t p) {
     const float v = window[p];
     if (skipNoOrientation && v == 255.0f) return;
-    *accumulator += q(LevelOf(v, k), p);
+    *accumulator += q(ProfileLevel(v, k), p);
   });
 }
 
@@ -50,7 +50,7 @@ void ProfileOrientationTemplateScore(const ZEPProfileModel& model, const float* 
   VisitGrid(g, [&](int32_t, int32_t, int32_t p) {
     const float v = window[p];
     if (v == 255.0f) return;
-    const int32_t level = LevelOf(v, k);
+    const int32_t level = ProfileLevel(v, k);
     *accumulator += (level >= 4 && level <= 11) ? 96.0f * t[p] : -96.0f * t[p];
   });
 }

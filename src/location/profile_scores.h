@@ -16,6 +16,11 @@ struct ProfileGrid {
   int32_t step = 1;
 };
 
+// The level of a window value v in a channel of `levels` levels: int(v
+// levels / 256), values below 0 (or NaN) at level 0, above the range at the
+// last level.
+int32_t ProfileLevel(float v, int32_t levels);
+
 // Quadrant q (0 top left, 1 top right, 2 bottom left, 3 bottom right).
 ProfileGrid ProfileQuadrant(int32_t q, int32_t step);
 

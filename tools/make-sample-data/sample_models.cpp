@@ -5,6 +5,7 @@
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/side_jet_models.h"
+#include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
 
 bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
@@ -20,6 +21,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   if (!modeltrain::TrainSideJetModels(sideOptions, &jets, &error)) return false;
   modeltrain::AutoModelFiles autoFiles;
   if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
+  modeltrain::ProfileLocatorFiles profile;
+  if (!modeltrain::TrainProfileLocator(sideOptions, &profile, &error)) return false;
   const struct {
     const char* code;
     const char* name;
@@ -35,6 +38,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
       {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
       {modeltrain::kJetModelACode, modeltrain::kJetModelAFile, jets.modelA},
       {modeltrain::kJetModelBCode, modeltrain::kJetModelBFile, jets.modelB},
+      {modeltrain::kProfileLocatorCode, modeltrain::kProfileLocatorFile, profile.histograms},
+      {modeltrain::kProfilePeakMapCode, modeltrain::kProfilePeakMapFile, profile.peakMap},
   };
   for (const auto& file : trained) {
     if (!AddSampleFile(set, file.code, file.name, std::move(file.bytes), SampleStorage::Plain,

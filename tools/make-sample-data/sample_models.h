@@ -1,7 +1,8 @@
 // The trained model files of the sample data set: the guided main model
 // ("90007"), the front example set ("90006"), the side model files
-// ("90009" guided, "90012" automatic) and the side example set ("90005"),
-// trained by the model trainers on rendered synthetic persons.
+// ("90009" guided, "90012" automatic), the side example set ("90005") and
+// the profile locator's data ("90016", "90017"), trained by the model
+// trainers on rendered synthetic persons.
 #pragma once
 
 #include <string>

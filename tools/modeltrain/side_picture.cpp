@@ -1,9 +1,9 @@
 #include "modeltrain/side_picture.h"
 
 #include <cmath>
+#include <utility>
 
-#include "modeltrain/training_picture.h"
-#include "synthhead/person.h"
+#include "modeltrain/side_photo.h"
 
 namespace modeltrain {
 
@@ -55,20 +55,14 @@ QVPixel FramePixel(const QV_Bitmap& photo, double x, double y) {
 
 SidePicture::SidePicture(uint64_t seed, const SideFrame& frame,
                          const synth::Background* background) {
-  const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
-  // The turn of the head, the light and the background: their own stream
-  // of the seed, apart from the person's and the front picture's.
-  synth::Random random(seed ^ 0x51DEF00Dull);
-  synth::ViewSpec view;
-  view.yaw = 90.0 + random.Range(-6.0, 6.0);
-  view.pitch = random.Range(-5.0, 5.0);
-  view.roll = random.Range(-5.0, 5.0);
-  const synth::Camera camera =
-      synth::MakeCamera(480, 600, random.Range(800.0, 1000.0), 60.0, false, view);
-  QV_Bitmap& photo = photo_;
-  PicturePoints& photoPoints = photoPoints_;
-  const synth::RenderResult render =
-      RenderTrainingView(head, camera, random, seed, &photo, &photoPoints, background);
+  SideRender side;
+  RenderSideProfile(seed, &side, background);
+  const synth::SynthHead& head = side.head;
+  const synth::RenderResult& render = side.render;
+  photo_.Swap(side.photo);
+  photoPoints_ = std::move(side.points);
+  const QV_Bitmap& photo = photo_;
+  const PicturePoints& photoPoints = photoPoints_;
   const synth::Image& image = render.image;
   // The frame of "S8  " and "FB  " (both always on the head).
   const auto a = photoPoints.at("S8");

@@ -267,7 +267,7 @@ LocatedProfile LocateProfileShape(const ProfileProposals& proposals, ZEPFaceLoca
       choice.Offer(cost, fit.rotation, fit.scale, k, fit.x, fit.y);
     }
   }
-  if (!choice.Accepted()) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
+  if (!choice.Found()) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
 
   LocatedProfile located;
   located.score = choice.Best();

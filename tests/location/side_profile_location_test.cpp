@@ -93,6 +93,13 @@ TEST(ProfileCandidateChoice, PoseWindowAndTies) {
   EXPECT_EQ(choice.Best(), 4.0f);
   EXPECT_EQ(choice.Level(), 2);
   EXPECT_EQ(choice.X().data[0], 3.0f);
+  EXPECT_TRUE(choice.Found());
+
+  // A picture without a head: well posed, but far too costly.
+  ProfileCandidateChoice costly;
+  EXPECT_TRUE(costly.Offer(kProfileCostLimit, 0.0f, 1.0f, 1, a, a));
+  EXPECT_TRUE(costly.Accepted());
+  EXPECT_FALSE(costly.Found());
 }
 
 TEST(MeasureShapePose, RotationAndScaleOntoTheMeanShape) {

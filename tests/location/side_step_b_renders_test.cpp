@@ -60,7 +60,7 @@ TEST_F(StepBRenders, FindsTheSevenPointsOnThePhotoAlone) {
   }
   EXPECT_GE(within, renders - 1);
   // A picture without a face.
-  EXPECT_EQ(modeltrain::RunStepBWithoutFace(synth::kFirstEvaluationSeed, resources_),
+  EXPECT_EQ(modeltrain::RunStepBWithoutFace(synth::kFirstEvaluationSeed, resources_).code,
             ZEP_ERR_PROFILE_NOT_FOUND);
 }
 

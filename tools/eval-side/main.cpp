@@ -20,7 +20,8 @@
 // "90015" and "90018").
 //
 // Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth]
-//        (seeds from 1000000)
+//        (seeds from 1000000; --training-seeds lets limits be chosen on the
+//        training seeds below it)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,7 @@ struct Options {
   bool clutter = false;
   bool automatic = false;
   bool fromTruth = false;
+  bool training = false;  // training seeds (for choosing limits), not figures
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -108,6 +110,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->clutter = true;
     } else if (a == "--auto") {
       o->automatic = true;
+    } else if (a == "--training-seeds") {
+      o->training = true;
     } else if (a == "--from-truth") {
       o->automatic = true;
       o->fromTruth = true;
@@ -179,8 +183,8 @@ int EvaluateAutomatic(const Options& o) {
     const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
     const modeltrain::SidePicture picture(seed);
     const modeltrain::StepBOutcome b = modeltrain::RunStepB(picture, resources, true);
-    std::printf("seed %llu: step B code %d, worst guide error %.4f D_s, step D code %d\n",
-                static_cast<unsigned long long>(seed), b.code, b.worstError, b.stepDCode);
+    std::printf("seed %llu: step B code %d, score %g, worst guide error %.4f D_s, step D code %d\n",
+                static_cast<unsigned long long>(seed), b.code, b.score, b.worstError, b.stepDCode);
     ++codes[b.code];
     if (b.code != 0) continue;
     ++found;
@@ -191,9 +195,11 @@ int EvaluateAutomatic(const Options& o) {
   }
   int refused = 0;
   for (int r = 0; r < o.renders; ++r) {
-    const int code = modeltrain::RunStepBWithoutFace(o.firstSeed + static_cast<uint64_t>(r),
-                                                     resources);
-    if (code == ZEP_ERR_PROFILE_NOT_FOUND) ++refused;
+    const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
+    const modeltrain::StepBOutcome b = modeltrain::RunStepBWithoutFace(seed, resources);
+    std::printf("seed %llu without a face: code %d, score %g\n",
+                static_cast<unsigned long long>(seed), b.code, b.score);
+    if (b.code == ZEP_ERR_PROFILE_NOT_FOUND) ++refused;
   }
   std::printf("renders %d (seeds %llu-%llu)\n", o.renders,
               static_cast<unsigned long long>(o.firstSeed),
@@ -221,7 +227,7 @@ int main(int argc, char** argv) {
   SetDataDirectory(dir.c_str());
   const int renders = o.renders;
   const uint64_t firstSeed = o.firstSeed;
-  if (firstSeed < synth::kFirstEvaluationSeed) {
+  if (!o.training && firstSeed < synth::kFirstEvaluationSeed) {
     std::fprintf(stderr, "evaluation seeds start at %llu\n",
                  static_cast<unsigned long long>(synth::kFirstEvaluationSeed));
     return 2;

@@ -199,7 +199,7 @@ StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resourc
   return outcome;
 }
 
-int RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
+StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
   synth::RenderSettings settings;
   settings.background = seed % 2 == 0 ? synth::Background::kClutter : synth::Background::kNoise;
   settings.noise = 3.0;
@@ -210,8 +210,9 @@ int RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
   photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
   QVSG_FPCOORDS guides;
   guides.setCollection(MakeTag("FUND"));
-  float score = 0.0f;
-  return StepB(photo, guides, resources, &score);
+  StepBOutcome outcome;
+  outcome.code = StepB(photo, guides, resources, &outcome.score);
+  return outcome;
 }
 
 }  // namespace modeltrain

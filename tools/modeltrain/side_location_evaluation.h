@@ -45,7 +45,7 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
 StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resources);
 
 // Step B on a 480 x 600 picture of the background alone (every second one
-// cluttered, the others noisy); its code.
-int RunStepBWithoutFace(uint64_t seed, JobResources& resources);
+// cluttered, the others noisy): its code and score.
+StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources);
 
 }  // namespace modeltrain

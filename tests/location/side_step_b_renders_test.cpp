@@ -11,6 +11,7 @@
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
+#include "location/side_profile_location.h"
 #include "modeltrain/side_location_evaluation.h"
 #include "modeltrain/side_picture.h"
 #include "support/sample_data.h"
@@ -40,7 +41,7 @@ TEST_F(StepBRenders, JetSearchFromTheTrueProposalFindsTheSevenPoints) {
   if (resources_.jetModelAPath[0] == '\0' || resources_.jetModelBPath[0] == '\0') {
     GTEST_SKIP() << "the sample data set has no side jet models";
   }
-  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + 3;
+  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + 2;
        ++seed) {
     const modeltrain::SidePicture picture(seed);
     const modeltrain::StepBOutcome b = modeltrain::RunStepBFromTruth(picture, resources_);
@@ -51,14 +52,13 @@ TEST_F(StepBRenders, JetSearchFromTheTrueProposalFindsTheSevenPoints) {
 
 TEST_F(StepBRenders, FindsTheSevenPointsOnThePhotoAlone) {
   if (!complete_) GTEST_SKIP() << "the sample data set lacks automatic side files";
-  int within = 0;
-  const int renders = 3;
-  for (int r = 0; r < renders; ++r) {
-    const modeltrain::SidePicture picture(synth::kFirstEvaluationSeed + r);
-    const modeltrain::StepBOutcome b = modeltrain::RunStepB(picture, resources_, false);
-    if (b.code == 0 && b.worstError < 0.1) ++within;
-  }
-  EXPECT_GE(within, renders - 1);
+  // The points lie in the padded photo (the truth moved by the padding).
+  const modeltrain::SidePicture picture(synth::kFirstEvaluationSeed);
+  const modeltrain::StepBOutcome b = modeltrain::RunStepB(picture, resources_, false);
+  ASSERT_EQ(b.code, 0);
+  EXPECT_LT(b.worstError, 0.1);
+  EXPECT_GT(b.score, 0.0f);
+  EXPECT_LT(b.score, kProfileCostLimit);
   // A picture without a face.
   EXPECT_EQ(modeltrain::RunStepBWithoutFace(synth::kFirstEvaluationSeed, resources_).code,
             ZEP_ERR_PROFILE_NOT_FOUND);

@@ -17,9 +17,10 @@
 // The folder must then hold the automatic side files ("90012", "90005",
 // "90015" to "90018"). --from-truth measures step B's jet-model search
 // alone, from a proposal made of the true "S8  " and "FB  " (it needs only
-// "90015" and "90018").
+// "90015" and "90018"); --step-d measures step D alone from the true guide
+// points (profile search score 100).
 //
-// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth]
+// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]
 //        (seeds from 1000000; --training-seeds lets limits be chosen on the
 //        training seeds below it)
 #include <algorithm>
@@ -99,6 +100,7 @@ struct Options {
   bool clutter = false;
   bool automatic = false;
   bool fromTruth = false;
+  bool stepDFromTruth = false;
   bool training = false;  // training seeds (for choosing limits), not figures
 };
 
@@ -110,6 +112,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->clutter = true;
     } else if (a == "--auto") {
       o->automatic = true;
+    } else if (a == "--step-d") {
+      o->automatic = true;
+      o->stepDFromTruth = true;
     } else if (a == "--training-seeds") {
       o->training = true;
     } else if (a == "--from-truth") {
@@ -176,6 +181,16 @@ int EvaluateAutomatic(const Options& o) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (o.stepDFromTruth) {
+    std::map<int, int> stepDCodes;
+    for (int r = 0; r < o.renders; ++r) {
+      const modeltrain::SidePicture picture(o.firstSeed + static_cast<uint64_t>(r));
+      ++stepDCodes[modeltrain::RunStepDFromTruth(picture, resources, 100.0f)];
+    }
+    for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
+    Fraction(stepDCodes[0], o.renders, "step D from the true guide points succeeds");
+    return 0;
+  }
   int found = 0, within = 0, stepD = 0;
   std::map<int, int> codes, stepDCodes;
   std::vector<double> worst;
@@ -219,7 +234,7 @@ int EvaluateAutomatic(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth]\n");
+    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]\n");
     return 2;
   }
   const std::string dir = o.dir + "/";

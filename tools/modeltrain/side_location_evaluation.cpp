@@ -91,6 +91,22 @@ double WorstGuideError(const PicturePoints& truth, double ox, double oy, Found a
   return worst;
 }
 
+// Step D on the photo from the guide points; its code.
+int StepD(QV_Bitmap& photo, QVSG_FPCOORDS& guides, JobResources& resources, float score) {
+  SideCall call(photo);
+  ResetJobState();
+  try {
+    ZEPImageAnalysisSide analyser;
+    analyser.DoAnalysisReadAsNeed_PostAuto(guides, call.front, call.frontMask, photo,
+                                           call.sideMask, nullptr, call.analysed, 2,
+                                           call.colours, call.hairPatch, resources, call.frontSet,
+                                           score);
+  } catch (...) {
+    return InternalErrorCode != 0 ? InternalErrorCode : -1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool ReadDataCodes(const std::string& dir, std::map<std::string, std::string>* files,
@@ -142,20 +158,20 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
         float z, w;
         return guides.getPoint(Tag(kGuideIds[i]), x, y, &z, &w);
       });
-  if (!stepD) return outcome;
-  SideCall call(photo);
-  ResetJobState();
-  try {
-    ZEPImageAnalysisSide analyser;
-    analyser.DoAnalysisReadAsNeed_PostAuto(guides, call.front, call.frontMask, photo,
-                                           call.sideMask, nullptr, call.analysed, 2,
-                                           call.colours, call.hairPatch, resources, call.frontSet,
-                                           outcome.score);
-    outcome.stepDCode = 0;
-  } catch (...) {
-    outcome.stepDCode = InternalErrorCode != 0 ? InternalErrorCode : -1;
-  }
+  if (stepD) outcome.stepDCode = StepD(photo, guides, resources, outcome.score);
   return outcome;
+}
+
+int RunStepDFromTruth(const SidePicture& picture, JobResources& resources, float score) {
+  QV_Bitmap photo;
+  photo.CopyFrom(picture.Photo());
+  QVSG_FPCOORDS guides;
+  guides.setCollection(MakeTag("FUND"));
+  for (const char* id : kGuideIds) {
+    const auto p = picture.PhotoPoints().at(id);
+    guides.setPoint(Tag(id), static_cast<float>(p.first), static_cast<float>(p.second), 0, 1);
+  }
+  return StepD(photo, guides, resources, score);
 }
 
 StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resources) {

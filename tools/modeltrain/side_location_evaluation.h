@@ -44,6 +44,10 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
 // points / D_s. Reads "90015" and "90018" of the resources.
 StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resources);
 
+// Step D alone on the picture's photo, from the seven true guide points
+// and a given profile search score: its code.
+int RunStepDFromTruth(const SidePicture& picture, JobResources& resources, float score);
+
 // Step B on a 480 x 600 picture of the background alone (every second one
 // cluttered, the others noisy): its code and score.
 StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources);

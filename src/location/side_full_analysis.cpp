@@ -273,7 +273,10 @@ void RunFullSideAnalysis(ZEPImageAnalysisSide& analyser, const SideAnalysisInput
   Checkpoint();
   if (furtherView) return;
 
-  // Steps 22 to 27: photo pixels, the photo's own orientation, named points.
+  // Steps 22 to 27: photo pixels, named points. The example check and the
+  // crown distance compare the shape with right-facing examples, so they
+  // run on the analysed (right-facing) photo; a left profile's points are
+  // turned into its own orientation only when they are written.
   {
     float xy[2 * kSideSlotCount];
     for (int32_t s = 0; s < kSideSlotCount; ++s) {
@@ -281,22 +284,23 @@ void RunFullSideAnalysis(ZEPImageAnalysisSide& analyser, const SideAnalysisInput
       xy[2 * s + 1] = slotY.data[s];
     }
     main.NormalisedToPhoto(xy, xy, kSideSlotCount, frame.centre, frame.centre);
-    const float lastColumn = static_cast<float>(in.sidePhoto->width - 1);
     for (int32_t s = 0; s < kSideSlotCount; ++s) {
-      slotX.data[s] = mirrored ? lastColumn - xy[2 * s] : xy[2 * s];
+      slotX.data[s] = xy[2 * s];
       slotY.data[s] = xy[2 * s + 1];
     }
   }
   if (!eyeCorrected) {
-    const float eyeX = guidePhoto.x[kGuideEye];
-    slotX.data[39] =
-        mirrored ? static_cast<float>(in.sidePhoto->width - 1) - eyeX : eyeX;
+    slotX.data[39] = guidePhoto.x[kGuideEye];
     slotY.data[39] = guidePhoto.y[kGuideEye];
   }
   RemapSidePoints(slotX, slotY);
   CheckAgainstExamples(slotX, slotY, in.resources->sideExamplesPath);
   Checkpoint();
   EnforceCrownDistance(slotX, slotY);
+  if (mirrored) {
+    const float lastColumn = static_cast<float>(in.sidePhoto->width - 1);
+    for (int32_t s = 0; s < kSideSlotCount; ++s) slotX.data[s] = lastColumn - slotX.data[s];
+  }
   WriteSidePoints(slotX, slotY, *in.analysedSideSet, in.viewKind);
   Checkpoint();
 }

@@ -80,6 +80,7 @@ const char* const kTrainedFiles[] = {"model_front_guided.bin", "examples_front.b
                                      "model_front_auto.bin",   "appearance_face.bin",
                                      "appearance_chin.bin",    "model_side_guided.bin",
                                      "model_side_auto.bin",    "examples_side.bin",
+                                     "jets_profile_a.bin",     "jets_profile_b.bin",
                                      "profile_locator.bin",    "profile_peaks.bin"};
 
 TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {

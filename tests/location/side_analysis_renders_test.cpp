@@ -14,6 +14,8 @@
 #include "foundation/job_state.h"
 #include "job/job_resources.h"
 #include "location/image_analysis_side.h"
+#include "location/side_point_set.h"
+#include "location/side_slots.h"
 #include "modeltrain/side_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
@@ -141,27 +143,15 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     EXPECT_NEAR(eye.x, guideEye.x, 1e-3);
     EXPECT_NEAR(eye.y, guideEye.y, 1e-3);
 
-    // The hair medians against the rendered hair.
-    double hair[3] = {0, 0, 0};
-    int32_t count = 0;
-    const QV_Bitmap& frame = picture.Frame();
-    for (int32_t y = 0; y < frame.height; ++y) {
-      for (int32_t x = 0; x < frame.width; ++x) {
-        if (picture.HairMask()[static_cast<size_t>(y) * frame.width + x] == 0) continue;
-        const uint8_t* p = frame.PixelAt(x, y);
-        hair[0] += p[2];
-        hair[1] += p[1];
-        hair[2] += p[0];
-        ++count;
+    // The hair medians against the rendered hair (persons rendered without
+    // hair have nothing to compare).
+    double hair[3];
+    if (picture.HairColour(hair)) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(run.colours[9 + c], hair[c], 20) << "channel " << c << " " << seed;
       }
     }
-    // (Persons rendered without hair have nothing to compare.)
-    for (int c = 0; c < 3 && count > 0; ++c) {
-      EXPECT_NEAR(run.colours[9 + c], hair[c] / count, 20) << "channel " << c << " " << seed;
-    }
 
-    // The same profile photographed as a left profile: mirrored points under
-    // the left tags.
     // The same profile photographed as a left profile: its points under
     // the left tags, in the photo's own orientation (the face on the left
     // half of the photo, as in the mirrored render).
@@ -176,6 +166,16 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
       EXPECT_FALSE(left.analysed.getPoint(Tag(id), &x, &y, &z, &w)) << id;
     }
     EXPECT_LT(Get(left.analysed, "EAL1").x, 0.5 * left.width + 120) << seed;
+    // Every written point is the mirror image of the right profile's point.
+    for (int32_t slot = 0; slot < kSideSlotCount; ++slot) {
+      const uint32_t rightTag = SidePointTag(slot, true);
+      if (rightTag == 0) continue;
+      float rx, ry, lx, ly, z, w;
+      ASSERT_TRUE(run.analysed.getPoint(rightTag, &rx, &ry, &z, &w)) << slot;
+      ASSERT_TRUE(left.analysed.getPoint(SidePointTag(slot, false), &lx, &ly, &z, &w)) << slot;
+      EXPECT_NEAR(lx, static_cast<float>(left.width - 1) - rx, 0.5) << "slot " << slot;
+      EXPECT_NEAR(ly, ry, 0.5) << "slot " << slot;
+    }
     const Point2 leftEye = Get(left.analysed, "EYL3");
     const Point2 leftGuide = Get(left.guides, "EYL3");
     EXPECT_NEAR(leftEye.x, leftGuide.x, 1e-3);

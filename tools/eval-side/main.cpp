@@ -5,7 +5,24 @@
 // set's model_side_guided.bin and examples_side.bin), and its named
 // points are compared with the truth, in units of D = |"S8  " - "FB  "|.
 //
-// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]]   (seeds from 1000000)
+// With --clutter every second profile is rendered over a cluttered
+// background (the failure codes are counted per background). The hair
+// medians of the colour record are compared with the mean colour of the
+// rendered hair.
+//
+// With --auto it measures automatic location instead: step B on the
+// profile photo alone (the seven guide points within 0.1 D_s of the truth,
+// D_s = |"S8  " - "FB  "| in the photo), step D from step B's points, and
+// step B on as many pictures without a face (which must end with code 41).
+// The folder must then hold the automatic side files ("90012", "90005",
+// "90015" to "90018"). --from-truth measures step B's jet-model search
+// alone, from a proposal made of the true "S8  " and "FB  " (it needs only
+// "90015" and "90018"); --step-d measures step D alone from the true guide
+// points (profile search score 100).
+//
+// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]
+//        (seeds from 1000000; --training-seeds lets limits be chosen on the
+//        training seeds below it)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +40,11 @@
 #include "foundation/zep_exception.h"
 #include "job/job_resources.h"
 #include "location/image_analysis_side.h"
+#include "modeltrain/side_location_evaluation.h"
 #include "modeltrain/side_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
+#include "synthhead/renderer.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -73,33 +92,179 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(k, v.size() - 1)];
 }
 
+
+struct Options {
+  std::string dir;
+  int renders = 20;
+  uint64_t firstSeed = synth::kFirstEvaluationSeed;
+  bool clutter = false;
+  bool automatic = false;
+  bool fromTruth = false;
+  bool stepDFromTruth = false;
+  bool training = false;  // training seeds (for choosing limits), not figures
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--clutter") {
+      o->clutter = true;
+    } else if (a == "--auto") {
+      o->automatic = true;
+    } else if (a == "--step-d") {
+      o->automatic = true;
+      o->stepDFromTruth = true;
+    } else if (a == "--training-seeds") {
+      o->training = true;
+    } else if (a == "--from-truth") {
+      o->automatic = true;
+      o->fromTruth = true;
+    } else if (positional == 0) {
+      o->dir = a;
+      ++positional;
+    } else if (positional == 1) {
+      o->renders = std::atoi(a.c_str());
+      ++positional;
+    } else if (positional == 2) {
+      o->firstSeed = std::strtoull(a.c_str(), nullptr, 10);
+      ++positional;
+    } else {
+      return false;
+    }
+  }
+  return positional >= 1;
+}
+
+int Fraction(int part, int whole, const char* what) {
+  std::printf("%s: %d of %d (%.1f %%)\n", what, part, whole,
+              whole > 0 ? 100.0 * part / whole : 0.0);
+  return 0;
+}
+
+// Step B's jet-model search from a proposal made of the truth.
+int EvaluateFromTruth(const Options& o, JobResources& resources) {
+  int within = 0;
+  std::map<int, int> codes;
+  std::vector<double> worst;
+  for (int r = 0; r < o.renders; ++r) {
+    const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
+    const modeltrain::SidePicture picture(seed);
+    const modeltrain::StepBOutcome b = modeltrain::RunStepBFromTruth(picture, resources);
+    std::printf("seed %llu: code %d, worst guide error %.4f D_s\n",
+                static_cast<unsigned long long>(seed), b.code, b.worstError);
+    ++codes[b.code];
+    if (b.code != 0) continue;
+    worst.push_back(b.worstError);
+    if (b.worstError <= 0.1) ++within;
+  }
+  for (const auto& c : codes) std::printf("  code %d: %d\n", c.first, c.second);
+  Fraction(within, o.renders, "jet search from the true proposal, seven points within 0.1 D_s");
+  std::printf("worst guide point error / D_s: median %.4f, 95th %.4f\n", Percentile(worst, 0.5),
+              Percentile(worst, 0.95));
+  return 0;
+}
+
+int EvaluateAutomatic(const Options& o) {
+  std::map<std::string, std::string> files;
+  std::string error;
+  JobResources resources;
+  if (!modeltrain::ReadDataCodes(o.dir, &files, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const bool all = modeltrain::AutomaticSideResources(files, &resources, &error);
+  if (o.fromTruth && resources.jetModelAPath[0] != '\0' && resources.jetModelBPath[0] != '\0') {
+    return EvaluateFromTruth(o, resources);
+  }
+  if (!all) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (o.stepDFromTruth) {
+    std::map<int, int> stepDCodes;
+    for (int r = 0; r < o.renders; ++r) {
+      const modeltrain::SidePicture picture(o.firstSeed + static_cast<uint64_t>(r));
+      ++stepDCodes[modeltrain::RunStepDFromTruth(picture, resources, 100.0f)];
+    }
+    for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
+    Fraction(stepDCodes[0], o.renders, "step D from the true guide points succeeds");
+    return 0;
+  }
+  int found = 0, within = 0, stepD = 0;
+  std::map<int, int> codes, stepDCodes;
+  std::vector<double> worst;
+  for (int r = 0; r < o.renders; ++r) {
+    const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
+    const modeltrain::SidePicture picture(seed);
+    const modeltrain::StepBOutcome b = modeltrain::RunStepB(picture, resources, true);
+    std::printf("seed %llu: step B code %d, score %g, worst guide error %.4f D_s, step D code %d\n",
+                static_cast<unsigned long long>(seed), b.code, b.score, b.worstError, b.stepDCode);
+    ++codes[b.code];
+    if (b.code != 0) continue;
+    ++found;
+    worst.push_back(b.worstError);
+    if (b.worstError <= 0.1) ++within;
+    ++stepDCodes[b.stepDCode];
+    if (b.stepDCode == 0) ++stepD;
+  }
+  int refused = 0;
+  for (int r = 0; r < o.renders; ++r) {
+    const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
+    const modeltrain::StepBOutcome b = modeltrain::RunStepBWithoutFace(seed, resources);
+    std::printf("seed %llu without a face: code %d, score %g\n",
+                static_cast<unsigned long long>(seed), b.code, b.score);
+    if (b.code == ZEP_ERR_PROFILE_NOT_FOUND) ++refused;
+  }
+  std::printf("renders %d (seeds %llu-%llu)\n", o.renders,
+              static_cast<unsigned long long>(o.firstSeed),
+              static_cast<unsigned long long>(o.firstSeed + o.renders - 1));
+  for (const auto& c : codes) std::printf("  step B code %d: %d\n", c.first, c.second);
+  Fraction(within, o.renders, "step B, seven points within 0.1 D_s");
+  std::printf("worst guide point error / D_s: median %.4f, 95th %.4f\n", Percentile(worst, 0.5),
+              Percentile(worst, 0.95));
+  for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
+  Fraction(stepD, found, "step D after step B succeeds");
+  Fraction(refused, o.renders, "pictures without a face ending with 41");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]]\n");
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]\n");
     return 2;
   }
-  const std::string dir = std::string(argv[1]) + "/";
+  const std::string dir = o.dir + "/";
   // Data files are named by paths inside the job's data directory.
   SetDataDirectory(dir.c_str());
-  const int renders = argc > 2 ? std::atoi(argv[2]) : 20;
-  const uint64_t firstSeed =
-      argc > 3 ? std::strtoull(argv[3], nullptr, 10) : synth::kFirstEvaluationSeed;
-  if (firstSeed < synth::kFirstEvaluationSeed) {
+  const int renders = o.renders;
+  const uint64_t firstSeed = o.firstSeed;
+  if (!o.training && firstSeed < synth::kFirstEvaluationSeed) {
     std::fprintf(stderr, "evaluation seeds start at %llu\n",
                  static_cast<unsigned long long>(synth::kFirstEvaluationSeed));
     return 2;
   }
+  if (o.automatic) return EvaluateAutomatic(o);
   const char* guides[] = {"S8", "FB", "S9", "EYR3", "EAR1", "FT", "S3"};
   const std::vector<std::string> profile = Numbered("DN", 47);
   const std::vector<std::string> ear = Numbered("RE", 35);
   const std::vector<std::string> named = {"S8", "S9", "S10", "S11", "S12", "S13", "FB", "CHPT"};
   std::vector<double> profileErrors, earErrors, namedErrors;
   std::map<int, int> failures;
+  // Per background (0 the seed's own, 1 cluttered): renders and code 38.
+  int rendered[2] = {0, 0}, partFailures[2] = {0, 0};
+  int withHair = 0, hairWithin = 0;
+  std::vector<double> hairErrors;
+  const synth::Background clutter = synth::Background::kClutter;
   for (int r = 0; r < renders; ++r) {
     const uint64_t seed = firstSeed + static_cast<uint64_t>(r);
-    const modeltrain::SidePicture picture(seed);
+    const int background = o.clutter && r % 2 == 1 ? 1 : 0;
+    const modeltrain::SidePicture picture(seed, modeltrain::SideFrame(),
+                                          background == 1 ? &clutter : nullptr);
+    ++rendered[background];
     double s8x, s8y, fbx, fby;
     if (!picture.Point("S8", &s8x, &s8y) || !picture.Point("FB", &fbx, &fby)) {
       std::fprintf(stderr, "seed %llu: no S8 or FB\n", static_cast<unsigned long long>(seed));
@@ -136,6 +301,7 @@ int main(int argc, char** argv) {
     } catch (...) {
       code = InternalErrorCode != 0 ? InternalErrorCode : -1;
     }
+    if (code == ZEP_ERR_SIDE_PART) ++partFailures[background];
     if (code != 0) {
       ++failures[code];
       std::printf("seed %llu: code %d\n", static_cast<unsigned long long>(seed), code);
@@ -147,8 +313,18 @@ int main(int argc, char** argv) {
     profileErrors.push_back(p);
     earErrors.push_back(e);
     namedErrors.push_back(n);
-    std::printf("seed %llu: DN %.4f RE %.4f S/FB/CHPT %.4f (D %.1f px)\n",
-                static_cast<unsigned long long>(seed), p, e, n, d);
+    double hair[3];
+    double hairError = -1;
+    if (picture.HairColour(hair)) {
+      hairError = 0;
+      for (int c = 0; c < 3; ++c) hairError = std::max(hairError, std::fabs(colours[9 + c] - hair[c]));
+      ++withHair;
+      hairErrors.push_back(hairError);
+      if (hairError <= 20) ++hairWithin;
+    }
+    std::printf("seed %llu%s: DN %.4f RE %.4f S/FB/CHPT %.4f (D %.1f px), hair %.1f\n",
+                static_cast<unsigned long long>(seed), background == 1 ? " (cluttered)" : "", p,
+                e, n, d, hairError);
   }
   std::printf("renders %d, analysed %zu\n", renders, profileErrors.size());
   for (const auto& f : failures) std::printf("  code %d: %d\n", f.first, f.second);
@@ -158,5 +334,10 @@ int main(int argc, char** argv) {
               Percentile(earErrors, 0.95));
   std::printf("S8-S13, FB, CHPT: median %.4f, 95th %.4f\n", Percentile(namedErrors, 0.5),
               Percentile(namedErrors, 0.95));
+  Fraction(partFailures[0], rendered[0], "code 38, plain backgrounds");
+  if (o.clutter) Fraction(partFailures[1], rendered[1], "code 38, cluttered backgrounds");
+  Fraction(hairWithin, withHair, "hair medians within 20 of the rendered hair (persons with hair)");
+  std::printf("largest channel difference of the hair medians: median %.1f, 95th %.1f\n",
+              Percentile(hairErrors, 0.5), Percentile(hairErrors, 0.95));
   return 0;
 }

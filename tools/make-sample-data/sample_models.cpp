@@ -4,6 +4,7 @@
 
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_jet_models.h"
 #include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
 
@@ -16,6 +17,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   sideOptions.renders = SampleSideRenders(renders);
   modeltrain::SideModelFiles side;
   if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
+  modeltrain::SideJetModelFiles jets;
+  if (!modeltrain::TrainSideJetModels(sideOptions, &jets, &error)) return false;
   modeltrain::AutoModelFiles autoFiles;
   if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
   modeltrain::ProfileLocatorFiles profile;
@@ -33,6 +36,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
       {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
       {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
       {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
+      {modeltrain::kJetModelACode, modeltrain::kJetModelAFile, jets.modelA},
+      {modeltrain::kJetModelBCode, modeltrain::kJetModelBFile, jets.modelB},
       {modeltrain::kProfileLocatorCode, modeltrain::kProfileLocatorFile, profile.histograms},
       {modeltrain::kProfilePeakMapCode, modeltrain::kProfilePeakMapFile, profile.peakMap},
   };

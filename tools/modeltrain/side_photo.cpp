@@ -4,7 +4,7 @@
 
 namespace modeltrain {
 
-void RenderSideProfile(uint64_t seed, SideRender* out) {
+void RenderSideProfile(uint64_t seed, SideRender* out, const synth::Background* background) {
   out->head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's and the front picture's.
@@ -16,7 +16,8 @@ void RenderSideProfile(uint64_t seed, SideRender* out) {
   const synth::Camera camera =
       synth::MakeCamera(480, 600, random.Range(800.0, 1000.0), 60.0, false, view);
   out->points.clear();
-  out->render = RenderTrainingView(out->head, camera, random, seed, &out->photo, &out->points);
+  out->render = RenderTrainingView(out->head, camera, random, seed, &out->photo, &out->points,
+                                   background);
 }
 
 SidePhoto::SidePhoto(uint64_t seed) {

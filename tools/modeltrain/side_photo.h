@@ -21,8 +21,9 @@ struct SideRender {
 };
 
 // Renders the right profile of the person of the seed; the same seed gives
-// the same render.
-void RenderSideProfile(uint64_t seed, SideRender* out);
+// the same render. A background given replaces the one drawn for the seed.
+void RenderSideProfile(uint64_t seed, SideRender* out,
+                       const synth::Background* background = nullptr);
 
 // The photo and named points of one right profile.
 class SidePhoto : public PicturePointSet {

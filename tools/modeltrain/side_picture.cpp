@@ -1,6 +1,7 @@
 #include "modeltrain/side_picture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "modeltrain/side_photo.h"
 
@@ -11,25 +12,26 @@ namespace {
 // The two-point normalisation: photo point = centre + k R (frame point -
 // origin), R the rotation that takes the frame's +y onto A -> B.
 struct SideNormalisation {
-  double cx = 0, cy = 0, c = 1, s = 0, k = 1;
+  double cx = 0, cy = 0, c = 1, s = 0, k = 1, origin = kSideFrameOrigin;
 
-  SideNormalisation(double ax, double ay, double bx, double by) {
+  SideNormalisation(double ax, double ay, double bx, double by, const SideFrame& frame)
+      : origin(frame.origin) {
     cx = ax + (bx - ax) * 0.5;
     cy = ay + (by - ay) * 0.5;
-    const double angle = std::atan2(bx - ax, by - ay);
+    const double angle = frame.upright ? 0.0 : std::atan2(bx - ax, by - ay);
     c = std::cos(angle);
     s = std::sin(angle);
     k = std::hypot(bx - ax, by - ay) / kSideFrameDistance;
   }
   void ToPhoto(double fx, double fy, double* x, double* y) const {
-    const double u = fx - kSideFrameOrigin, v = fy - kSideFrameOrigin;
+    const double u = fx - origin, v = fy - origin;
     *x = cx + k * (c * u + s * v);
     *y = cy + k * (-s * u + c * v);
   }
   void ToFrame(double x, double y, double* fx, double* fy) const {
     const double dx = x - cx, dy = y - cy;
-    *fx = (c * dx - s * dy) / k + kSideFrameOrigin;
-    *fy = (s * dx + c * dy) / k + kSideFrameOrigin;
+    *fx = (c * dx - s * dy) / k + origin;
+    *fy = (s * dx + c * dy) / k + origin;
   }
 };
 
@@ -51,18 +53,21 @@ QVPixel FramePixel(const QV_Bitmap& photo, double x, double y) {
 
 }  // namespace
 
-SidePicture::SidePicture(uint64_t seed) {
+SidePicture::SidePicture(uint64_t seed, const SideFrame& frame,
+                         const synth::Background* background) {
   SideRender side;
-  RenderSideProfile(seed, &side);
+  RenderSideProfile(seed, &side, background);
   const synth::SynthHead& head = side.head;
   const synth::RenderResult& render = side.render;
-  const QV_Bitmap& photo = side.photo;
-  const PicturePoints& photoPoints = side.points;
+  photo_.Swap(side.photo);
+  photoPoints_ = std::move(side.points);
+  const QV_Bitmap& photo = photo_;
+  const PicturePoints& photoPoints = photoPoints_;
   const synth::Image& image = render.image;
   // The frame of "S8  " and "FB  " (both always on the head).
   const auto a = photoPoints.at("S8");
   const auto b = photoPoints.at("FB");
-  const SideNormalisation norm(a.first, a.second, b.first, b.second);
+  const SideNormalisation norm(a.first, a.second, b.first, b.second, frame);
   for (const auto& entry : photoPoints) {
     double fx = 0, fy = 0;
     norm.ToFrame(entry.second.first, entry.second.second, &fx, &fy);
@@ -72,10 +77,11 @@ SidePicture::SidePicture(uint64_t seed) {
   for (size_t i = 0; i < head.meshes.size(); ++i) {
     if (head.meshes[i].name == "hgr1") hairMesh = static_cast<int>(i);
   }
-  frame_.Resize(kSideFrameSize, kSideFrameSize);
-  hair_.assign(static_cast<size_t>(kSideFrameSize) * kSideFrameSize, 0);
-  for (int32_t i = 0; i < kSideFrameSize; ++i) {
-    for (int32_t j = 0; j < kSideFrameSize; ++j) {
+  const int32_t size = frame.size;
+  frame_.Resize(size, size);
+  hair_.assign(static_cast<size_t>(size) * size, 0);
+  for (int32_t i = 0; i < size; ++i) {
+    for (int32_t j = 0; j < size; ++j) {
       double x = 0, y = 0;
       norm.ToPhoto(j, i, &x, &y);
       frame_.SetPixel(j, i, FramePixel(photo, x, y));
@@ -83,16 +89,34 @@ SidePicture::SidePicture(uint64_t seed) {
       const int32_t py = static_cast<int32_t>(std::floor(y + 0.5));
       if (hairMesh >= 0 && px >= 0 && py >= 0 && px < image.width && py < image.height &&
           render.meshIds[static_cast<size_t>(py) * image.width + px] == hairMesh) {
-        hair_[static_cast<size_t>(i) * kSideFrameSize + j] = 1;
+        hair_[static_cast<size_t>(i) * size + j] = 1;
       }
     }
   }
 }
 
-void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid) {
+bool SidePicture::HairColour(double rgb[3]) const {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  int64_t count = 0;
+  for (int32_t y = 0; y < frame_.height; ++y) {
+    for (int32_t x = 0; x < frame_.width; ++x) {
+      if (hair_[static_cast<size_t>(y) * frame_.width + x] == 0) continue;
+      const uint8_t* p = frame_.PixelAt(x, y);
+      rgb[0] += p[2];
+      rgb[1] += p[1];
+      rgb[2] += p[0];
+      ++count;
+    }
+  }
+  if (count == 0) return false;
+  for (int c = 0; c < 3; ++c) rgb[c] /= static_cast<double>(count);
+  return true;
+}
+
+void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int levels) {
   pyramid.Release();
   pyramid.SetSourceCopy(frame);
-  pyramid.SetMaxLevels(5);
+  pyramid.SetMaxLevels(levels);
   const float taps[11] = {0.0051f, 0.0f,    -0.0419f, 0.0f, 0.2885f, 0.4968f,
                           0.2885f, 0.0f,    -0.0419f, 0.0f, 0.0051f};
   pyramid.SetKernel(taps, 11);

@@ -20,22 +20,46 @@ constexpr int kSideFrameSize = 418;
 constexpr double kSideFrameOrigin = 300.0;
 constexpr double kSideFrameDistance = 125.0;
 
+// A frame of "S8  " and "FB  " kSideFrameDistance apart: its size, the
+// position of their midpoint (origin, origin), and whether A -> B is turned
+// onto the frame's +y (the analyses' frame of the guide points) or the
+// photo's axes are kept (the frame of a profile candidate, whose two
+// points lie on a vertical line).
+struct SideFrame {
+  int size = kSideFrameSize;
+  double origin = kSideFrameOrigin;
+  bool upright = false;
+};
+
 // Its named points (PicturePointSet) are frame positions.
 class SidePicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.
-  explicit SidePicture(uint64_t seed);
+  // A background given replaces the one drawn for the seed (the person,
+  // turn and light stay those of the seed).
+  explicit SidePicture(uint64_t seed, const SideFrame& frame = SideFrame(),
+                       const synth::Background* background = nullptr);
 
   const QV_Bitmap& Frame() const { return frame_; }
+  // The rendered photo (480 x 600) and the positions of the named points in
+  // it.
+  const QV_Bitmap& Photo() const { return photo_; }
+  const PicturePoints& PhotoPoints() const { return photoPoints_; }
   // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
   const std::vector<uint8_t>& HairMask() const { return hair_; }
+  // The mean colour (R, G, B) of the frame pixels that show the hair; false
+  // for a person rendered without hair.
+  bool HairColour(double rgb[3]) const;
 
  private:
   QV_Bitmap frame_;
   std::vector<uint8_t> hair_;
+  QV_Bitmap photo_;
+  PicturePoints photoPoints_;
 };
 
-// The frame pyramid of the side analysis: 5 levels, the 11-tap filter.
-void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid);
+// The frame pyramid of the side analysis: 5 levels (the guide points'
+// frame; 6 in a profile candidate's), the 11-tap filter.
+void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int levels = 5);
 
 }  // namespace modeltrain

@@ -42,9 +42,11 @@ synth::HeadOptions TrainingHeadOptions() {
 
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
-                                       PicturePoints* points) {
+                                       PicturePoints* points,
+                                       const synth::Background* background) {
   synth::RenderSettings settings;
   settings.background = random.Below(2) == 0 ? synth::Background::kGradient : synth::Background::kNoise;
+  if (background != nullptr) settings.background = *background;
   settings.ambient = random.Range(0.30, 0.46);
   settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
   settings.noise = random.Range(0.0, 3.0);

@@ -26,10 +26,12 @@ synth::HeadOptions TrainingHeadOptions();
 
 // Renders the head with the camera under a light, an ambient level, a
 // background and a sensor noise drawn from `random`; the photo as the
-// library reads it and the picture positions of the named points.
+// library reads it and the picture positions of the named points. A
+// background given replaces the drawn one (the draws stay the same).
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
-                                       PicturePoints* points);
+                                       PicturePoints* points,
+                                       const synth::Background* background = nullptr);
 
 // Picture positions of named points, and of model point lists through the
 // model point dictionary.

@@ -26,6 +26,9 @@ PointMatch ZEPShapeModelSearch::MatchJetsWithDisplacement(int32_t level, int32_t
                                                           int32_t position,
                                                           const QVFloatVector& candidateX,
                                                           const QVFloatVector& candidateY) {
+  if (!ModelJetsCover(jetTableA, jetTableB, level, contour, position, exampleJetCount)) {
+    RaiseError(ZEP_ERR_SIZE_MISMATCH);
+  }
   return MatchJetCandidates(level, candidateX, candidateY,
                             WorkingOrderJets(*this, level, contour, position));
 }

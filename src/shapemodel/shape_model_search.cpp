@@ -88,9 +88,12 @@ void ZEPShapeModelSearch::CheckPreparedTables(bool colour) const {
     }
     if (activePyramid->GetLevelCount() < startLevel + 3) RaiseError(ZEP_ERR_INVALID_STATE);
   } else if (useJets == 1) {
+    // The tables must hold every searched level; the matchers that also read
+    // the two coarser levels (all but the displacement step's one-level
+    // matcher) check those as they read them.
     const int32_t jetLevels = startLevel + 3;
     if (exampleJetCount < 0 || !Covers(jetTableA, 8, exampleJetCount, contourCapacity,
-                                       contourCount, jetLevels) ||
+                                       contourCount, levels) ||
         jetTableA.Extent(0) != 8 || jetTableB.Total() != jetTableA.Total()) {
       RaiseError(ZEP_ERR_SIZE_MISMATCH);
     }

@@ -79,7 +79,8 @@ class SampleDataTest : public ::testing::Test {
 const char* const kTrainedFiles[] = {"model_front_guided.bin", "examples_front.bin",
                                      "model_front_auto.bin",   "appearance_face.bin",
                                      "appearance_chin.bin",    "model_side_guided.bin",
-                                     "model_side_auto.bin",    "examples_side.bin"};
+                                     "model_side_auto.bin",    "examples_side.bin",
+                                     "jets_profile_a.bin",     "jets_profile_b.bin"};
 
 TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
 #ifndef MAKE_SAMPLE_DATA_PATH

@@ -104,6 +104,25 @@ TEST_F(DisplacementStep, CandidateStepsThatSkipOffsets) {
   EXPECT_EQ(engine_.iteration, 0);
 }
 
+// Jet models keep only the searched levels 0-2 (their one-level matcher
+// reads no coarser level): the displacement search from level 2 runs on
+// them, while the reference step, whose matcher also reads levels 3 and 4,
+// refuses them at its first match.
+TEST_F(DisplacementStep, JetTablesOfTheSearchedLevelsAreEnough) {
+  qvzep_test::TrainModelJets(engine_, engine_.ownPyramid, truth_, 3, 1);
+  engine_.InitSearch();
+  const double before = Rms(engine_.currentX, engine_.currentY, 0, 31);
+  for (int32_t call = 0; call < 4; ++call) {
+    EXPECT_EQ(engine_.SearchStepDisplacement(), call == 3 ? 1 : 0);
+  }
+  EXPECT_LT(Rms(engine_.resultX, engine_.resultY, 0, 31), before);
+  engine_.InitSearch();
+  EXPECT_EQ(CaughtCode([&] { engine_.SearchStep(); }), ZEP_ERR_SIZE_MISMATCH);
+  // Tables without the start level are refused at once.
+  qvzep_test::TrainModelJets(engine_, engine_.ownPyramid, truth_, 2, 1);
+  EXPECT_EQ(CaughtCode([&] { engine_.InitSearch(); }), ZEP_ERR_SIZE_MISMATCH);
+}
+
 TEST_F(DisplacementStep, SumsAtLevelOneIterationTwoAndPinnedPoints) {
   engine_.startLevel = 1;
   engine_.endLevel = 1;

@@ -179,7 +179,7 @@ TEST_F(EllipseSearch, PreparationRefusesWhatCannotRun) {
       {"contour point past n",
        [](ZEPShapeModelSearch& e) { e.contourPoints.Data()[3] = kPoints + 1; },
        ZEP_ERR_SIZE_MISMATCH},
-      {"jet table without levels L + 1, L + 2", [](ZEPShapeModelSearch& e) { e.useJets = 1; },
+      {"no jet table", [](ZEPShapeModelSearch& e) { e.useJets = 1; },
        ZEP_ERR_SIZE_MISMATCH},
       {"unknown profile kind", [](ZEPShapeModelSearch& e) { e.profileMode = 7; },
        ZEP_ERR_INVALID_STATE},

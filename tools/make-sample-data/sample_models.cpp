@@ -4,6 +4,7 @@
 
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_jet_models.h"
 #include "modeltrain/side_models.h"
 
 bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
@@ -15,6 +16,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   sideOptions.renders = SampleSideRenders(renders);
   modeltrain::SideModelFiles side;
   if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
+  modeltrain::SideJetModelFiles jets;
+  if (!modeltrain::TrainSideJetModels(sideOptions, &jets, &error)) return false;
   modeltrain::AutoModelFiles autoFiles;
   if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
   const struct {
@@ -30,6 +33,8 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
       {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
       {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
       {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
+      {modeltrain::kJetModelACode, modeltrain::kJetModelAFile, jets.modelA},
+      {modeltrain::kJetModelBCode, modeltrain::kJetModelBFile, jets.modelB},
   };
   for (const auto& file : trained) {
     if (!AddSampleFile(set, file.code, file.name, std::move(file.bytes), SampleStorage::Plain,

@@ -20,11 +20,22 @@ constexpr int kSideFrameSize = 418;
 constexpr double kSideFrameOrigin = 300.0;
 constexpr double kSideFrameDistance = 125.0;
 
+// A frame of "S8  " and "FB  " kSideFrameDistance apart: its size, the
+// position of their midpoint (origin, origin), and whether A -> B is turned
+// onto the frame's +y (the analyses' frame of the guide points) or the
+// photo's axes are kept (the frame of a profile candidate, whose two
+// points lie on a vertical line).
+struct SideFrame {
+  int size = kSideFrameSize;
+  double origin = kSideFrameOrigin;
+  bool upright = false;
+};
+
 // Its named points (PicturePointSet) are frame positions.
 class SidePicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.
-  explicit SidePicture(uint64_t seed);
+  explicit SidePicture(uint64_t seed, const SideFrame& frame = SideFrame());
 
   const QV_Bitmap& Frame() const { return frame_; }
   // 1 where the frame pixel (x, y) shows the hair, else 0 (row by row).
@@ -35,7 +46,8 @@ class SidePicture : public PicturePointSet {
   std::vector<uint8_t> hair_;
 };
 
-// The frame pyramid of the side analysis: 5 levels, the 11-tap filter.
-void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid);
+// The frame pyramid of the side analysis: 5 levels (the guide points'
+// frame; 6 in a profile candidate's), the 11-tap filter.
+void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int levels = 5);
 
 }  // namespace modeltrain

@@ -6,7 +6,8 @@
 // writes into OUTDIR (which must exist) the guided main model ("90007"), the
 // front example set ("90006"), the automatic main model ("90011"), the
 // appearance models "90013" and "90014", the side model files ("90009"
-// guided, "90012" automatic) and the side example set ("90005") under the
+// guided, "90012" automatic), the side example set ("90005") and the jet
+// models A and B ("90015", "90018") under the
 // file names the sample data set uses. N persons (default 12; more for real
 // training) are drawn from the training seeds S, S + 1, ... (default 1; all
 // below 1000000), each rendered once from the front and once as a right
@@ -21,6 +22,7 @@
 #include "modeltrain/count_option.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/side_jet_models.h"
 #include "modeltrain/side_models.h"
 #include "synthhead/image_io.h"
 
@@ -57,9 +59,11 @@ int main(int argc, char** argv) {
   modeltrain::SideModelFiles side;
   std::string error;
   modeltrain::AutoModelFiles autoFiles;
+  modeltrain::SideJetModelFiles jets;
   if (!modeltrain::TrainFrontModels(options, &files, &error) ||
       !modeltrain::TrainAutoModels(options, files, &autoFiles, &error) ||
-      !modeltrain::TrainSideModels(sideOptions, &side, &error)) {
+      !modeltrain::TrainSideModels(sideOptions, &side, &error) ||
+      !modeltrain::TrainSideJetModels(sideOptions, &jets, &error)) {
     std::fprintf(stderr, "train-models: %s\n", error.c_str());
     return 1;
   }
@@ -74,7 +78,9 @@ int main(int argc, char** argv) {
                  {modeltrain::kChinAppearanceFile, autoFiles.chinAppearance},
                  {modeltrain::kSideModelGuidedFile, side.guidedModel},
                  {modeltrain::kSideModelAutoFile, side.autoModel},
-                 {modeltrain::kSideExampleSetFile, side.exampleSet}};
+                 {modeltrain::kSideExampleSetFile, side.exampleSet},
+                 {modeltrain::kJetModelAFile, jets.modelA},
+                 {modeltrain::kJetModelBFile, jets.modelB}};
   for (const auto& output : outputs) {
     const std::string path = outDir + "/" + output.name;
     if (!synth::WriteFileBytes(path, output.bytes, &error)) {

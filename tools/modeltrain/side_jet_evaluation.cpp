@@ -29,25 +29,6 @@ double GuideRms(const QVFloatVector& x, const QVFloatVector& y, const std::vecto
   return std::sqrt(sum / 7.0);
 }
 
-// The settings of the profile candidate's search; `mode` 0 the candidate
-// search, 7 the search from seven pinned points, 43 from 43.
-void SetSearchSettings(ZEPShapeModelSearch& e, QVPyramid& pyramid, int mode) {
-  e.searchHalfWidth = 8.0f;
-  e.tangentialRange = 8;
-  e.mahalanobisLimit = 3.0f;
-  e.halfPixelShift = 0;
-  e.profileMode = 2;
-  e.useJets = 1;
-  e.firstJetLevel = 2;
-  e.candidateStep = 4;
-  e.activePyramid = &pyramid;
-  e.iterationsPerLevel = mode == 7 ? 3 : 6;
-  e.startLevel = mode == 7 ? 1 : 2;
-  e.endLevel = mode == 43 ? 0 : 1;
-  e.colourTestAlways = mode == 43 ? 1 : 0;
-  e.colourTestAtLevel1 = mode == 7 ? 1 : 0;
-}
-
 // Runs a prepared search to its end.
 void RunSearch(ZEPShapeModelSearch& e) {
   e.score = 0.0f;
@@ -93,7 +74,7 @@ void Evaluate(ZEPShapeModelSearch& a, ZEPShapeModelSearch& b, uint64_t seed,
   double best = 0;
   QVFloatVector keptX, keptY;
   for (int k = 0; k < kStarts; ++k) {
-    SetSearchSettings(a, pyramid, 0);
+    SetJetSearchSettings(a, pyramid, JetSearchMode::kCandidate);
     a.fit.b.Resize(1, false);
     a.fit.b.data[0] = 0.0f;
     a.fit.pose = SimilarityPose{1.0f, 0.0f,
@@ -107,7 +88,7 @@ void Evaluate(ZEPShapeModelSearch& a, ZEPShapeModelSearch& b, uint64_t seed,
     out->candidateRms[k] = GuideRms(a.resultX, a.resultY, truth);
     const double s1 = a.score, c1 = a.edgeFactorSum;
     const QVFloatVector x = a.resultX, y = a.resultY;
-    SetSearchSettings(b, pyramid, 7);
+    SetJetSearchSettings(b, pyramid, JetSearchMode::kSevenPinned);
     const int given[7] = {7, 8, 9, 10, 11, 12, 13};
     StartFromPins(b, x, y, given, kPinnedB, 7);
     RunSearch(b);
@@ -121,7 +102,7 @@ void Evaluate(ZEPShapeModelSearch& a, ZEPShapeModelSearch& b, uint64_t seed,
       keptY = y;
     }
   }
-  SetSearchSettings(a, pyramid, 43);
+  SetJetSearchSettings(a, pyramid, JetSearchMode::kAllPinned);
   int all[kJetModelAPoints];
   for (int i = 0; i < kJetModelAPoints; ++i) all[i] = i;
   StartFromPins(a, keptX, keptY, all, all, kJetModelAPoints);
@@ -130,6 +111,25 @@ void Evaluate(ZEPShapeModelSearch& a, ZEPShapeModelSearch& b, uint64_t seed,
 }
 
 }  // namespace
+
+void SetJetSearchSettings(ZEPShapeModelSearch& e, QVPyramid& pyramid, JetSearchMode mode) {
+  e.searchHalfWidth = 8.0f;
+  e.tangentialRange = 8;
+  e.mahalanobisLimit = 3.0f;
+  e.halfPixelShift = 0;
+  e.profileMode = 2;
+  e.useJets = 1;
+  e.firstJetLevel = 2;
+  e.candidateStep = 4;
+  e.activePyramid = &pyramid;
+  const bool seven = mode == JetSearchMode::kSevenPinned;
+  const bool all = mode == JetSearchMode::kAllPinned;
+  e.iterationsPerLevel = seven ? 3 : 6;
+  e.startLevel = seven ? 1 : 2;
+  e.endLevel = all ? 0 : 1;
+  e.colourTestAlways = all ? 1 : 0;
+  e.colourTestAtLevel1 = seven ? 1 : 0;
+}
 
 bool EvaluateSideJetModels(const std::string& dir, uint64_t firstSeed, int renders,
                            std::vector<SideJetPictureErrors>* results, std::string* error) {

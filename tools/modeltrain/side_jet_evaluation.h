@@ -11,7 +11,18 @@
 #include <string>
 #include <vector>
 
+class QVPyramid;
+class ZEPShapeModelSearch;
+
 namespace modeltrain {
+
+// The engine settings of the automatic side analysis's jet searches: the
+// profile candidate's search (levels 2 and 1), the search from seven
+// pinned points (level 1, the sums at its iteration 2) and the one from 43
+// (levels 2 to 0, the colour test at every iteration); `pyramid` is the
+// candidate frame's six-level pyramid.
+enum class JetSearchMode { kCandidate, kSevenPinned, kAllPinned };
+void SetJetSearchSettings(ZEPShapeModelSearch& engine, QVPyramid& pyramid, JetSearchMode mode);
 
 struct SideJetPictureErrors {
   uint64_t seed = 0;

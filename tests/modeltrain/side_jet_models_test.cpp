@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/error_model.h"
+#include "modeltrain/side_jet_evaluation.h"
 #include "modeltrain/side_jet_models.h"
 #include "modeltrain/side_picture.h"
 #include "shapemodel/shape_model_search.h"
@@ -168,18 +169,7 @@ TEST_F(TrainedJetModels, CandidateSearchFindsTheGuidePoints) {
   std::vector<float> truth;
   std::string error;
   ASSERT_TRUE(modeltrain::JetModelShape(picture, false, &truth, &error)) << error;
-  engine.searchHalfWidth = 8.0f;
-  engine.tangentialRange = 8;
-  engine.mahalanobisLimit = 3.0f;
-  engine.halfPixelShift = 0;
-  engine.iterationsPerLevel = 6;
-  engine.startLevel = 2;
-  engine.endLevel = 1;
-  engine.profileMode = 2;
-  engine.useJets = 1;
-  engine.firstJetLevel = 2;
-  engine.candidateStep = 4;
-  engine.activePyramid = &pyramid;
+  modeltrain::SetJetSearchSettings(engine, pyramid, modeltrain::JetSearchMode::kCandidate);
   double meanX = 0, meanY = 0;
   for (int32_t i = 0; i < engine.meanX.count; ++i) {
     meanX += engine.meanX.data[i] / engine.meanX.count;

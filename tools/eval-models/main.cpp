@@ -11,7 +11,9 @@
 // outer-eye-corner distance D, and the mean error of the part 5 fit in % D.
 // Then the guided side model file ("90009") on right profiles of the same
 // persons: the ear search started from the mean ear on the true "EAR1" and
-// the fit of the 134-point side model to its pins, in frame pixels.
+// the fit of the 134-point side model to its pins, in frame pixels; and the
+// jet models A and B ("90015", "90018") as the automatic side analysis
+// searches them in a profile candidate's frame on the true "S8  " and "FB  ".
 // With --models auto it evaluates the automatic models instead ("90011" with
 // "90013"): the 74-point search started 6 px off the true place in the
 // working frame of the face box, and the 98-point step from the 74 true
@@ -31,6 +33,7 @@
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/side_evaluation.h"
+#include "modeltrain/side_jet_evaluation.h"
 #include "modeltrain/side_models.h"
 #include "synthhead/synth_random.h"
 
@@ -95,6 +98,32 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
   std::printf("  styles 0-5, the least score kept: all within 2 px: %5.1f %% of renders (style 0 "
               "kept in %5.1f %%)\n",
               100.0 * chosenClose / n, 100.0 * styleZero / n);
+  return 0;
+}
+
+// Jet models A and B ("90015", "90018") in the true profile candidate's frame.
+int PrintSideJetFigures(const std::string& dir, uint64_t firstSeed, int renders) {
+  std::vector<modeltrain::SideJetPictureErrors> jets;
+  std::string error;
+  if (!modeltrain::EvaluateSideJetModels(dir, firstSeed, renders, &jets, &error)) {
+    std::fprintf(stderr, "eval-models: %s\n", error.c_str());
+    return 1;
+  }
+  double start[2] = {0, 0}, found[2] = {0, 0}, final = 0;
+  int within = 0;
+  for (const modeltrain::SideJetPictureErrors& r : jets) {
+    for (int k = 0; k < 5; ++k) {
+      start[k == 2 ? 0 : 1] += r.startRms[k] / (k == 2 ? 1 : 4);
+      found[k == 2 ? 0 : 1] += r.candidateRms[k] / (k == 2 ? 1 : 4);
+    }
+    final += r.finalRms;
+    within += r.finalRms <= 3.0 ? 1 : 0;
+  }
+  const double n = static_cast<double>(jets.size());
+  std::printf("jet model A, seven guide points RMS in the candidate frame: from the mean place "
+              "%.2f -> %.2f px, from 30 px off %.2f -> %.2f px; 43-point search from the chosen "
+              "start %.2f px, within 3 px: %5.1f %%\n",
+              start[0] / n, found[0] / n, start[1] / n, found[1] / n, final / n, 100.0 * within / n);
   return 0;
 }
 
@@ -180,5 +209,5 @@ int main(int argc, char** argv) {
               "%5.1f %%, below 3 px in %5.1f %%\n",
               startSum / n, earSum / n, 100.0 * closer / n, 100.0 * earGood / n);
   std::printf("side model pinned fit: points 0-51 mean error %.2f px\n", modelSum / n);
-  return 0;
+  return PrintSideJetFigures(dir, firstSeed, renders);
 }

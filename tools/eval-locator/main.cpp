@@ -6,7 +6,7 @@
 // DATADIR holds the automatic main model ("90011") as train-models or
 // make-sample-data write it. For N (default 300) persons of the evaluation
 // seeds S, S + 1, ... (default 1000000) a front picture of W x H (default
-// 480 x 640) is rendered with the face (forehead top to chin) between P
+// 640 x 480) is rendered with the face (forehead top to chin) between P
 // and P percent of the picture's height (default 15 to 90), placed, lit
 // and set against a background drawn from the seed; LocateFace runs on it.
 // Prints the share of pictures whose located box has its centre within
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
   }
   for (const modeltrain::LocatorResult& r : results) {
     if (list == 0) break;
-    std::printf("%llu share %.2f code %d box %.1f %.1f %.1f truth %.1f %.1f %.1f D %.1f  %s\n",
-                static_cast<unsigned long long>(r.seed), r.faceShare, r.errorCode, r.box[0],
+    std::printf("%llu bg %d share %.2f code %d box %.1f %.1f %.1f truth %.1f %.1f %.1f D %.1f  %s\n",
+                static_cast<unsigned long long>(r.seed), r.background, r.faceShare, r.errorCode, r.box[0],
                 r.box[2], r.box[3], r.truth[0], r.truth[1], r.truth[3], r.truth[2],
                 r.Hit() ? "hit" : "miss");
   }

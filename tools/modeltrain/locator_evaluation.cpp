@@ -26,7 +26,7 @@ constexpr double kEdgeShare = 0.02;  // the face keeps this share of the height 
 
 synth::HeadOptions LightHeadOptions() {
   synth::HeadOptions options;
-  options.textureSize = 512;
+  options.textureSize = 256;
   options.segments = 128;
   options.rings = 72;
   return options;
@@ -123,6 +123,7 @@ bool LocatorPicture::Render(uint64_t seed, const LocatorPictureOptions& options,
   camera.cx += wantX - 0.5 * (tx + bx);
   camera.cy += wantY - 0.5 * (ty + by);
   const synth::RenderSettings settings = DrawLighting(random, seed);
+  background = static_cast<int>(settings.background);
   const synth::RenderResult render = synth::Render(head.meshes, camera, settings);
   const synth::Image& image = render.image;
   picture->photo.Resize(image.width, image.height);
@@ -172,6 +173,7 @@ bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int r
     LocatorPicture picture;
     if (!picture.Render(result.seed, options, error)) return false;
     result.faceShare = picture.faceShare;
+    result.background = picture.background;
     QVFloatVector box;
     result.errorCode = Locate(picture.photo, *resources, featureJets, &box);
     result.truth[0] = picture.eyeX;

@@ -18,8 +18,8 @@ namespace modeltrain {
 class FaceLocatorTraining;
 
 struct LocatorPictureOptions {
-  int width = 480;
-  int height = 640;
+  int width = 640;
+  int height = 480;
   double smallestFace = 0.15;  // FT-FB height / picture height
   double largestFace = 0.90;
   bool lightHeads = false;  // coarser heads that render faster (tests)
@@ -36,12 +36,14 @@ class LocatorPicture : public PicturePointSet {
   QV_Bitmap photo;
   double eyeX = 0, eyeY = 0, d = 0, chinY = 0;
   double faceShare = 0;  // FT-FB height / picture height
+  int background = 0;     // synth::Background
 };
 
 struct LocatorResult {
   uint64_t seed = 0;
   int errorCode = 0;       // the locator's internal code (0 = located)
   double faceShare = 0;
+  int background = 0;      // synth::Background of the picture
   double centreError = 0;  // |box centre - eye midpoint| in x, / D
   double eyeLineError = 0; // |row 31 - eye line|, / D
   double chinError = 0;    // |row 60 - "FB" row|, / D

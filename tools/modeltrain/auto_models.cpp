@@ -6,6 +6,7 @@
 
 #include "foundation/gaussian_pyramid.h"
 #include "modeltrain/auto_shapes.h"
+#include "modeltrain/face_locator_training.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr float kAutomaticFormat = 4000.0f;
 constexpr int kGuidedRecords = 4;  // the records of parts 0-3
 constexpr int kDerivativeProfile = 2;
-
-// Placeholder locator matrices: the three template matrices (16 levels x
-// 3564 window pixels) and the four window-jet matrices (16 values a jet).
-constexpr int kTemplateRows = 16, kTemplateColumns = 3564, kJetValues = 16;
 
 // Jet tables of one landmark record in file order (level, example, row,
 // slot, component): magnitudes and phases.
@@ -279,12 +276,6 @@ void PutListedRecord(ModelFileWriter& out, int record) {
   out.Put({1.0f, static_cast<float>(record), 1.0f});
 }
 
-void PutZeroMatrix(ModelFileWriter& out, int rows, int columns) {
-  out.PutCount(static_cast<size_t>(rows));
-  out.PutCount(static_cast<size_t>(columns));
-  out.Put(std::vector<float>(static_cast<size_t>(rows) * columns, 0.0f));
-}
-
 }  // namespace
 
 bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles& guided,
@@ -317,8 +308,10 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   AppearanceEngine chin = ChinEngine(renders);
   std::vector<std::vector<float>> shapes74, shapes98, shapes164, shapes188;
   ZEPGaborFilterBank bank;
+  FaceLocatorTraining locator;
   for (int r = 0; r < renders; ++r) {
     const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r));
+    if (!locator.Add(picture, picture.Photo(), error)) return false;
     AutoShapes shapes;
     if (!AutoShapesOfPicture(picture, &shapes, error)) return false;
     shapes74.push_back(shapes.working74);
@@ -415,11 +408,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     tables.PutCount(static_cast<size_t>(t->f));
     tables.Put(t->values);
   }
-  for (int m = 0; m < kAutoMatrixCount; ++m) {
-    if (m == 0 || m == 1 || m == 4) PutZeroMatrix(tables, kTemplateRows, kTemplateColumns);
-    else if (m == 8 || m == 9 || m == 12 || m == 13) PutZeroMatrix(tables, 1, kJetValues);
-    else PutZeroMatrix(tables, 1, 1);
-  }
+  locator.PutMatrices(tables, kAutoMatrixCount);
   bytes.insert(bytes.end(), rest.Bytes().begin(), rest.Bytes().end());
   bytes.insert(bytes.end(), g.begin() + static_cast<std::ptrdiff_t>(guided.mainRecordsEnd), g.end());
   bytes.insert(bytes.end(), tables.Bytes().begin(), tables.Bytes().end());

@@ -4,7 +4,7 @@
 // frame, part 7 the 98-point face with per-contour jets in the detail frame,
 // parts 11 and 13 the 164- and 188-point colour models with per-contour
 // grey-derivative profiles, kind-0 placeholders for parts 8, 9, 10 and 12,
-// placeholder locator matrices), the six per-part appearance engines
+// the face locator's matrices), the six per-part appearance engines
 // "90013" and the chin appearance engine "90014".
 #pragma once
 

@@ -1,0 +1,1 @@
+target_link_libraries(eval-locator PRIVATE modeltrain)

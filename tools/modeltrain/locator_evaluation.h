@@ -1,0 +1,67 @@
+// Measures the face locator (LocateFace) on held-out synthetic front
+// pictures of many kinds: the face (top of the forehead "FT" to the chin
+// "FB") between a given smallest and largest share of the picture's
+// height, placed anywhere the picture holds it, under a drawn light,
+// ambient level, sensor noise and background (flat, gradient, noise or
+// clutter, of a drawn colour), the head turned a little.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/bitmap.h"
+#include "modeltrain/training_picture.h"
+
+namespace modeltrain {
+
+class FaceLocatorTraining;
+
+struct LocatorPictureOptions {
+  int width = 640;
+  int height = 480;
+  double smallestFace = 0.15;  // FT-FB height / picture height
+  double largestFace = 0.90;
+  bool lightHeads = false;  // coarser heads that render faster (tests)
+};
+
+// A picture and its truth: the outer eye corners' midpoint, their
+// distance D and the chin's row, and the picture positions of the head's
+// named points (so that a training seed's picture can train the locator).
+class LocatorPicture : public PicturePointSet {
+ public:
+  // False with a message when a point the truth needs is not in view.
+  bool Render(uint64_t seed, const LocatorPictureOptions& options, std::string* error);
+
+  QV_Bitmap photo;
+  double eyeX = 0, eyeY = 0, d = 0, chinY = 0;
+  double faceShare = 0;  // FT-FB height / picture height
+  int background = 0;     // synth::Background
+};
+
+struct LocatorResult {
+  uint64_t seed = 0;
+  int errorCode = 0;       // the locator's internal code (0 = located)
+  double faceShare = 0;
+  int background = 0;      // synth::Background of the picture
+  double centreError = 0;  // |box centre - eye midpoint| in x, / D
+  double eyeLineError = 0; // |row 31 - eye line|, / D
+  double chinError = 0;    // |row 60 - "FB" row|, / D
+  double box[4] = {0, 0, 0, 0};  // the located box (photo pixels)
+  double truth[4] = {0, 0, 0, 0};  // eye midpoint x, y, D, chin row
+  // Centre and eye line within 0.15 D, chin within 0.2 D.
+  bool Hit() const {
+    return errorCode == 0 && centreError <= 0.15 && eyeLineError <= 0.15 && chinError <= 0.2;
+  }
+};
+
+// LocateFace with the automatic main model file of the data directory on
+// `renders` pictures of the seeds firstSeed, firstSeed + 1, ...; false
+// with a message when a picture cannot be made (the locator's failures
+// are results). With `featureJets`, the feature jets of model parts 6
+// and 7 are replaced by that training's (the file's matrices stay).
+bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int renders,
+                     const LocatorPictureOptions& options, const FaceLocatorTraining* featureJets,
+                     std::vector<LocatorResult>* results, std::string* error);
+
+}  // namespace modeltrain

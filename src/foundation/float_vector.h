@@ -42,6 +42,11 @@ class QVFloatVector : public PoolObject {
     Assign(other);
     return *this;
   }
+  // Takes other's count, then its elements.
+  void CopyFrom(const QVFloatVector& other) {
+    Resize(other.count, false);
+    Assign(other);
+  }
 
   // A new count takes new storage (contents undefined); an unchanged count
   // keeps it. With zero set every element becomes 0 either way.

@@ -24,11 +24,6 @@ void LoadPart(ZEPShapeModelSearch& e, const JobResources& resources, int32_t par
   LoadFrontModelPart(e, resources.mainModelPath, part, points, guided);
 }
 
-void Copy(const QVFloatVector& from, QVFloatVector& to) {
-  to.Resize(from.count, false);
-  to.Assign(from);
-}
-
 // Steps of a search until it reports the finest level done: at most
 // (start + 1)(most iterations + 1) + 1 calls, else ZEP_ERR_SEARCH_LEVEL.
 class StepBound {
@@ -93,8 +88,8 @@ class SearchCandidates {
  public:
   void Add(const ZEPShapeModelSearch& e) {
     if (count_ >= kMaxCandidates) RaiseError(ZEP_ERR_SIZE_MISMATCH);
-    Copy(e.currentX, x_[count_]);
-    Copy(e.currentY, y_[count_]);
+    x_[count_].CopyFrom(e.currentX);
+    y_[count_].CopyFrom(e.currentY);
     cost_[count_] = e.score;
     ++count_;
   }
@@ -164,8 +159,8 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
       e.candidateStep = 2;
     }
     if (e.level == 0 && e.iteration == e.checkIteration) {
-      Copy(e.currentX, snapX);
-      Copy(e.currentY, snapY);
+      snapX.CopyFrom(e.currentX);
+      snapY.CopyFrom(e.currentY);
       snapshot = Measures(e);
       snapshotTaken = true;
     }
@@ -184,8 +179,8 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
       }
     }
   }
-  Copy(e.currentX, x);
-  Copy(e.currentY, y);
+  x.CopyFrom(e.currentX);
+  y.CopyFrom(e.currentY);
   QVFloatVector mappedX(x), mappedY(y), unit(x.count, false);
   unit.Fill(1.0f);
   const SimilarityPose pose = AlignSimilarity(e.meanX, e.meanY, mappedX, mappedY, unit);
@@ -264,8 +259,8 @@ void SearchFace98(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
   do {
     bound.Count();
   } while (e.SearchStepFace98(parts) != 1);
-  Copy(e.currentX, x);
-  Copy(e.currentY, y);
+  x.CopyFrom(e.currentX);
+  y.CopyFrom(e.currentY);
   e.modelKind = 0;
 }
 
@@ -309,8 +304,8 @@ void SearchColour164(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
     candidates.Add(e);
     e.colourStyle += 1;
   }
-  Copy(candidates.BestX(), x);
-  Copy(candidates.BestY(), y);
+  x.CopyFrom(candidates.BestX());
+  y.CopyFrom(candidates.BestY());
   e.modelKind = 0;
 }
 

@@ -35,11 +35,6 @@ constexpr int32_t kBlockY = 110;
 constexpr int32_t kBlockWidth = 104;
 constexpr int32_t kBlockHeight = 106;
 
-void Copy(const QVFloatVector& from, QVFloatVector& to) {
-  to.Resize(from.count, false);
-  to.Assign(from);
-}
-
 // The displacement search's settings shared by every step-B search.
 void ApplyLocatingSettings(ZEPShapeModelSearch& e, QVPyramid& pyramid) {
   e.searchHalfWidth = 8.0f;
@@ -99,8 +94,8 @@ ProfileCandidateFit SearchProfileCandidate(ZEPShapeModelSearch& engine, QVPyrami
   ProfileCandidateFit fit;
   fit.score = engine.score;
   fit.matchCost = engine.edgeFactorSum;
-  Copy(engine.currentX, fit.x);
-  Copy(engine.currentY, fit.y);
+  fit.x.CopyFrom(engine.currentX);
+  fit.y.CopyFrom(engine.currentY);
   MeasureShapePose(fit.x, fit.y, engine.meanX, engine.meanY, fit.rotation, fit.scale);
   return fit;
 }
@@ -158,8 +153,8 @@ float SearchFromPinnedPoints(ZEPShapeModelSearch& engine, QVPyramid& pyramid,
   engine.fit.b.Resize(engine.modeCount, true);
   engine.fit.CopyFrom(fitted);
   RunDisplacementSearch(engine);
-  if (outX != nullptr) Copy(engine.currentX, *outX);
-  if (outY != nullptr) Copy(engine.currentY, *outY);
+  if (outX != nullptr) outX->CopyFrom(engine.currentX);
+  if (outY != nullptr) outY->CopyFrom(engine.currentY);
   return engine.score;
 }
 
@@ -203,8 +198,8 @@ bool ProfileCandidateChoice::Offer(float cost, float rotation, float scale, int3
   if (!(cost < best_) || !ProfilePoseAccepted(rotation, scale)) return false;
   best_ = cost;
   level_ = level;
-  Copy(x, x_);
-  Copy(y, y_);
+  x_.CopyFrom(x);
+  y_.CopyFrom(y);
   accepted_ = true;
   return true;
 }

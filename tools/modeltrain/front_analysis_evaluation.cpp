@@ -8,6 +8,7 @@
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
 #include "location/image_analysis_front.h"
+#include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/training_picture.h"
@@ -123,7 +124,16 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
     result.d = std::hypot(rx - lx, ry - ly);
     QV_Bitmap photo(picture.Photo());
     QVSG_FPCOORDS guide;
-    result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
+    if (options.truthFaceBox) {
+      double bx = 0, by = 0;
+      picture.Point("FB", &bx, &by);
+      const float cx = static_cast<float>(0.5 * (rx + lx));
+      const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
+      guide.setCollection(MakeTag("FUND"));
+      result.errorCode = RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData);
+    } else {
+      result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
+    }
     result.photoWidth = photo.width;
     if (result.errorCode == 0) {
       // A padded photo moved every point by the same margin.

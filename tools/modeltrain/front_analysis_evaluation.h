@@ -30,6 +30,10 @@ struct GuidedFrontOptions {
   // The automatic analysis's face data in place of the main model file's
   // (null: the file's).
   const FaceModelData* faceData = nullptr;
+  // The automatic analysis with the face box of the picture's truth (the
+  // eye midpoint and the chin below it) in place of the face locator, and
+  // the first face search taken without the quality test.
+  bool truthFaceBox = false;
 };
 
 // False with a message when a picture or a file cannot be prepared; the

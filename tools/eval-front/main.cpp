@@ -82,6 +82,19 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
               100.0 * success / n);
   std::printf("worst guide point of the finished runs: median %.4f D, 95th percentile %.4f D\n",
               Quantile(worst, 0.5), Quantile(worst, 0.95));
+  std::printf("per guide point over the finished runs (median, 90th percentile, share within "
+              "0.08 D):\n");
+  for (int k = 0; k < 9; ++k) {
+    std::vector<double> e;
+    int within = 0;
+    for (const modeltrain::AutoFrontResult& r : results) {
+      if (r.errorCode != 0) continue;
+      e.push_back(r.guideErrors[k]);
+      within += r.guideErrors[k] <= 0.08 ? 1 : 0;
+    }
+    std::printf("  %s %.4f %.4f %5.1f %%\n", modeltrain::kFrontGuideIds[k].tag, Quantile(e, 0.5),
+                Quantile(e, 0.9), e.empty() ? 0.0 : 100.0 * within / static_cast<double>(e.size()));
+  }
   if (options.truthFaceBox) {
     std::printf("face box from the truth, first face search taken without the quality test\n");
   } else {

@@ -138,15 +138,16 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
     if (result.errorCode == 0) {
       // A padded photo moved every point by the same margin.
       const double pad = 0.5 * (photo.width - picture.Photo().width);
-      for (const GuideShift& g : kFrontGuideIds) {
+      for (int k = 0; k < 9; ++k) {
+        const GuideShift& g = kFrontGuideIds[k];
         double tx = 0, ty = 0;
         float x = 0, y = 0, z = 0, w = 0;
         if (!picture.Point(g.id, &tx, &ty) || !guide.getPoint(Tag(g.tag), &x, &y, &z, &w)) {
-          result.worstGuideError = 1e9;
-          continue;
+          result.guideErrors[k] = 1e9;
+        } else {
+          result.guideErrors[k] = std::hypot(x - (tx + pad), y - (ty + pad)) / result.d;
         }
-        result.worstGuideError =
-            std::fmax(result.worstGuideError, std::hypot(x - (tx + pad), y - (ty + pad)) / result.d);
+        result.worstGuideError = std::fmax(result.worstGuideError, result.guideErrors[k]);
       }
     }
     results->push_back(result);

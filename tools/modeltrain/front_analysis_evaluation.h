@@ -49,6 +49,7 @@ struct AutoFrontResult {
   int errorCode = 0;
   double d = 0;
   double worstGuideError = 0;  // / D
+  double guideErrors[9] = {};  // / D, in the order of kFrontGuideIds
   int photoWidth = 0;          // of the photo after the analysis
 };
 bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,

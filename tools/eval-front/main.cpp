@@ -96,7 +96,11 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
                 Quantile(e, 0.9), e.empty() ? 0.0 : 100.0 * within / static_cast<double>(e.size()));
   }
   if (options.truthFaceBox) {
-    std::printf("face box from the truth, first face search taken without the quality test\n");
+    int plausible = 0;
+    for (const modeltrain::AutoFrontResult& r : results) plausible += r.firstSearchPlausible ? 1 : 0;
+    std::printf("face box from the truth, first face search taken without the quality test; its "
+                "summary within the plausibility limits: %d (%.1f %%)\n",
+                plausible, 100.0 * plausible / n);
   } else {
     std::printf("face-free pictures ending with 40: %d of %zu (%.1f %%)\n", refused,
                 faceFree.size(), 100.0 * refused / static_cast<double>(faceFree.size()));

@@ -14,7 +14,8 @@ namespace modeltrain {
 namespace {
 
 void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
-         JobResources& resources, bool qualityTest, const FaceModelData* faceData) {
+         JobResources& resources, bool qualityTest, const FaceModelData* faceData,
+         FaceSearchSummary* firstSummary) {
   QV_Bitmap padded;
   PadPhoto(padded, photo);
   // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
@@ -28,6 +29,7 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
   QVFloatVector x, y;
   FaceSearchSummary first;
   SearchFace74(e, x, y, resources, false, first, false);
+  if (firstSummary != nullptr) *firstSummary = first;
   const QVFloatVector firstX(x), firstY(y);
   DetailAnchors detail;
   RefineShape(e, padded, x, y, box, detail);
@@ -54,10 +56,10 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
 
 int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
                         JobResources& resources, bool qualityTest,
-                        const FaceModelData* faceData) {
+                        const FaceModelData* faceData, FaceSearchSummary* firstSummary) {
   ClearErrorState();
   try {
-    Run(photo, box, guideSet, resources, qualityTest, faceData);
+    Run(photo, box, guideSet, resources, qualityTest, faceData, firstSummary);
   } catch (CoreException) {
   }
   const int code = InternalErrorCode;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+struct FaceSearchSummary;
 class JobResources;
 class QV_Bitmap;
 class QVSG_FPCOORDS;
@@ -22,8 +23,9 @@ namespace modeltrain {
 // box: {centre x, centre x, eye-line y, chin y} in photo pixels. Writes
 // the nine guide points into `guideSet` (photo pixels of the photo left in
 // `photo`); returns the internal code the run ended with (0 = done).
+// firstSummary (when given) receives the summary of the first face search.
 int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
                         JobResources& resources, bool qualityTest,
-                        const FaceModelData* faceData);
+                        const FaceModelData* faceData, FaceSearchSummary* firstSummary);
 
 }  // namespace modeltrain

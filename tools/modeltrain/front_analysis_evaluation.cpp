@@ -7,6 +7,7 @@
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
+#include "location/front_search_choice.h"
 #include "location/image_analysis_front.h"
 #include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
@@ -130,7 +131,10 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
       const float cx = static_cast<float>(0.5 * (rx + lx));
       const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
       guide.setCollection(MakeTag("FUND"));
-      result.errorCode = RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData);
+      FaceSearchSummary summary;
+      result.errorCode =
+          RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData, &summary);
+      result.firstSearchPlausible = FaceSearchPlausible(summary);
     } else {
       result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
     }

@@ -50,6 +50,10 @@ struct AutoFrontResult {
   double d = 0;
   double worstGuideError = 0;  // / D
   double guideErrors[9] = {};  // / D, in the order of kFrontGuideIds
+  // With the truth's face box: the first face search's summary passed the
+  // plausibility limits of the quality test (its refinement score is not
+  // judged).
+  bool firstSearchPlausible = false;
   int photoWidth = 0;          // of the photo after the analysis
 };
 bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,

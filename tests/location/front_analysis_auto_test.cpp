@@ -1,6 +1,6 @@
 // The automatic front analysis with the sample data set's automatic models:
-// a failure of the face locator passes through unchanged, and the guide set
-// and the photo stay as they were; the searches from the face box of the
+// a picture without a face fails with 40, and the guide set and the photo
+// stay as they were; the searches from the face box of the
 // render's truth (the locator's data are not trained in the sample set)
 // find the nine guide points, also on a small photo that is enlarged.
 #include <gtest/gtest.h>
@@ -32,11 +32,19 @@ qvzep_test::ResourcesPtr AutoResources() {
   return resources;
 }
 
-TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
+// A picture without a face (the renderer's cluttered background alone):
+// the analysis ends with 40, writes no guide point and leaves the photo.
+TEST(FrontAnalysisAuto, FaceFreePictureFailsWith40AndWritesNothing) {
   if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
   auto resources = AutoResources();
-  qvzep_test::FrontPicture picture =
-      qvzep_test::RenderFrontPicture(1000110, synth::Background::kGradient);
+  synth::RenderSettings settings;
+  settings.background = synth::Background::kClutter;
+  settings.noise = 3.0;
+  settings.seed = 1000110;
+  const synth::RenderResult render = synth::Render(
+      {}, synth::MakeCamera(300, 400, 640.0, 60.0, false, synth::ViewSpec()), settings);
+  qvzep_test::FrontPicture picture;
+  picture.photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
   const QV_Bitmap original(picture.photo);
   QVSG_FPCOORDS guide, points;
   guide.setCollection(MakeTag("FUND"));
@@ -50,8 +58,6 @@ TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
                             colours, hair, *resources);
   } catch (CoreException) {
   }
-  // The sample set's locator matrices are placeholders (all zero): the
-  // face locator finds no face.
   EXPECT_EQ(InternalErrorCode, ZEP_ERR_FACE_NOT_FOUND);
   ClearErrorState();
   EXPECT_EQ(guide.countSetPoints(), 0);

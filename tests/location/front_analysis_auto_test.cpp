@@ -1,20 +1,25 @@
 // The automatic front analysis with the sample data set's automatic models:
-// a failure of the face locator's data passes through unchanged, and the
-// guide set and the photo stay as they were.
+// a picture without a face fails with 40, and the guide set and the photo
+// stay as they were; the searches from the face box of the
+// render's truth (the locator's data are not trained in the sample set)
+// find the nine guide points, also on a small photo that is enlarged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "foundation/alpha_bitmap.h"
 #include "foundation/error_model.h"
 #include "location/front_render.h"
+#include "location/front_search_choice.h"
 #include "location/image_analysis_front.h"
+#include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
 
 namespace {
 
-TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
-  if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
+// Resources of an automatic job that read the sample data set's models.
+qvzep_test::ResourcesPtr AutoResources() {
   const std::string dir = qvzep_test::SampleDataDirectory();
   auto resources = qvzep_test::SampleResources();
   std::snprintf(resources->mainModelPath, kJobPathSize, "%s%s", dir.c_str(),
@@ -24,8 +29,22 @@ TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
   std::snprintf(resources->colourAppearanceModelPath, kJobPathSize, "%s%s", dir.c_str(),
                 modeltrain::kChinAppearanceFile);
   resources->guidePointsGiven = 0;
-  qvzep_test::FrontPicture picture =
-      qvzep_test::RenderFrontPicture(1000110, synth::Background::kGradient);
+  return resources;
+}
+
+// A picture without a face (the renderer's cluttered background alone):
+// the analysis ends with 40, writes no guide point and leaves the photo.
+TEST(FrontAnalysisAuto, FaceFreePictureFailsWith40AndWritesNothing) {
+  if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
+  auto resources = AutoResources();
+  synth::RenderSettings settings;
+  settings.background = synth::Background::kClutter;
+  settings.noise = 3.0;
+  settings.seed = 1000110;
+  const synth::RenderResult render = synth::Render(
+      {}, synth::MakeCamera(300, 400, 640.0, 60.0, false, synth::ViewSpec()), settings);
+  qvzep_test::FrontPicture picture;
+  picture.photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
   const QV_Bitmap original(picture.photo);
   QVSG_FPCOORDS guide, points;
   guide.setCollection(MakeTag("FUND"));
@@ -39,9 +58,7 @@ TEST(FrontAnalysisAuto, LocatorDataFailurePassesThroughAndWritesNothing) {
                             colours, hair, *resources);
   } catch (CoreException) {
   }
-  // The sample set's locator matrices are placeholders that the face
-  // locator refuses.
-  EXPECT_EQ(InternalErrorCode, ZEP_ERR_MODEL_HEADER);
+  EXPECT_EQ(InternalErrorCode, ZEP_ERR_FACE_NOT_FOUND);
   ClearErrorState();
   EXPECT_EQ(guide.countSetPoints(), 0);
   ASSERT_EQ(picture.photo.width, original.width);
@@ -75,6 +92,67 @@ TEST(FrontAnalysisAuto, PhotosBeyondTheSizeLimitsFailWith40) {
     ClearErrorState();
     EXPECT_EQ(guide.countSetPoints(), 0) << c.what;
     EXPECT_EQ(photo.width, c.w) << c.what;
+  }
+}
+
+// 24 held-out renders, one a test (the figures over hundreds of renders
+// come from eval-front --auto 1 --truth-box 1): from the face box of the
+// truth the run ends with the nine guide points, the first face search's
+// summary passes the plausibility limits of the quality test, every guide
+// point lies within 0.15 D of the truth and at least eight of the nine
+// within 0.08 D.
+class FrontAnalysisAutoAccuracy : public ::testing::TestWithParam<int> {};
+
+TEST_P(FrontAnalysisAutoAccuracy, GuidePointsFromTheTrueFaceBoxNearTheTruth) {
+  if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
+  modeltrain::GuidedFrontOptions options;
+  options.dataDirectory = qvzep_test::SampleDataDirectory();
+  options.firstSeed = 1000000 + static_cast<uint64_t>(GetParam());
+  options.renders = 1;
+  options.truthFaceBox = true;
+  std::vector<modeltrain::AutoFrontResult> results;
+  std::string error;
+  ASSERT_TRUE(modeltrain::EvaluateAutoFront(options, &results, &error)) << error;
+  ASSERT_EQ(results.size(), 1u);
+  const modeltrain::AutoFrontResult& r = results[0];
+  ASSERT_EQ(r.errorCode, 0);
+  EXPECT_TRUE(r.firstSearchPlausible);
+  int within = 0;
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_LE(r.guideErrors[k], 0.15) << modeltrain::kFrontGuideIds[k].tag;
+    within += r.guideErrors[k] <= 0.08 ? 1 : 0;
+  }
+  EXPECT_GE(within, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renders, FrontAnalysisAutoAccuracy, ::testing::Range(0, 24));
+
+// A 200 x 150 render: the photo comes back enlarged to a short side of 300
+// (twice its size, no point lies outside it) with the guide points scaled.
+TEST(FrontAnalysisAuto, SmallPhotoIsEnlargedWithItsPoints) {
+  if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
+  auto resources = AutoResources();
+  qvzep_test::FrontPicture picture =
+      qvzep_test::RenderFrontPicture(1000300, synth::Background::kGradient, 200, 150, 240.0);
+  double rx = 0, ry = 0, lx = 0, ly = 0, bx = 0, by = 0;
+  ASSERT_TRUE(picture.Point("EYR3", &rx, &ry) && picture.Point("EYL3", &lx, &ly) &&
+              picture.Point("FB", &bx, &by));
+  const float cx = static_cast<float>(0.5 * (rx + lx));
+  const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
+  QVSG_FPCOORDS guide;
+  guide.setCollection(MakeTag("FUND"));
+  ASSERT_EQ(modeltrain::RunAutoFrontWithBox(picture.photo, box, guide, *resources, false, nullptr,
+                                            nullptr),
+            0);
+  EXPECT_EQ(picture.photo.width, 400);
+  EXPECT_EQ(picture.photo.height, 300);
+  const double d = 2.0 * picture.D();
+  for (const modeltrain::GuideShift& g : modeltrain::kFrontGuideIds) {
+    double tx = 0, ty = 0;
+    float x = 0, y = 0, z = 0, w = 0;
+    ASSERT_TRUE(picture.Point(g.id, &tx, &ty)) << g.id;
+    ASSERT_TRUE(guide.getPoint(qvzep_test::TagOf(g.tag), &x, &y, &z, &w)) << g.tag;
+    EXPECT_LE(std::hypot(x - 2.0 * tx, y - 2.0 * ty), 0.1 * d) << g.tag;
   }
 }
 

@@ -58,8 +58,10 @@ struct FrontPicture {
 };
 
 // A held-out person (seed from 1,000,000) seen from the front with a small
-// turn, 300 x 400 pixels (outer eye corners about 100 pixels apart).
-inline FrontPicture RenderFrontPicture(uint64_t seed, synth::Background background) {
+// turn, 300 x 400 pixels (outer eye corners about 100 pixels apart) unless
+// another size and focal length are given.
+inline FrontPicture RenderFrontPicture(uint64_t seed, synth::Background background,
+                                       int width = 300, int height = 400, double focal = 640.0) {
   synth::HeadOptions options;
   options.textureSize = 512;
   options.segments = 160;
@@ -70,7 +72,7 @@ inline FrontPicture RenderFrontPicture(uint64_t seed, synth::Background backgrou
   view.yaw = random.Range(-6.0, 6.0);
   view.pitch = random.Range(-5.0, 5.0);
   view.roll = random.Range(-5.0, 5.0);
-  const synth::Camera camera = synth::MakeCamera(300, 400, 640.0, 60.0, false, view);
+  const synth::Camera camera = synth::MakeCamera(width, height, focal, 60.0, false, view);
   synth::RenderSettings settings;
   settings.background = background;
   settings.noise = 1.0;

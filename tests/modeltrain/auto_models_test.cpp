@@ -121,21 +121,55 @@ TEST_F(TrainedAutoModels, FaceJetsHoldTheTrueJets) {
   for (int level : {0, 4}) {
     std::vector<float> xs, ys, tx, ty;
     modeltrain::ShapeAtLevel(shapes.working74, level, rows, &xs, &ys, &tx, &ty);
-    const int point = rows[4].points[2];  // a nose point
+    const int point = rows[6].points[2];  // a nose point
     ZEPGaborFilterBank bank;
     bank.levelCount = 1;
     bank.ComputeJet(*working.GetLevelAsLuminance(level), TruncatePixel(xs[point] + 0.5f),
                     TruncatePixel(ys[point] + 0.5f));
     for (int m = 0; m < 8; ++m) {
       // Working order: (component, example, point, contour, level).
-      EXPECT_EQ(At(engine.jetTableA, m, 0, 2, 4, level), bank.magnitudes[m]);
-      EXPECT_EQ(At(engine.jetTableB, m, 0, 2, 4, level), bank.phases[m]);
+      EXPECT_EQ(At(engine.jetTableA, m, 0, 2, 6, level), bank.magnitudes[m]);
+      EXPECT_EQ(At(engine.jetTableB, m, 0, 2, 6, level), bank.phases[m]);
     }
   }
   // The mean shape lies in the working frame: the eyes above the nose,
   // around the face box's centre.
   EXPECT_NEAR(engine.meanX.data[0] + engine.meanX.data[18], 2 * 375.5f, 40.0f);
   EXPECT_LT(engine.meanY.data[0], engine.meanY.data[40]);
+}
+
+// Part 6 read per row, as the face locator reads it: one table for each of
+// the twelve sub-part rows, every row with at least 11 slots, a short row
+// continuing with its own points, and the same jets as the 74-point
+// search's model-wide tables hold.
+TEST_F(TrainedAutoModels, FaceJetsPerRowForTheLocator) {
+  ZEPShapeModelSearch wide, perRow;
+  wide.profileMode = perRow.profileMode = 2;
+  wide.LoadModelPart(mainPath_.c_str(), 6, false);
+  perRow.modelKind = 131;
+  perRow.LoadModelPart(mainPath_.c_str(), 6, false);
+  ASSERT_EQ(perRow.contourCount, 12);
+  ASSERT_EQ(perRow.landmarkJetsA.Count(), 12);
+  ASSERT_EQ(perRow.landmarkJetsB.Count(), 12);
+  const int level = 2;
+  for (int r = 0; r < 12; ++r) {
+    SCOPED_TRACE(r);
+    const QVFloatArray6D& a = perRow.landmarkJetsA.Table(r);
+    const int length = static_cast<int>(perRow.contourLengths.data[r]);
+    ASSERT_EQ(a.Extent(0), 8);
+    ASSERT_EQ(a.Extent(1), perRow.exampleJetCount);
+    ASSERT_GE(a.Extent(2), 11);
+    ASSERT_GE(a.Extent(3), level + 1);
+    for (int slot = 0; slot < a.Extent(2); ++slot) {
+      const int point = slot % length;
+      for (int m = 0; m < 8; ++m) {
+        // File order of the model-wide table: (level, example, contour, point, component).
+        EXPECT_EQ(At(a, m, 1, slot, level, 0), At(wide.jetTableA, level, 1, r, point, m));
+        EXPECT_EQ(At(perRow.landmarkJetsB.Table(r), m, 1, slot, level, 0),
+                  At(wide.jetTableB, level, 1, r, point, m));
+      }
+    }
+  }
 }
 
 TEST_F(TrainedAutoModels, PerContourTablesOfTheDetailParts) {

@@ -116,10 +116,12 @@ struct ColourSearchFixture {
     e.fit.pose = SimilarityPose{1.0f, 0.0f, mx / n, my / n, 1.0f, 0.0f, 0.0f, 1.0f};
   }
 
-  int32_t Run() {
+  // With the fixture's appearance engine unless others are given.
+  int32_t Run(ZEPShapeModelSearch* engines = nullptr) {
     engine.InitColourSearch();
+    ZEPShapeModelSearch* used = engines != nullptr ? engines : appearance.engines;
     int32_t steps = 0;
-    while (steps < 100 && engine.SearchStepColour(appearance.engines) == 0) ++steps;
+    while (steps < 100 && engine.SearchStepColour(used) == 0) ++steps;
     return steps;
   }
 };
@@ -256,6 +258,39 @@ TEST(ColourSearchTest, AppearanceWindowMustFitTheProfiles) {
   f.appearance.engines[0].exampleLengthB = 21;
   f.appearance.engines[0].profileExamplesB.Resize(21, 1, 5, 2, 1, 1);
   EXPECT_EQ(CaughtCode([&] { f.engine.SearchStepColour(f.appearance.engines); }),
+            ZEP_ERR_SIZE_MISMATCH);
+  ClearErrorState();
+}
+
+// The guide-point search (kind 13, profile mode 5) is handed an appearance
+// engine with nothing loaded: it reads none, so the result is the same as
+// with a loaded one, while the outline search (kind 12) refuses the empty
+// engine instead of reading its tables.
+TEST(ColourSearchTest, GuidePointSearchReadsNoAppearanceEngine) {
+  auto guidePoints = [](ColourSearchFixture& f) {
+    ZEPShapeModelSearch& e = f.engine;
+    e.modelKind = 13;
+    e.profileMode = 5;
+    e.uniformWeights = 1;
+    e.learnFaceColours = 0;
+    e.learnSurroundColours = 1;
+    e.colourStyle = 0;
+  };
+  ColourSearchFixture loaded(66.0f, 98, 121), empty(66.0f, 98, 121);
+  guidePoints(loaded);
+  guidePoints(empty);
+  ShapeSearchArrayHolder blank(1);
+  EXPECT_LT(loaded.Run(), 100);
+  EXPECT_LT(empty.Run(blank.engines), 100);
+  EXPECT_EQ(std::memcmp(loaded.engine.resultX.data, empty.engine.resultX.data, 164 * sizeof(float)),
+            0);
+  EXPECT_EQ(std::memcmp(loaded.engine.resultY.data, empty.engine.resultY.data, 164 * sizeof(float)),
+            0);
+  EXPECT_EQ(loaded.engine.score, empty.engine.score);
+
+  ColourSearchFixture outline(66.0f);
+  outline.engine.InitColourSearch();
+  EXPECT_EQ(CaughtCode([&] { outline.engine.SearchStepColour(blank.engines); }),
             ZEP_ERR_SIZE_MISMATCH);
   ClearErrorState();
 }

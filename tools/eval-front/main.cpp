@@ -2,6 +2,7 @@
 // persons.
 //
 //   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
+//              [--truth-box 1]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -19,6 +20,10 @@
 // DATADIR: it prints the share of renders that succeed with all nine guide
 // points within 0.08 D of the truth, and the share of N face-free pictures
 // (the renderer's cluttered and noise backgrounds alone) that end with 40.
+// With --truth-box 1 as well, the face box comes from the picture's truth
+// instead of the face locator and the first face search is kept without
+// the quality test (both need the locator's trained data); the face-free
+// pictures are then left out.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +41,7 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
-               "[--noise P] [--auto 1]\n",
+               "[--noise P] [--auto 1] [--truth-box 1]\n",
                message);
   return 2;
 }
@@ -53,7 +58,7 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
   std::vector<int> faceFree;
   std::string error;
   if (!modeltrain::EvaluateAutoFront(options, &results, &error) ||
-      !modeltrain::EvaluateFaceFreePictures(options, &faceFree, &error)) {
+      (!options.truthFaceBox && !modeltrain::EvaluateFaceFreePictures(options, &faceFree, &error))) {
     std::fprintf(stderr, "eval-front: %s\n", error.c_str());
     return 1;
   }
@@ -77,8 +82,29 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
               100.0 * success / n);
   std::printf("worst guide point of the finished runs: median %.4f D, 95th percentile %.4f D\n",
               Quantile(worst, 0.5), Quantile(worst, 0.95));
-  std::printf("face-free pictures ending with 40: %d of %zu (%.1f %%)\n", refused, faceFree.size(),
-              100.0 * refused / static_cast<double>(faceFree.size()));
+  std::printf("per guide point over the finished runs (median, 90th percentile, share within "
+              "0.08 D):\n");
+  for (int k = 0; k < 9; ++k) {
+    std::vector<double> e;
+    int within = 0;
+    for (const modeltrain::AutoFrontResult& r : results) {
+      if (r.errorCode != 0) continue;
+      e.push_back(r.guideErrors[k]);
+      within += r.guideErrors[k] <= 0.08 ? 1 : 0;
+    }
+    std::printf("  %s %.4f %.4f %5.1f %%\n", modeltrain::kFrontGuideIds[k].tag, Quantile(e, 0.5),
+                Quantile(e, 0.9), e.empty() ? 0.0 : 100.0 * within / static_cast<double>(e.size()));
+  }
+  if (options.truthFaceBox) {
+    int plausible = 0;
+    for (const modeltrain::AutoFrontResult& r : results) plausible += r.firstSearchPlausible ? 1 : 0;
+    std::printf("face box from the truth, first face search taken without the quality test; its "
+                "summary within the plausibility limits: %d (%.1f %%)\n",
+                plausible, 100.0 * plausible / n);
+  } else {
+    std::printf("face-free pictures ending with 40: %d of %zu (%.1f %%)\n", refused,
+                faceFree.size(), 100.0 * refused / static_cast<double>(faceFree.size()));
+  }
   (void)done;
   return 0;
 }
@@ -107,6 +133,8 @@ int main(int argc, char** argv) {
       options.guideNoise = static_cast<double>(value);
     } else if (arg == "--auto" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       automatic = value == 1;
+    } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      options.truthFaceBox = value == 1;
     } else {
       return Usage(("bad option " + arg).c_str());
     }

@@ -7,6 +7,7 @@
 #include "foundation/gaussian_pyramid.h"
 #include "modeltrain/auto_shapes.h"
 #include "modeltrain/face_locator_training.h"
+#include "modeltrain/locator_jet_rows.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
@@ -298,7 +299,8 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   const std::vector<ContourRow>& rows98 = AutoContours(kAuto98);
   const std::vector<ContourRow>& rows164 = AutoContours(kAuto164);
   const std::vector<ContourRow>& rows188 = AutoContours(kAuto188);
-  JetTables jets74(kFace74Levels, examples74, rows74);
+  const std::vector<ContourRow> jetRows74 = LocatorJetRows(rows74);
+  JetTables jets74(kFace74Levels, examples74, jetRows74);
   JetTables jets98(kFace98Levels, renders, rows98);
   ProfileTables profiles164(kColourProfileLevels, static_cast<int>(rows164.size()),
                             static_cast<int>(ContourWidth(rows164)), kColourProfileLength, renders);
@@ -321,7 +323,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     QV_GaussianPyramid working, detail;
     BuildWorkingPyramid(picture, shapes, working);
     BuildDetailPyramid(picture, shapes, detail);
-    AddJets(bank, jets74, working, shapes.working74, rows74, r);
+    AddJets(bank, jets74, working, shapes.working74, jetRows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
     AddJets(bank, jets98, detail, shapes.detail98, rows98, r);
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
@@ -395,7 +397,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   profileRecord(profiles164);
   profileRecord(profiles188);
   ModelFileWriter tables;
-  for (const auto& [rows, t] : {std::pair<const std::vector<ContourRow>*, const JetTables*>{&rows74, &jets74},
+  for (const auto& [rows, t] : {std::pair<const std::vector<ContourRow>*, const JetTables*>{&jetRows74, &jets74},
                                 {&rows98, &jets98}}) {
     PutContourTables(tables, *rows);
     tables.Put(t->magnitudes);

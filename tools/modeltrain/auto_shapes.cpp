@@ -128,13 +128,13 @@ const std::vector<ContourRow>& AutoContours(int points) {
       {Run(0, 11), false}, {Run(12, 17), false}, {Run(18, 29), false}, {Run(30, 35), false}};
   static const std::vector<ContourRow> nose74 = {
       {Run(36, 40), true}, {Run(41, 45), true}, {Joined(Run(50, 53), Run(49, 46)), true}};
-  static const std::vector<ContourRow> rows74 = [] {
-    std::vector<ContourRow> rows = eyes;
-    rows.insert(rows.end(), nose74.begin(), nose74.end());
-    rows.push_back({Run(54, 63), true});
-    rows.push_back({Run(64, 73), true});
-    return rows;
-  }();
+  // The 74-point face has one row per sub-part of its part map (the lids,
+  // the two halves of each iris ring, the four nose rows, the two lower
+  // outlines): the face locator reads its jets by these twelve rows.
+  static const std::vector<ContourRow> rows74 = {
+      {Run(0, 11), false},  {Run(12, 14), true}, {Run(15, 17), true}, {Run(18, 29), false},
+      {Run(30, 32), true},  {Run(33, 35), true}, {Run(36, 40), true}, {Run(41, 45), true},
+      {Run(46, 49), true},  {Run(50, 53), true}, {Run(54, 63), true}, {Run(64, 73), true}};
   static const std::vector<ContourRow> rows98 = [] {
     std::vector<ContourRow> rows = eyes;
     rows.push_back({Run(11, 7, 36), true});

@@ -7,7 +7,9 @@
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
+#include "location/front_search_choice.h"
 #include "location/image_analysis_front.h"
+#include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/training_picture.h"
@@ -123,20 +125,33 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
     result.d = std::hypot(rx - lx, ry - ly);
     QV_Bitmap photo(picture.Photo());
     QVSG_FPCOORDS guide;
-    result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
+    if (options.truthFaceBox) {
+      double bx = 0, by = 0;
+      picture.Point("FB", &bx, &by);
+      const float cx = static_cast<float>(0.5 * (rx + lx));
+      const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
+      guide.setCollection(MakeTag("FUND"));
+      FaceSearchSummary summary;
+      result.errorCode =
+          RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData, &summary);
+      result.firstSearchPlausible = FaceSearchPlausible(summary);
+    } else {
+      result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
+    }
     result.photoWidth = photo.width;
     if (result.errorCode == 0) {
       // A padded photo moved every point by the same margin.
       const double pad = 0.5 * (photo.width - picture.Photo().width);
-      for (const GuideShift& g : kFrontGuideIds) {
+      for (int k = 0; k < 9; ++k) {
+        const GuideShift& g = kFrontGuideIds[k];
         double tx = 0, ty = 0;
         float x = 0, y = 0, z = 0, w = 0;
         if (!picture.Point(g.id, &tx, &ty) || !guide.getPoint(Tag(g.tag), &x, &y, &z, &w)) {
-          result.worstGuideError = 1e9;
-          continue;
+          result.guideErrors[k] = 1e9;
+        } else {
+          result.guideErrors[k] = std::hypot(x - (tx + pad), y - (ty + pad)) / result.d;
         }
-        result.worstGuideError =
-            std::fmax(result.worstGuideError, std::hypot(x - (tx + pad), y - (ty + pad)) / result.d);
+        result.worstGuideError = std::fmax(result.worstGuideError, result.guideErrors[k]);
       }
     }
     results->push_back(result);

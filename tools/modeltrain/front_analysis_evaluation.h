@@ -30,6 +30,10 @@ struct GuidedFrontOptions {
   // The automatic analysis's face data in place of the main model file's
   // (null: the file's).
   const FaceModelData* faceData = nullptr;
+  // The automatic analysis with the face box of the picture's truth (the
+  // eye midpoint and the chin below it) in place of the face locator, and
+  // the first face search taken without the quality test.
+  bool truthFaceBox = false;
 };
 
 // False with a message when a picture or a file cannot be prepared; the
@@ -45,6 +49,11 @@ struct AutoFrontResult {
   int errorCode = 0;
   double d = 0;
   double worstGuideError = 0;  // / D
+  double guideErrors[9] = {};  // / D, in the order of kFrontGuideIds
+  // With the truth's face box: the first face search's summary passed the
+  // plausibility limits of the quality test (its refinement score is not
+  // judged).
+  bool firstSearchPlausible = false;
   int photoWidth = 0;          // of the photo after the analysis
 };
 bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,

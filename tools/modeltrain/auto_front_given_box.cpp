@@ -1,0 +1,70 @@
+#include "modeltrain/auto_front_given_box.h"
+
+#include "foundation/bitmap.h"
+#include "foundation/error_model.h"
+#include "foundation/float_vector.h"
+#include "job/job_resources.h"
+#include "location/front_auto_steps.h"
+#include "location/front_photo_helpers.h"
+#include "scenegraph/fp_coords.h"
+#include "shapemodel/shape_model_search.h"
+
+namespace modeltrain {
+
+namespace {
+
+void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
+         JobResources& resources, bool qualityTest, const FaceModelData* faceData,
+         FaceSearchSummary* firstSummary) {
+  QV_Bitmap padded;
+  PadPhoto(padded, photo);
+  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
+  const float dx = static_cast<float>(photo.width / 4);
+  const float dy = static_cast<float>(photo.height / 4);
+  const FaceBox box{{given[0] + dx, given[1] + dx, given[2] + dy, given[3] + dy}};
+  ShapeSearchHolder holder;
+  if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+  ZEPShapeModelSearch& e = *holder.engine;
+  PlaceInitialShape(box, e, padded);
+  QVFloatVector x, y;
+  FaceSearchSummary first;
+  SearchFace74(e, x, y, resources, false, first, false);
+  if (firstSummary != nullptr) *firstSummary = first;
+  const QVFloatVector firstX(x), firstY(y);
+  DetailAnchors detail;
+  RefineShape(e, padded, x, y, box, detail);
+  FaceRefinement firstRefinement;
+  if (qualityTest && !CheckFaceQuality(e, first, resources, false, faceData, firstRefinement)) {
+    PlaceInitialShape(box, e, padded);
+    FaceSearchSummary second;
+    SearchFace74(e, x, y, resources, false, second, true);
+    RefineShape(e, padded, x, y, box, detail);
+    if (ChooseBetterSearch(e, first, second, resources, false, faceData, firstRefinement)) {
+      x.Assign(firstX);
+      y.Assign(firstY);
+      RefineShape(e, padded, x, y, box, detail);
+    }
+  }
+  SearchFace98(e, x, y, resources, false);
+  SearchColour164(e, x, y, resources, false);
+  SearchGuidePoints(e, guideSet, box, x, y, detail, resources, false);
+  PadToFitPoints(photo, guideSet);
+  UpscaleShortSide(photo, guideSet);
+}
+
+}  // namespace
+
+int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
+                        JobResources& resources, bool qualityTest,
+                        const FaceModelData* faceData, FaceSearchSummary* firstSummary) {
+  ClearErrorState();
+  try {
+    Run(photo, box, guideSet, resources, qualityTest, faceData, firstSummary);
+  } catch (CoreException) {
+  }
+  const int code = InternalErrorCode;
+  ClearErrorState();
+  return code;
+}
+
+}  // namespace modeltrain

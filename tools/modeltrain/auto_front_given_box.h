@@ -1,0 +1,31 @@
+// The automatic front analysis with the face box handed in instead of
+// located: the same chain of searches as DoAnalysisAuto (74-point face
+// search, detail frame, 98-point, colour and guide-point searches, the
+// photo padded or enlarged at the end), for evaluations and tests that
+// measure the searches while the face locator's data are not trained.
+//
+// With `qualityTest` the first face search is judged as the analysis
+// judges it (which needs the locator's template matrices) and, when
+// implausible, the second search runs and the better one is kept; without
+// it the first search is taken as it is.
+#pragma once
+
+#include <cstdint>
+
+struct FaceSearchSummary;
+class JobResources;
+class QV_Bitmap;
+class QVSG_FPCOORDS;
+struct FaceModelData;
+
+namespace modeltrain {
+
+// box: {centre x, centre x, eye-line y, chin y} in photo pixels. Writes
+// the nine guide points into `guideSet` (photo pixels of the photo left in
+// `photo`); returns the internal code the run ended with (0 = done).
+// firstSummary (when given) receives the summary of the first face search.
+int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
+                        JobResources& resources, bool qualityTest,
+                        const FaceModelData* faceData, FaceSearchSummary* firstSummary);
+
+}  // namespace modeltrain

@@ -15,7 +15,11 @@
 // 3D RMS of its "MOFP" points after a 7-parameter similarity (front + side)
 // or their x/y RMS after an in-plane similarity (front only), in units of
 // the FT-FB height; the PSNR of the head re-rendered through the true front
-// camera in the face region; magenta texels; non-finite values. The first
+// camera in the face region; magenta texels; non-finite values. The
+// front and side analyses' points are taken as the job's analyses hand them
+// on (the stages' registry), and their mean error per photo is measured in
+// units of the outer-eye-corner distance D (the front's 190-point shape)
+// and of D_s = |S8 - FB| (the profile's DN1-DN47). The first
 // person's guided jobs run twice and must write the same bytes (head files
 // carry a fixed creation time, see fixed_clock.cpp).
 //
@@ -35,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_capture.h"
 #include "eval_person.h"
 #include "head_measures.h"
 #include "job_modes.h"
@@ -167,7 +172,10 @@ int main(int argc, char** argv) {
   mkdir(o.out.c_str(), 0777);
   if (o.keepHeads) mkdir((o.out + "/heads").c_str(), 0777);
 
+  AnalysisCapture capture;
+  SetPipelineStages(&capture);
   std::vector<JobRecord> records;
+  std::vector<double> frontErrors, sideErrors;
   bool identical = true;
   for (int p = 0; p < o.persons; ++p) {
     EvalPerson person;
@@ -176,8 +184,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (JobMode mode : kAllModes) {
+      capture.Clear();
       const JobOutcome outcome = RunJob(person, mode, data);
+      const double frontError = FrontPointError(capture.front, person);
+      const double sideError = SideProfileError(capture.side, person);
+      if (mode == JobMode::kGuidedFront && frontError >= 0) frontErrors.push_back(frontError);
+      if (mode == JobMode::kGuidedFrontSide && sideError >= 0) sideErrors.push_back(sideError);
       JobRecord record;
+      record.frontPointError = frontError;
+      record.sideProfileError = sideError;
       record.seed = person.seed;
       record.mode = mode;
       record.result = outcome.result;
@@ -199,7 +214,11 @@ int main(int argc, char** argv) {
       records.push_back(record);
     }
   }
-  const Summary summary = Summarise(records, {}, identical);
+  SetPipelineStages(nullptr);
+  std::map<std::string, double> analysed;
+  if (!frontErrors.empty()) analysed["front_points_median_D"] = Median(frontErrors);
+  if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
+  const Summary summary = Summarise(records, analysed, identical);
   const std::string table = SummaryMarkdown(summary, o.persons, o.firstSeed);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||

@@ -9,12 +9,6 @@
 namespace qvzep_eval {
 namespace {
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 void PutMedian(std::map<std::string, double>* figures, const char* key, const std::vector<double>& v) {
   if (!v.empty()) (*figures)[key] = Median(v);
 }
@@ -59,6 +53,13 @@ const Target kTargets[] = {
 };
 
 }  // namespace
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
 
 Summary Summarise(const std::vector<JobRecord>& records,
                   const std::map<std::string, double>& analysed, bool identicalReruns) {
@@ -112,6 +113,8 @@ std::string RecordsJson(const std::vector<JobRecord>& records) {
     const HeadMeasures& m = r.measures;
     out += "  {\"seed\": " + std::to_string(r.seed) + ", \"mode\": \"" + ModeName(r.mode) +
            "\", \"result\": " + std::to_string(r.result) + ", \"seconds\": " + Number(r.seconds);
+    if (r.frontPointError >= 0) out += ", \"front_points_D\": " + Number(r.frontPointError);
+    if (r.sideProfileError >= 0) out += ", \"side_dn_Ds\": " + Number(r.sideProfileError);
     if (r.result == 0) {
       out += ", \"head_read\": " + std::string(m.loaded ? "true" : "false") +
              ", \"nan\": " + (m.nan ? "true" : "false") +

@@ -18,6 +18,8 @@ struct JobRecord {
   JobMode mode = JobMode::kGuidedFront;
   int result = -1;
   double seconds = 0;
+  double frontPointError = -1;    // mean over the front points, / D; -1: not analysed
+  double sideProfileError = -1;   // mean over DN1-DN47, / D_s; -1: not analysed
   HeadMeasures measures;  // result 0 only
 };
 
@@ -37,6 +39,8 @@ struct Summary {
 // `analysed`: medians of the per-photo 2D errors of the analyses, keyed as
 // in the summary ("front_points_median_D", "side_dn_median_Ds"), when
 // measured.
+double Median(std::vector<double> values);
+
 Summary Summarise(const std::vector<JobRecord>& records,
                   const std::map<std::string, double>& analysed, bool identicalReruns);
 

@@ -3,6 +3,7 @@
 # head it wrote beside the photo, as docs/<sample>-head.png. Run through the
 # build's `readme-pictures` target, which passes QVZEP_RUN, RENDER_HEAD,
 # DATA_DIR, SOURCE_DIR and WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
 foreach(var QVZEP_RUN RENDER_HEAD DATA_DIR SOURCE_DIR WORK_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "readme_pictures.cmake needs -D${var}=...")

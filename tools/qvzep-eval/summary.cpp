@@ -19,9 +19,14 @@ std::string Number(double v) {
   return text;
 }
 
+// Summary figures in plain decimals with six places, which programs
+// without floating point (a CMake script) can compare.
 std::string Figure(const Summary& s, const char* key) {
   const auto it = s.figures.find(key);
-  return it == s.figures.end() || !std::isfinite(it->second) ? "null" : Number(it->second);
+  if (it == s.figures.end() || !std::isfinite(it->second)) return "null";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", it->second);
+  return text;
 }
 
 bool Named(int result) {

@@ -84,3 +84,9 @@ if(TARGET qvzep-eval AND TARGET sample-data)
             -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_check.cmake)
   set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval)
 endif()
+
+# 32-bit builds run under an emulator in CI, where a whole job takes half a
+# minute: the interrupt test samples two checkpoints there.
+if(QVZEP_M32)
+  target_compile_definitions(test_pipeline PRIVATE QVZEP_EMULATED_JOBS)
+endif()

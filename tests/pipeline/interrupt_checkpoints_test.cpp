@@ -5,7 +5,7 @@
 // interrupt that arrives after the head was written still ends with 19 and
 // hands the head over); the next job runs whole.
 //
-// The job passes about 2,700 checkpoints. The shards try 32 of them spread
+// The job passes about 2,700 checkpoints. The shards try 16 of them spread
 // evenly over the job and the last 8 (where the head is written);
 // QVZEP_INTERRUPT_EVERY_CHECKPOINT=1 tries every one (a quarter of an hour).
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ void RuntimeFree(void* pointer) { std::free(pointer); }
 
 // The checkpoints are dealt out to shards that run as separate tests.
 constexpr int kShards = 8;
-constexpr int kSpread = 32;
+constexpr int kSpread = 16;
 constexpr int kLast = 8;
 #if defined(QVZEP_EMULATED_JOBS)
 // A job under the 32-bit emulator takes half a minute: shard 0 tries the

@@ -29,6 +29,9 @@ if(TARGET sample-data AND TARGET qvzep-run)
     "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
     "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
   get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
+  # qvzep-run on a terminal: its progress bar and Ctrl-C.
+  target_compile_definitions(test_pipeline PRIVATE "QVZEP_RUN_PATH=qvzep_test::QvzepRunPath()")
+  add_dependencies(test_pipeline qvzep-run)
 
   # qvzep-run as a new user meets it: its help, and the README's sample run
   # (a front photo alone), which writes its head file.

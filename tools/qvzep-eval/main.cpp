@@ -19,7 +19,8 @@
 // front and side analyses' points are taken as the job's analyses hand them
 // on (the stages' registry), and their mean error per photo is measured in
 // units of the outer-eye-corner distance D (the front's 190-point shape)
-// and of D_s = |S8 - FB| (the profile's DN1-DN47). The first
+// and of D_s = |S8 - FB| (the profile's DN1-DN47); the same registry times
+// each stage of the guided front + side jobs. The first
 // person's guided jobs run twice and must write the same bytes (head files
 // carry a fixed creation time, see fixed_clock.cpp).
 //
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@
 #include "job_modes.h"
 #include "qvzep.h"
 #include "soak.h"
+#include "stage_timing.h"
 #include "summary.h"
 #include "synthhead/image_io.h"
 #include "synthhead/synth_random.h"
@@ -172,10 +175,11 @@ int main(int argc, char** argv) {
   mkdir(o.out.c_str(), 0777);
   if (o.keepHeads) mkdir((o.out + "/heads").c_str(), 0777);
 
-  AnalysisCapture capture;
+  TimedStages capture;
   SetPipelineStages(&capture);
   std::vector<JobRecord> records;
   std::vector<double> frontErrors, sideErrors;
+  std::map<std::string, std::vector<double>> stageSeconds;  // guided front + side jobs
   bool identical = true;
   for (int p = 0; p < o.persons; ++p) {
     EvalPerson person;
@@ -190,6 +194,14 @@ int main(int argc, char** argv) {
       const double sideError = SideProfileError(capture.side, person);
       if (mode == JobMode::kGuidedFront && frontError >= 0) frontErrors.push_back(frontError);
       if (mode == JobMode::kGuidedFrontSide && sideError >= 0) sideErrors.push_back(sideError);
+      if (mode == JobMode::kGuidedFrontSide) {
+        double staged = 0;
+        for (const auto& stage : capture.seconds) {
+          stageSeconds[stage.first].push_back(stage.second);
+          staged += stage.second;
+        }
+        stageSeconds["other (photos, templates, head file)"].push_back(outcome.seconds - staged);
+      }
       JobRecord record;
       record.frontPointError = frontError;
       record.sideProfileError = sideError;
@@ -218,7 +230,8 @@ int main(int argc, char** argv) {
   std::map<std::string, double> analysed;
   if (!frontErrors.empty()) analysed["front_points_median_D"] = Median(frontErrors);
   if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
-  const Summary summary = Summarise(records, analysed, identical);
+  Summary summary = Summarise(records, analysed, identical);
+  for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
   const std::string table = SummaryMarkdown(summary, o.persons, o.firstSeed);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||

@@ -171,6 +171,9 @@ std::string SummaryMarkdown(const Summary& s, int persons, uint64_t firstSeed) {
     out += "| " + std::to_string(r.first) + " | " + DescribeResult(r.first).name + " | " +
            std::to_string(r.second) + " |\n";
   }
+  if (s.stageSeconds.empty()) return out;
+  out += "\n| stage of a guided front + side job | seconds (median) |\n|---|---|\n";
+  for (const auto& stage : s.stageSeconds) out += "| " + stage.first + " | " + Number(stage.second) + " |\n";
   return out;
 }
 

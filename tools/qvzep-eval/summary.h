@@ -34,6 +34,7 @@ struct Summary {
   int nanHeads = 0;
   int unreadableHeads = 0;
   bool identicalReruns = false;
+  std::map<std::string, double> stageSeconds;  // median per stage, guided front + side
 };
 
 // `analysed`: medians of the per-photo 2D errors of the analyses, keyed as

@@ -76,6 +76,7 @@ Summary Summarise(const std::vector<JobRecord>& records,
   int autoFront = 0, autoFrontDone = 0, autoSide = 0, autoSideDone = 0;
   for (const JobRecord& r : records) {
     s.results[r.result] += 1;
+    s.resultsByMode[r.result][static_cast<int>(r.mode)] += 1;
     if (!Named(r.result)) ++s.unnamedResults;
     if (r.mode == JobMode::kAutoFront) {
       ++autoFront;
@@ -166,10 +167,13 @@ std::string SummaryMarkdown(const Summary& s, int persons, uint64_t firstSeed) {
          (s.magentaTexels == 0 ? "yes" : "no") + " |\n";
   out += "| heads with a NaN | " + std::to_string(s.nanHeads) + " | 0 | " + (s.nanHeads == 0 ? "yes" : "no") + " |\n";
   out += std::string("| reruns byte-identical | ") + (s.identicalReruns ? "true" : "false") + " | true | " +
-         (s.identicalReruns ? "yes" : "no") + " |\n\n| result | name | jobs |\n|---|---|---|\n";
-  for (const auto& r : s.results) {
-    out += "| " + std::to_string(r.first) + " | " + DescribeResult(r.first).name + " | " +
-           std::to_string(r.second) + " |\n";
+         (s.identicalReruns ? "yes" : "no") + " |\n\n| result | name |";
+  for (JobMode mode : kAllModes) out += std::string(" ") + ModeName(mode) + " |";
+  out += "\n|---|---|---|---|---|---|\n";
+  for (const auto& r : s.resultsByMode) {
+    out += "| " + std::to_string(r.first) + " | " + DescribeResult(r.first).name + " |";
+    for (int jobs : r.second) out += " " + std::to_string(jobs) + " |";
+    out += "\n";
   }
   if (s.stageSeconds.empty()) return out;
   out += "\n| stage of a guided front + side job | seconds (median) |\n|---|---|\n";

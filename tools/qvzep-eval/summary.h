@@ -3,6 +3,7 @@
 // the targets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +29,7 @@ struct JobRecord {
 struct Summary {
   int jobs = 0;
   std::map<int, int> results;
+  std::map<int, std::array<int, kModeCount>> resultsByMode;  // jobs per result and mode
   int unnamedResults = 0;  // results the failure table does not name
   std::map<std::string, double> figures;  // by JSON key
   int magentaTexels = 0;

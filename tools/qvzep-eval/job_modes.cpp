@@ -1,8 +1,8 @@
 #include "job_modes.h"
 
-#include <chrono>
 #include <cstring>
 
+#include "cpu_clock.h"
 #include "qvzep.h"
 
 namespace qvzep_eval {
@@ -55,10 +55,9 @@ JobOutcome RunJob(const EvalPerson& person, JobMode mode, const std::string& dat
   JobOutcome outcome;
   void* head = nullptr;
   int length = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessSeconds();
   outcome.result = QVZEP(&photos, &prefs, &head, &length, data.c_str());
-  outcome.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.seconds = ProcessSeconds() - start;
   if (outcome.result == ZEP_RESULT_OK && head != nullptr && length > 0) {
     const uint8_t* bytes = static_cast<const uint8_t*>(head);
     outcome.head.assign(bytes, bytes + length);

@@ -22,7 +22,7 @@ bool WithSide(JobMode mode);
 struct JobOutcome {
   int result = -1;
   std::vector<uint8_t> head;  // the head file (result 0)
-  double seconds = 0;         // wall time of the QVZEP call
+  double seconds = 0;         // processor time of the QVZEP call
 };
 
 // Runs one job of the person through QVZEP with the default preferences

@@ -27,6 +27,8 @@
 // Writes DIR/jobs.json (one record per job), DIR/summary.json and
 // DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
 //
+// Timings are processor seconds (one core, whatever else runs).
+//
 // --soak runs JOBS guided front jobs of one person in this process and
 // fails when the resident size grows more than 2 MB after job 10 or a file
 // stays open.

@@ -1,27 +1,24 @@
 #include "stage_timing.h"
 
-#include <chrono>
+#include "cpu_clock.h"
 
 namespace qvzep_eval {
 namespace {
 
-// Adds the wall time of its scope to a stage's sum, also when the stage
+// Adds the processor time of its scope to a stage's sum, also when the stage
 // throws.
 class StageClock {
  public:
   StageClock(std::map<std::string, double>& seconds, const char* stage)
-      : seconds_(seconds), stage_(stage), start_(std::chrono::steady_clock::now()) {}
-  ~StageClock() {
-    seconds_[stage_] +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+      : seconds_(seconds), stage_(stage), start_(ProcessSeconds()) {}
+  ~StageClock() { seconds_[stage_] += ProcessSeconds() - start_; }
   StageClock(const StageClock&) = delete;
   StageClock& operator=(const StageClock&) = delete;
 
  private:
   std::map<std::string, double>& seconds_;
   const char* stage_;
-  std::chrono::steady_clock::time_point start_;
+  double start_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Wall time of each stage a job calls through the stages' registry, summed
+// Processor time of each stage a job calls through the stages' registry, summed
 // per stage name over the job: where a job's time goes.
 #pragma once
 

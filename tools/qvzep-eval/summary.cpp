@@ -54,7 +54,7 @@ const Target kTargets[] = {
     {"front_only_xy_rms_height", "front only guided: x/y RMS of \"MOFP\", FT-FB height", "<= 0.03", true, 0.03},
     {"front_psnr_db", "texture: front-region PSNR, dB", ">= 25", false, 25},
     {"auto_front_success", "automatic front: share of jobs ending with 0", ">= 0.9", false, 0.9},
-    {"seconds_per_job_median", "guided front + side job, seconds (median)", "< 1 (2-megapixel photos, one core)", true, 1},
+    {"seconds_per_job_median", "guided front + side job, processor seconds (median)", "< 1 (2-megapixel photos, one core)", true, 1},
 };
 
 }  // namespace
@@ -176,7 +176,7 @@ std::string SummaryMarkdown(const Summary& s, int persons, uint64_t firstSeed) {
     out += "\n";
   }
   if (s.stageSeconds.empty()) return out;
-  out += "\n| stage of a guided front + side job | seconds (median) |\n|---|---|\n";
+  out += "\n| stage of a guided front + side job | processor seconds (median) |\n|---|---|\n";
   for (const auto& stage : s.stageSeconds) out += "| " + stage.first + " | " + Number(stage.second) + " |\n";
   return out;
 }

@@ -29,6 +29,9 @@ if(TARGET sample-data AND TARGET qvzep-run)
     "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
     "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
   get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
+  # qvzep-run on a terminal: its progress bar and Ctrl-C.
+  target_compile_definitions(test_pipeline PRIVATE "QVZEP_RUN_PATH=qvzep_test::QvzepRunPath()")
+  add_dependencies(test_pipeline qvzep-run)
 
   # qvzep-run as a new user meets it: its help, and the README's sample run
   # (a front photo alone), which writes its head file.
@@ -64,4 +67,30 @@ if(TARGET sample-data AND TARGET qvzep-run)
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P ${CMAKE_CURRENT_LIST_DIR}/compressed_package.cmake)
   set_tests_properties(pipeline.qvzep_run_compressed_package PROPERTIES LABELS pipeline)
+endif()
+
+# Whole jobs on synthetic persons, measured against their truth by
+# qvzep-eval (tests/pipeline/qvzep_eval_check.cmake lists what is checked).
+# Ten persons run about half a minute, so the test has its own label; the
+# sanitizer and 32-bit builds, where a job takes several times as long,
+# evaluate one person.
+if(TARGET qvzep-eval AND TARGET sample-data)
+  get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
+  if(QVZEP_SANITIZE OR QVZEP_M32)
+    set(QVZEP_EVAL_TEST_PERSONS 1)
+  else()
+    set(QVZEP_EVAL_TEST_PERSONS 10)
+  endif()
+  add_test(NAME eval.qvzep_eval_persons
+    COMMAND ${CMAKE_COMMAND} -DQVZEP_EVAL=$<TARGET_FILE:qvzep-eval>
+            -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/qvzep-eval-test
+            -DPERSONS=${QVZEP_EVAL_TEST_PERSONS}
+            -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_check.cmake)
+  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval)
+endif()
+
+# 32-bit builds run under an emulator in CI, where a whole job takes half a
+# minute: the interrupt test samples two checkpoints there.
+if(QVZEP_M32)
+  target_compile_definitions(test_pipeline PRIVATE QVZEP_EMULATED_JOBS)
 endif()

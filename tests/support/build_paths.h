@@ -19,5 +19,6 @@ const char* SampleDataPackagePath();  // the same files as a ZIP package
 const char* MakeSampleDataPath();     // tools
 const char* QvhDumpPath();
 const char* QvscramblePath();
+const char* QvzepRunPath();
 
 }  // namespace qvzep_test

@@ -11,3 +11,6 @@ if(TARGET sample-data)
     "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
     "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
 endif()
+# render-head's three views.
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/render-head/three_views.cpp)
+target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/render-head)

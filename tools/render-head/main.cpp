@@ -9,6 +9,8 @@
 //               [--background flat|gradient|noise|clutter]
 //               [--noise SIGMA] [--blur SIGMA] [--quality Q] [--markers ID,ID,...]
 //               [--model-points LIST,LIST,...]
+//   render-head (--head FILE.qvh | --person SEED) --out IMAGE.png --three-views
+//               [--photo PHOTO.jpg] [--size WxH] [lighting options]
 //
 // --head renders a head file (a template or a job's output) with its
 // textures; --person renders the synthetic person of the seed (seeds below
@@ -16,7 +18,9 @@
 // "right" shows the person's right side (the face looks to the picture's
 // right), yaw:DEG turns the camera round the head by DEG degrees toward the
 // person's right. The defaults make a plain front portrait of 600 x 800
-// pixels. --seed drives the background, the sensor noise and the guide-point
+// pixels. --three-views draws the head from the front, the right and at 45
+// degrees into one picture, each view a panel of --size framed on the head
+// (after the photo given with --photo, scaled to the panel height). --seed drives the background, the sensor noise and the guide-point
 // noise. Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +37,7 @@
 #include "synthhead/person.h"
 #include "synthhead/picture_truth.h"
 #include "synthhead/renderer.h"
+#include "three_views.h"
 
 namespace {
 
@@ -44,6 +49,8 @@ struct Options {
   std::string out;
   std::string truth;
   std::string guidePoints;
+  bool threeViews = false;
+  std::string photo;
   double guideNoise = 0;
   uint64_t seed = 1;
   int width = 600;
@@ -73,6 +80,11 @@ void PrintUsage(FILE* out) {
                "  [--pitch DEG] [--roll DEG] [--yaw DEG] [--ambient A] [--key I] [--fill I]\n"
                "  [--background flat|gradient|noise|clutter] [--noise SIGMA] [--blur SIGMA]\n"
                "  [--quality Q] [--markers ID,ID,...] [--model-points LIST,LIST,...]\n"
+               "       render-head (--head FILE.qvh | --person SEED) --out IMAGE.png --three-views\n"
+               "  [--photo PHOTO.jpg] [--size WxH] [--ambient A] [--key I] [--fill I]\n"
+               "  --three-views draws the front, the right profile and the three-quarter view\n"
+               "  side by side, each a panel of --size framed on the head, after the photo\n"
+               "  (a JPEG, scaled to the panel height) when --photo names one.\n"
                "  --model-points adds model point lists to the truth: right-eye, left-eye, mouth,\n"
                "  nose, feature-set, full-face, front-outline, side-upper-profile,\n"
                "  side-lower-profile, side-ear, side-model, side-outline, side-prior-part\n");
@@ -131,6 +143,10 @@ int Parse(int argc, char** argv, Options* o) {
       o->ortho = true;
       continue;
     }
+    if (arg == "--three-views") {
+      o->threeViews = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(("option " + arg + " needs a value").c_str());
     const char* value = argv[++i];
     double number = 0;
@@ -143,6 +159,8 @@ int Parse(int argc, char** argv, Options* o) {
       o->view = value;
     } else if (arg == "--out") {
       o->out = value;
+    } else if (arg == "--photo") {
+      o->photo = value;
     } else if (arg == "--truth") {
       o->truth = value;
     } else if (arg == "--guide-points") {
@@ -206,6 +224,10 @@ int Parse(int argc, char** argv, Options* o) {
   }
   if (o->head.empty() == !o->person) return Usage("give one of --head and --person");
   if (o->out.empty()) return Usage("--out is required");
+  if (!o->photo.empty() && !o->threeViews) return Usage("--photo goes with --three-views");
+  if (o->threeViews && (!o->truth.empty() || !o->guidePoints.empty())) {
+    return Usage("--three-views writes no truth and no guide points");
+  }
   return 0;
 }
 
@@ -261,6 +283,16 @@ int main(int argc, char** argv) {
   if (!o.markers.empty() && !synth::AddPointMarkers(&scene, o.markers, 0.12, 0.02, &error)) {
     std::fprintf(stderr, "render-head: %s\n", error.c_str());
     return 1;
+  }
+  if (o.threeViews) {
+    synth::Image picture;
+    if (!render_head::RenderThreeViews(scene, o.width, o.height, 10, settings, o.photo, &picture,
+                                       &error) ||
+        !synth::WriteImageFile(o.out, picture, o.quality, &error)) {
+      std::fprintf(stderr, "render-head: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
   }
   synth::ViewSpec view;
   view.yaw = viewYaw + o.yaw;

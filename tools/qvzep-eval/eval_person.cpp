@@ -1,0 +1,58 @@
+#include "eval_person.h"
+
+#include "synthhead/image_io.h"
+#include "synthhead/person.h"
+#include "synthhead/synth_random.h"
+
+namespace qvzep_eval {
+namespace {
+
+constexpr double kDistance = 60;  // cm
+constexpr double kFocalPerPixelHeight = 1250.0 / 800.0;
+
+synth::RenderSettings DrawLight(synth::Random& random, uint64_t seed) {
+  synth::RenderSettings settings;
+  const synth::Background kinds[] = {synth::Background::kFlat, synth::Background::kGradient,
+                                     synth::Background::kNoise, synth::Background::kClutter};
+  settings.background = kinds[random.Below(4)];
+  settings.ambient = random.Range(0.30, 0.46);
+  settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
+  settings.lights[0].intensity = random.Range(0.45, 0.65);
+  settings.noise = random.Range(0.0, 3.0);
+  settings.seed = seed;
+  return settings;
+}
+
+bool MakeView(const EvalPerson& person, double yaw, double focal, synth::Random& random,
+              const PhotoSettings& photo, EvalView* view, std::string* error) {
+  synth::ViewSpec spec;
+  spec.yaw = yaw;
+  view->camera = synth::MakeCamera(photo.width, photo.height, focal, kDistance, false, spec);
+  view->render = synth::Render(person.scene.meshes, view->camera, DrawLight(random, person.seed));
+  view->quality = 70 + random.Below(26);
+  if (!synth::EncodeJpeg(view->render.image, view->quality, &view->jpeg)) {
+    *error = "cannot encode the photo of person " + std::to_string(person.seed);
+    return false;
+  }
+  const bool front = yaw == 0;
+  return synth::GuidePoints(person.scene, view->camera,
+                            front ? synth::GuideView::kFront : synth::GuideView::kSide, !front,
+                            photo.guideNoise, person.seed ^ (front ? 0xF0ull : 0x51ull),
+                            &view->guides, error);
+}
+
+}  // namespace
+
+bool MakePerson(uint64_t seed, const PhotoSettings& settings, EvalPerson* person, std::string* error) {
+  person->seed = seed;
+  person->head = synth::BuildHead(synth::DrawPerson(seed));
+  person->scene = synth::SceneOfHead(person->head);
+  synth::Random random(seed ^ 0xE7A1ull);
+  // The face fills between 0.8 and 1.2 times render-head's default share
+  // of the picture.
+  const double focal = kFocalPerPixelHeight * settings.height * random.Range(0.8, 1.2);
+  return MakeView(*person, 0, focal, random, settings, &person->front, error) &&
+         MakeView(*person, 90, focal, random, settings, &person->side, error);
+}
+
+}  // namespace qvzep_eval

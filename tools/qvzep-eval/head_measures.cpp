@@ -1,0 +1,152 @@
+#include "head_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "eval-head/head_metrics.h"
+#include "synthhead/head_scene.h"
+#include "synthhead/renderer.h"
+
+namespace qvzep_eval {
+namespace {
+
+std::string Trimmed(std::string id) {
+  while (!id.empty() && id.back() == ' ') id.pop_back();
+  return id;
+}
+
+bool Finite(const synth::Vec3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool AnyNonFinite(const synth::HeadScene& scene) {
+  for (const synth::RenderMesh& mesh : scene.meshes) {
+    for (const synth::Vec3& p : mesh.positions) {
+      if (!Finite(p)) return true;
+    }
+  }
+  for (const synth::PointSet& set : scene.pointSets) {
+    for (const synth::NamedPoint& p : set.points) {
+      if (!Finite(p.position)) return true;
+    }
+  }
+  return false;
+}
+
+int MagentaTexels(const synth::HeadScene& scene) {
+  std::set<const synth::Image*> seen;
+  int count = 0;
+  for (const synth::RenderMesh& mesh : scene.meshes) {
+    const synth::Image* texture = mesh.texture.get();
+    if (texture == nullptr || !seen.insert(texture).second) continue;
+    for (size_t i = 0; i + 2 < texture->rgb.size(); i += 3) {
+      if (texture->rgb[i] == 255 && texture->rgb[i + 1] == 0 && texture->rgb[i + 2] == 255) ++count;
+    }
+  }
+  return count;
+}
+
+bool Project(const synth::Camera& camera, const synth::Vec3& p, double* x, double* y) {
+  double depth = 0;
+  return camera.Project(p, x, y, &depth);
+}
+
+// The face region of the front photo: skin of the true render inside the
+// box of the projected "FT", "FB", "FR3" and "FL3".
+std::vector<uint8_t> FaceRegion(const EvalPerson& person, const std::map<std::string, synth::Vec3>& truth) {
+  const synth::RenderResult& render = person.front.render;
+  std::vector<uint8_t> region(render.meshIds.size(), 0);
+  double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+  for (const char* id : {"FT", "FB", "FR3", "FL3"}) {
+    const auto it = truth.find(id);
+    double x = 0, y = 0;
+    if (it == truth.end() || !Project(person.front.camera, it->second, &x, &y)) return region;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  const int width = render.image.width;
+  for (size_t i = 0; i < region.size(); ++i) {
+    const int mesh = render.meshIds[i];
+    const double x = static_cast<double>(i % width);
+    const double y = static_cast<double>(i / width);
+    region[i] = mesh >= 0 && static_cast<size_t>(mesh) < person.scene.meshes.size() &&
+                person.scene.meshes[mesh].isSkin && x >= left && x <= right && y >= top &&
+                y <= bottom;
+  }
+  return region;
+}
+
+// The head's meshes carried into the truth's frame, drawn unlit (the
+// textures hold the photos' shading) through the true front camera, and
+// compared with the front photo as drawn.
+double FrontPsnr(const synth::HeadScene& head, const recon_eval::Similarity& toTruth,
+                 const EvalPerson& person, const std::vector<uint8_t>& region) {
+  std::vector<synth::RenderMesh> meshes = head.meshes;
+  for (synth::RenderMesh& mesh : meshes) {
+    for (synth::Vec3& p : mesh.positions) p = toTruth.Apply(p);
+    mesh.lit = false;
+  }
+  synth::RenderSettings settings;
+  settings.noise = 0;
+  const synth::Image drawn = synth::Render(meshes, person.front.camera, settings).image;
+  const synth::Image& photo = person.front.render.image;
+  double sum = 0;
+  size_t count = 0;
+  for (size_t i = 0; i < region.size(); ++i) {
+    if (!region[i]) continue;
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<double>(drawn.rgb[i * 3 + c]) - photo.rgb[i * 3 + c];
+      sum += d * d;
+    }
+    count += 3;
+  }
+  if (count == 0) return 0;
+  const double mse = std::max(sum / static_cast<double>(count), 1e-10);
+  return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace
+
+HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person) {
+  HeadMeasures m;
+  synth::HeadScene head;
+  if (!synth::LoadHeadScene(bytes, &head, &m.error)) return m;
+  m.loaded = true;
+  m.nan = AnyNonFinite(head);
+  m.magentaTexels = MagentaTexels(head);
+  const synth::PointSet* found = head.FindSet("MOFP");
+  const synth::PointSet* truthSet = person.scene.FindSet("MOFP");
+  if (found == nullptr || truthSet == nullptr || m.nan) {
+    m.error = found == nullptr ? "the head has no \"MOFP\" points" : m.error;
+    return m;
+  }
+  std::map<std::string, synth::Vec3> truth;
+  for (const synth::NamedPoint& p : truthSet->points) truth[Trimmed(p.id)] = p.position;
+  std::vector<synth::Vec3> from, to;
+  for (const synth::NamedPoint& p : found->points) {
+    const std::string id = Trimmed(p.id);
+    const auto it = truth.find(id);
+    if (it == truth.end() || recon_eval::GroupOf(id) < 0) continue;
+    from.push_back(p.position);
+    to.push_back(it->second);
+  }
+  m.pointsCompared = static_cast<int>(from.size());
+  const auto ft = truth.find("FT");
+  const auto fb = truth.find("FB");
+  if (m.pointsCompared < 3 || ft == truth.end() || fb == truth.end()) {
+    m.error = "too few \"MOFP\" points to compare";
+    return m;
+  }
+  const double height = synth::Length(ft->second - fb->second);
+  const recon_eval::Similarity toTruth = recon_eval::AlignSimilarity(from, to);
+  m.rms3d = recon_eval::Rms(from, to, toTruth) / height;
+  m.xyRms = recon_eval::PlaneRms(from, to) / height;
+  m.frontPsnr = FrontPsnr(head, toTruth, person, FaceRegion(person, truth));
+  return m;
+}
+
+}  // namespace qvzep_eval

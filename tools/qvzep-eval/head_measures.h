@@ -1,0 +1,27 @@
+// A job's head file read back and measured against the person's truth:
+// its "MOFP" points after a similarity alignment, its textures, and the
+// head re-rendered through the true front camera.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "eval_person.h"
+
+namespace qvzep_eval {
+
+struct HeadMeasures {
+  bool loaded = false;
+  std::string error;         // why the file could not be read
+  bool nan = false;          // a vertex or a point that is not finite
+  int pointsCompared = 0;    // "MOFP" points of the measured groups in both
+  double rms3d = 0;          // after the 7-parameter similarity, / FT-FB height
+  double xyRms = 0;          // x/y after the in-plane similarity, / FT-FB height
+  double frontPsnr = 0;      // dB, the head re-rendered vs the front photo, face region
+  int magentaTexels = 0;     // texels still (255, 0, 255) in the head's textures
+};
+
+HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person);
+
+}  // namespace qvzep_eval

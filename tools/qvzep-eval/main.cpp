@@ -1,0 +1,245 @@
+// qvzep-eval: whole jobs through the library's public interface on
+// synthetic persons, measured against their truth.
+//
+//   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
+//              [--size WxH] [--keep-heads]
+//   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
+//
+// For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
+// apart from the training seeds below 1000000 and the other evaluations'
+// from 1000000) a front photo and a right profile are drawn (light,
+// background, JPEG quality 70-95 and face size vary with the seed) with
+// their guide points moved by pixel noise (within +-2 px), and four jobs
+// run: guided front, guided front + side, automatic front, automatic
+// front + side. Each head is read back and compared with the person: the
+// 3D RMS of its "MOFP" points after a 7-parameter similarity (front + side)
+// or their x/y RMS after an in-plane similarity (front only), in units of
+// the FT-FB height; the PSNR of the head re-rendered through the true front
+// camera in the face region; magenta texels; non-finite values. The
+// front and side analyses' points are taken as the job's analyses hand them
+// on (the stages' registry), and their mean error per photo is measured in
+// units of the outer-eye-corner distance D (the front's 190-point shape)
+// and of D_s = |S8 - FB| (the profile's DN1-DN47); the same registry times
+// each stage of the guided front + side jobs. The first
+// person's guided jobs run twice and must write the same bytes (head files
+// carry a fixed creation time, see fixed_clock.cpp).
+//
+// Writes DIR/jobs.json (one record per job), DIR/summary.json and
+// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
+//
+// Timings are processor seconds (one core, whatever else runs).
+//
+// --soak runs JOBS guided front jobs of one person in this process and
+// fails when the resident size grows more than 2 MB after job 10 or a file
+// stays open.
+//
+// Exit codes: 0 done, 1 failure, 2 wrong command line.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis_capture.h"
+#include "eval_person.h"
+#include "head_measures.h"
+#include "job_modes.h"
+#include "qvzep.h"
+#include "soak.h"
+#include "stage_timing.h"
+#include "summary.h"
+#include "synthhead/image_io.h"
+#include "synthhead/synth_random.h"
+
+namespace {
+
+using namespace qvzep_eval;
+
+struct Options {
+  std::string data;
+  std::string out;
+  int persons = 10;
+  uint64_t firstSeed = kFirstPersonSeed;
+  PhotoSettings photo;
+  bool keepHeads = false;
+  int soak = 0;
+};
+
+int Usage(const char* message) {
+  std::fprintf(stderr,
+               "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
+               "[--first-seed S] [--size WxH] [--keep-heads]\n"
+               "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
+               message);
+  return 2;
+}
+
+bool ParseCount(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<long>(v);
+  return true;
+}
+
+int Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--keep-heads") {
+      o->keepHeads = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(("option " + arg + " needs a value").c_str());
+    const char* value = argv[++i];
+    long number = 0;
+    if (arg == "--data") {
+      o->data = value;
+    } else if (arg == "--out") {
+      o->out = value;
+    } else if (arg == "--persons") {
+      if (!ParseCount(value, 1, 10000, &number)) return Usage("--persons takes 1 .. 10000");
+      o->persons = static_cast<int>(number);
+    } else if (arg == "--soak") {
+      if (!ParseCount(value, 1, 1000000, &number)) return Usage("--soak takes 1 .. 1000000 jobs");
+      o->soak = static_cast<int>(number);
+    } else if (arg == "--first-seed") {
+      char* end = nullptr;
+      const unsigned long long seed = std::strtoull(value, &end, 10);
+      if (*value == '-' || end == value || *end != '\0' || seed < synth::kFirstEvaluationSeed) {
+        return Usage("--first-seed takes an evaluation seed (1000000 or more)");
+      }
+      o->firstSeed = seed;
+    } else if (arg == "--size") {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
+          h > 8192) {
+        return Usage("--size takes WxH, 64 .. 8192 each");
+      }
+      o->photo.width = w;
+      o->photo.height = h;
+    } else {
+      return Usage(("unknown option " + arg).c_str());
+    }
+  }
+  if (o->data.empty()) return Usage("--data is required");
+  if (o->soak == 0 && o->out.empty()) return Usage("--out is required");
+  return 0;
+}
+
+// A directory is named with its trailing separator, as the library expects.
+std::string DataLocation(std::string path) {
+  struct stat info;
+  if (path.back() != '/' && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) path += '/';
+  return path;
+}
+
+bool Write(const std::string& path, const std::string& text) {
+  std::string error;
+  if (synth::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) return true;
+  std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+  return false;
+}
+
+std::string HeadName(uint64_t seed, JobMode mode) {
+  const char* const names[] = {"guided-front", "guided-front-side", "auto-front", "auto-front-side"};
+  return std::to_string(seed) + "-" + names[static_cast<int>(mode)] + ".qvh";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Usage("help");
+      return 0;
+    }
+  }
+  Options o;
+  if (const int code = Parse(argc, argv, &o)) return code;
+  const std::string data = DataLocation(o.data);
+  if (QVZEP_Init(nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, 0) != 0) {
+    std::fprintf(stderr, "qvzep-eval: the library is not ready\n");
+    return 1;
+  }
+  std::string error;
+  if (o.soak > 0) {
+    EvalPerson person;
+    if (!MakePerson(o.firstSeed, o.photo, &person, &error)) {
+      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+      return 1;
+    }
+    return Soak(person, data, o.soak);
+  }
+  mkdir(o.out.c_str(), 0777);
+  if (o.keepHeads) mkdir((o.out + "/heads").c_str(), 0777);
+
+  TimedStages capture;
+  SetPipelineStages(&capture);
+  std::vector<JobRecord> records;
+  std::vector<double> frontErrors, sideErrors;
+  std::map<std::string, std::vector<double>> stageSeconds;  // guided front + side jobs
+  bool identical = true;
+  for (int p = 0; p < o.persons; ++p) {
+    EvalPerson person;
+    if (!MakePerson(o.firstSeed + static_cast<uint64_t>(p), o.photo, &person, &error)) {
+      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+      return 1;
+    }
+    for (JobMode mode : kAllModes) {
+      capture.Clear();
+      const JobOutcome outcome = RunJob(person, mode, data);
+      const double frontError = FrontPointError(capture.front, person);
+      const double sideError = SideProfileError(capture.side, person);
+      if (mode == JobMode::kGuidedFront && frontError >= 0) frontErrors.push_back(frontError);
+      if (mode == JobMode::kGuidedFrontSide && sideError >= 0) sideErrors.push_back(sideError);
+      if (mode == JobMode::kGuidedFrontSide) {
+        double staged = 0;
+        for (const auto& stage : capture.seconds) {
+          stageSeconds[stage.first].push_back(stage.second);
+          staged += stage.second;
+        }
+        stageSeconds["other (photos, templates, head file)"].push_back(outcome.seconds - staged);
+      }
+      JobRecord record;
+      record.frontPointError = frontError;
+      record.sideProfileError = sideError;
+      record.seed = person.seed;
+      record.mode = mode;
+      record.result = outcome.result;
+      record.seconds = outcome.seconds;
+      if (outcome.result == ZEP_RESULT_OK) record.measures = MeasureHead(outcome.head, person);
+      if (p == 0 && Guided(mode)) {
+        identical = identical && RunJob(person, mode, data).head == outcome.head;
+      }
+      if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&
+          !synth::WriteFileBytes(o.out + "/heads/" + HeadName(person.seed, mode), outcome.head,
+                                 &error)) {
+        std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("person %llu, %s: result %d, %.2f s\n",
+                  static_cast<unsigned long long>(person.seed), ModeName(mode), outcome.result,
+                  outcome.seconds);
+      std::fflush(stdout);
+      records.push_back(record);
+    }
+  }
+  SetPipelineStages(nullptr);
+  std::map<std::string, double> analysed;
+  if (!frontErrors.empty()) analysed["front_points_median_D"] = Median(frontErrors);
+  if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
+  Summary summary = Summarise(records, analysed, identical);
+  for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
+  const std::string table = SummaryMarkdown(summary, o.persons, o.firstSeed);
+  if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
+      !Write(o.out + "/summary.json", SummaryJson(summary)) ||
+      !Write(o.out + "/summary.md", table)) {
+    return 1;
+  }
+  std::printf("\n%s", table.c_str());
+  return 0;
+}

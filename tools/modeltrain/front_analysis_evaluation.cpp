@@ -11,13 +11,12 @@
 #include "location/image_analysis_front.h"
 #include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
+#include "modeltrain/face_free_photo.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/training_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
-#include "synthhead/camera.h"
 #include "synthhead/model_point_dictionary.h"
-#include "synthhead/renderer.h"
 #include "synthhead/synth_random.h"
 
 namespace modeltrain {
@@ -167,14 +166,8 @@ bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int
   if (!resources) return false;
   for (int r = 0; r < options.renders; ++r) {
     const uint64_t seed = options.firstSeed + static_cast<uint64_t>(r);
-    synth::RenderSettings settings;
-    settings.background = r % 2 == 0 ? synth::Background::kClutter : synth::Background::kNoise;
-    settings.noise = 3.0;
-    settings.seed = seed;
-    const synth::Camera camera = synth::MakeCamera(400, 500, 900.0, 60.0, false, synth::ViewSpec());
-    const synth::RenderResult render = synth::Render({}, camera, settings);
     QV_Bitmap photo;
-    photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+    RenderFaceFreePhoto(seed, 400, 500, &photo);
     QVSG_FPCOORDS guide;
     codes->push_back(RunAuto(photo, guide, *resources, options.faceData));
   }

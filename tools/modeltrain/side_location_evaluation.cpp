@@ -13,11 +13,10 @@
 #include "location/front_photo_helpers.h"
 #include "location/image_analysis_side.h"
 #include "location/side_profile_location.h"
+#include "modeltrain/face_free_photo.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
 #include "shapemodel/shape_model_search.h"
-#include "synthhead/camera.h"
-#include "synthhead/renderer.h"
 
 namespace modeltrain {
 
@@ -216,14 +215,8 @@ StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resourc
 }
 
 StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
-  synth::RenderSettings settings;
-  settings.background = seed % 2 == 0 ? synth::Background::kClutter : synth::Background::kNoise;
-  settings.noise = 3.0;
-  settings.seed = seed;
-  const synth::Camera camera = synth::MakeCamera(480, 600, 900.0, 60.0, false, synth::ViewSpec());
-  const synth::RenderResult render = synth::Render({}, camera, settings);
   QV_Bitmap photo;
-  photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+  RenderFaceFreePhoto(seed, 480, 600, &photo);
   QVSG_FPCOORDS guides;
   guides.setCollection(MakeTag("FUND"));
   StepBOutcome outcome;

@@ -8,8 +8,7 @@
 # compiles every source alone (an editor's incremental build prefers that).
 option(QVZEP_UNITY_LIBRARY "Compile the library's sources in groups" ON)
 set(QVZEP_UNITY_BUCKETS 12)
-set(QVZEP_SOURCES_ALONE
-  )
+set(QVZEP_SOURCES_ALONE)  # paths below src/; none today
 
 if(QVZEP_UNITY_LIBRARY)
   set_target_properties(qvzep_objects PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)

@@ -158,6 +158,21 @@ float SearchFromPinnedPoints(ZEPShapeModelSearch& engine, QVPyramid& pyramid,
   return engine.score;
 }
 
+void CutSmallProfileBlock(ZEPColourModelFitter& fitter, const QV_Bitmap& level, float ax, float ay,
+                          float bx, float by, QV_Bitmap& block) {
+  QV_Bitmap small;
+  fitter.NormaliseImage(small, level, ax, ay, bx, by, 1, kSmallDistance, kSmallCentre,
+                        kSmallExtent, kSmallCentre, kSmallExtent);
+  for (const auto& marker : kMarkers) {
+    if (small.width > marker[0] && small.height > marker[1]) {
+      small.SetPixel(marker[0], marker[1], QVPixel{0, 0, 255});
+    }
+  }
+  block.Resize(kBlockWidth, kBlockHeight);
+  if (block.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+  block.CopyRect(0, 0, small, kBlockX, kBlockY, kBlockWidth, kBlockHeight);
+}
+
 void LocateOnSmallPhoto(ZEPColourModelFitter& fitter, const QVFloatVector& x,
                         const QVFloatVector& y, ZEPFaceLocator& locator, float& f1, float& f2) {
   if (x.count < 19 || y.count < 19 || fitter.pyramid == nullptr) {
@@ -165,18 +180,9 @@ void LocateOnSmallPhoto(ZEPColourModelFitter& fitter, const QVFloatVector& x,
   }
   const QV_Bitmap* level = fitter.pyramid->GetLevel(2);
   if (level == nullptr) RaiseError(ZEP_ERR_SIZE_MISMATCH);
-  QV_Bitmap small;
-  fitter.NormaliseImage(small, *level, x.data[8] / 4.0f, y.data[8] / 4.0f, x.data[18] / 4.0f,
-                        y.data[18] / 4.0f, 1, kSmallDistance, kSmallCentre, kSmallExtent,
-                        kSmallCentre, kSmallExtent);
-  for (const auto& marker : kMarkers) {
-    if (small.width > marker[0] && small.height > marker[1]) {
-      small.SetPixel(marker[0], marker[1], QVPixel{0, 0, 255});
-    }
-  }
-  QV_Bitmap block(kBlockWidth, kBlockHeight);
-  if (block.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  block.CopyRect(0, 0, small, kBlockX, kBlockY, kBlockWidth, kBlockHeight);
+  QV_Bitmap block;
+  CutSmallProfileBlock(fitter, *level, x.data[8] / 4.0f, y.data[8] / 4.0f, x.data[18] / 4.0f,
+                       y.data[18] / 4.0f, block);
   locator.LocateProfileFeatures(block, 0, nullptr, &f1, &f2);
 }
 

@@ -70,6 +70,14 @@ float SearchFromPinnedPoints(ZEPShapeModelSearch& engine, QVPyramid& pyramid,
                              const QVFloatVector& x, const QVFloatVector& y, PinnedSearchMode mode,
                              QVFloatVector* outX, QVFloatVector* outY);
 
+// The block the second locator pass scores: level, an image at a quarter of
+// the side frame, normalised by the fitter with "S8  " at (ax, ay) and "FB  "
+// at (bx, by) into a 330 x 330 image, two marker pixels painted red, and the
+// 104 x 106 block at (94, 110) copied into block. The training of the
+// profile locator cuts its windows the same way.
+void CutSmallProfileBlock(ZEPColourModelFitter& fitter, const QV_Bitmap& level, float ax, float ay,
+                          float bx, float by, QV_Bitmap& block);
+
 // The second locator pass: level 2 of the fitter's pyramid normalised with
 // the shape's points 8 and 18 (a quarter of their frame positions) into a
 // 330 x 330 image, two marker pixels painted red, and the 104 x 106 block

@@ -12,6 +12,7 @@
 #include "location/locator_pyramid.h"
 #include "location/profile_cell_map.h"
 #include "location/side_frame.h"
+#include "location/side_profile_location.h"
 
 namespace modeltrain {
 
@@ -29,13 +30,6 @@ constexpr double kLevelFactor = 1.26;
 constexpr int32_t kMapBorder = 4;
 // The small cut-out: level 2 of the locating frame normalised again.
 constexpr int32_t kSmallLevel = 2;
-constexpr float kSmallDistance = 31.25f;
-constexpr int32_t kSmallCentre = 175;
-constexpr int32_t kSmallExtent = 154;
-constexpr int32_t kBlockX = 94;
-constexpr int32_t kBlockY = 110;
-constexpr int32_t kBlockWidth = 104;
-constexpr int32_t kBlockHeight = 106;
 // The window of the cut-out whose rows 40 and 72 lie nearest the points.
 constexpr int32_t kFeatureWindowX = 10;
 constexpr int32_t kFeatureWindowY = 9;
@@ -126,16 +120,8 @@ void SmallProfileCutOut(const QV_Bitmap& photo, double ax, double ay, double bx,
   const float quarter = 1.0f / static_cast<float>(1 << kSmallLevel);
   const float centre = static_cast<float>(kLocatingSideFrame.centre) * quarter;
   const float half = kSideFrameDistance * 0.5f * quarter;
-  QV_Bitmap small;
   ZEPColourModelFitter smallFitter;
-  smallFitter.NormaliseImage(small, level, centre, centre - half, centre, centre + half, 1,
-                             kSmallDistance, kSmallCentre, kSmallExtent, kSmallCentre,
-                             kSmallExtent);
-  const QVPixel red{0, 0, 255};
-  if (small.width > 104 && small.height > 120) small.SetPixel(104, 120, red);
-  if (small.width > 188 && small.height > 206) small.SetPixel(188, 206, red);
-  block->Resize(kBlockWidth, kBlockHeight);
-  block->CopyRect(0, 0, small, kBlockX, kBlockY, kBlockWidth, kBlockHeight);
+  CutSmallProfileBlock(smallFitter, level, centre, centre - half, centre, centre + half, *block);
 }
 
 bool CutFeatureWindows(const QV_Bitmap& photo, double ax, double ay, double bx, double by,

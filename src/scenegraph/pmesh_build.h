@@ -83,6 +83,10 @@ class QVSG_PMESH_BUILD {
   // nothing that changed since the edge was queued, the edge that comes out
   // on top is the one a test at queueing time would have given.
   bool settleLegality(int32_t e);
+  // True when the edge's ends or the vertices opposite it were touched by
+  // the last collapse, or the edge lacks an end, a first triangle or the
+  // vertex opposite it there.
+  bool nearTouched(int32_t e) const;
   // Marks A, C, D and every vertex of a triangle around A after a collapse:
   // the vertices whose fans, neighbours, boundary or seam counts it changed.
   void markTouched(int32_t a, int32_t c, int32_t d);

@@ -283,18 +283,20 @@ void QVSG_PMESH_BUILD::computeInitialCosts() {
 }
 
 void QVSG_PMESH_BUILD::requeue(int32_t e, bool always) {
-  if (always) {
-    legal[e] = kLegalityUnknown;
-  } else {
-    QVSG_QUAD_SUPPORT quad;
-    quad.gather(*work, e, true);
-    if (touched(quad.a) || touched(quad.b) || touched(quad.c) || touched(quad.d) || quad.a < 0 ||
-        quad.b < 0 || quad.c < 0) {
-      legal[e] = kLegalityUnknown;
-    }
-  }
+  if (always || nearTouched(e)) legal[e] = kLegalityUnknown;
   const int mode = legal[e] != kIllegal ? QVSG_BUCKET_PQUEUE::kQueued : QVSG_BUCKET_PQUEUE::kWaiting;
   queue.reinsert(&handles[e], mode, e, costs[e]);
+}
+
+bool QVSG_PMESH_BUILD::nearTouched(int32_t e) const {
+  const QVSG_EDGE& edge = edgeAt(e);
+  if (edge.a < 0 || edge.b < 0 || edge.t1 < 0 || edge.t1 >= numTriangles || edge.t2 >= numTriangles) {
+    return true;
+  }
+  const QVSG_TRIANGLE* t = work->triangles.getData();
+  const int32_t c = t[edge.t1].getVertexOppositeEdge(e);
+  if (c < 0 || touched(edge.a) || touched(edge.b) || touched(c)) return true;
+  return edge.t2 >= 0 && touched(t[edge.t2].getVertexOppositeEdge(e));
 }
 
 bool QVSG_PMESH_BUILD::settleLegality(int32_t e) {

@@ -204,12 +204,14 @@ struct EightLanes {
   }
 };
 
-__attribute__((target("avx2")))
+// Each wide kernel takes the driver and its blocks inline (flatten), so that
+// a block's accumulators live in registers of the kernel's own vector unit.
+__attribute__((target("avx2"), flatten))
 void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
   MultiplyPanels<FourLanes>(a, b, c, rows, inner, cols);
 }
 
-__attribute__((target("avx512f")))
+__attribute__((target("avx512f"), flatten))
 void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
   MultiplyPanels<EightLanes>(a, b, c, rows, inner, cols);
 }

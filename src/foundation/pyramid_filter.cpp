@@ -177,6 +177,7 @@ bool OrdinaryWeights(const float* kernel, int32_t taps) {
   return total <= 2.0;
 }
 
+#if QV_FILTER_MULTIVERSION
 // FilterTaps for the sums e0 .. n - 1, one at a time (the wide variants'
 // last few).
 void FilterTapsOneByOne(const uint8_t* const* srcs, const float* k, int32_t taps, size_t e0,
@@ -189,6 +190,7 @@ void FilterTapsOneByOne(const uint8_t* const* srcs, const float* k, int32_t taps
     out[e] = QuantiseFiltered(acc);
   }
 }
+#endif
 
 // Extra bytes after each work line, for whole-vector stores past its end.
 constexpr size_t kLineSlack = 32;

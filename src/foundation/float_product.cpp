@@ -77,7 +77,7 @@ void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inne
 // ascending k. Rows left over take a smaller block, columns left over the
 // plain loop.
 template <typename Kind, int R>
-void RemainingRows(int left, const float* a, size_t lda, const double* panel, int inner, float* c,
+void RemainingRows(int left, const double* a, size_t lda, const double* panel, int inner, float* c,
                    size_t ldc) {
   if constexpr (R > 0) {
     if (left == R) {
@@ -94,9 +94,15 @@ void MultiplyPanels(const float* a, const float* b, float* c, int rows, int inne
   constexpr int kRows = Kind::kRows;
   const int panels = cols / kWidth;
   PoolBuffer<double> panel(static_cast<size_t>(inner) * kWidth);
-  if (panels == 0 || inner == 0 || !panel.Valid()) {
+  // a widened to double once, so that the blocks broadcast its elements
+  // straight from memory.
+  PoolBuffer<double> wide(panels > 0 ? static_cast<size_t>(rows) * static_cast<size_t>(inner) : 0);
+  if (panels == 0 || inner == 0 || !panel.Valid() || !wide.Valid()) {
     MultiplyColumns(a, b, c, rows, inner, cols, 0);
     return;
+  }
+  for (size_t e = 0; e < static_cast<size_t>(rows) * static_cast<size_t>(inner); ++e) {
+    wide.get()[e] = static_cast<double>(a[e]);
   }
   const size_t lda = static_cast<size_t>(inner);
   const size_t ldc = static_cast<size_t>(cols);
@@ -105,10 +111,10 @@ void MultiplyPanels(const float* a, const float* b, float* c, int rows, int inne
     Kind::Fill(b + j, ldc, inner, panel.get());
     int i = 0;
     for (; i + kRows <= rows; i += kRows) {
-      Kind::template Block<kRows>(a + static_cast<size_t>(i) * lda, lda, panel.get(), inner,
-                                  c + static_cast<size_t>(i) * ldc + j, ldc);
+      Kind::template Block<kRows>(wide.get() + static_cast<size_t>(i) * lda, lda, panel.get(),
+                                  inner, c + static_cast<size_t>(i) * ldc + j, ldc);
     }
-    RemainingRows<Kind, kRows - 1>(rows - i, a + static_cast<size_t>(i) * lda, lda, panel.get(),
+    RemainingRows<Kind, kRows - 1>(rows - i, wide.get() + static_cast<size_t>(i) * lda, lda, panel.get(),
                                    inner, c + static_cast<size_t>(i) * ldc + j, ldc);
   }
   if (kWidth * panels < cols) MultiplyColumns(a, b, c, rows, inner, cols, kWidth * panels);
@@ -130,7 +136,7 @@ struct FourLanes {
   }
 
   template <int R>
-  __attribute__((target("avx2"))) static void Block(const float* a, size_t lda, const double* panel,
+  __attribute__((target("avx2"))) static void Block(const double* a, size_t lda, const double* panel,
                                                     int inner, float* c, size_t ldc) {
     __m128 lo[R], hi[R];
 #pragma GCC unroll 8
@@ -140,7 +146,7 @@ struct FourLanes {
       const __m256d b1 = _mm256_loadu_pd(panel + 8 * static_cast<size_t>(k) + 4);
 #pragma GCC unroll 8
       for (int r = 0; r < R; ++r) {
-        const __m256d x = _mm256_set1_pd(static_cast<double>(a[r * lda + static_cast<size_t>(k)]));
+        const __m256d x = _mm256_set1_pd(a[r * lda + static_cast<size_t>(k)]);
         lo[r] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(lo[r]), _mm256_mul_pd(x, b0)));
         hi[r] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(hi[r]), _mm256_mul_pd(x, b1)));
       }
@@ -180,7 +186,7 @@ struct EightLanes {
   }
 
   template <int R>
-  __attribute__((target("avx512f"))) static void Block(const float* a, size_t lda,
+  __attribute__((target("avx512f"))) static void Block(const double* a, size_t lda,
                                                        const double* panel, int inner, float* c,
                                                        size_t ldc) {
     __m256 lo[R], hi[R];
@@ -191,7 +197,7 @@ struct EightLanes {
       const __m512d b1 = _mm512_loadu_pd(panel + 16 * static_cast<size_t>(k) + 8);
 #pragma GCC unroll 8
       for (int r = 0; r < R; ++r) {
-        const __m512d x = _mm512_set1_pd(static_cast<double>(a[r * lda + static_cast<size_t>(k)]));
+        const __m512d x = _mm512_set1_pd(a[r * lda + static_cast<size_t>(k)]);
         lo[r] = Narrow(_mm512_fmadd_pd(x, b0, Widen(lo[r])));
         hi[r] = Narrow(_mm512_fmadd_pd(x, b1, Widen(hi[r])));
       }

@@ -140,13 +140,19 @@ Rgb NosePaint(double theta, double ap, Rgb c) {
 }
 
 Rgb EarPaint(double theta, double ap, Rgb c) {
-  if (ap < 84.0 || ap > 108.0) return c;
-  const double d = std::sqrt(((theta - 83.0) / 7.0) * ((theta - 83.0) / 7.0) +
-                             ((ap - 96.0) / 4.5) * ((ap - 96.0) / 4.5));
-  // The hollow darker, the rim a line, the lobe a little redder.
-  c = Scale(c, 1.0 - 0.30 * Soft(0.55 - d, 0.25));
-  c = Scale(c, 1.0 - 0.20 * Gauss((d - 0.85) / 0.08));
-  return Mix(c, Rgb{0.75, 0.40, 0.38}, 0.12 * Gauss((theta - 94.0) / 3.0) * Soft(1.1 - d, 0.2));
+  // The ear's outline is an ellipse through its named points: the rim
+  // from the lobe ("EAR1", theta 96) over the top ("EAR4", theta 74) to the
+  // front ("EAR6"), 25 degrees tall and 15 wide, round (83.5, 96).
+  const double d = std::sqrt(((theta - 83.5) / 12.5) * ((theta - 83.5) / 12.5) +
+                             ((ap - 96.0) / 7.5) * ((ap - 96.0) / 7.5));
+  if (d > 1.4) return c;
+  // The ear a little redder, the lobe more; the hollow darker, the fold
+  // inside the rim a line, and a shadow where the rim meets the head.
+  c = Mix(c, Rgb{0.75, 0.40, 0.38},
+          (0.10 + 0.08 * Gauss((theta - 93.0) / 3.0)) * Soft(1.0 - d, 0.1));
+  c = Scale(c, 1.0 - 0.30 * Soft(0.5 - d, 0.2));
+  c = Scale(c, 1.0 - 0.20 * Gauss((d - 0.75) / 0.07));
+  return Scale(c, 1.0 - 0.35 * Gauss((d - 1.0) / 0.07));
 }
 
 }  // namespace

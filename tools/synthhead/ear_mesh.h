@@ -16,8 +16,9 @@ constexpr double kEarTheta = 83.5;
 constexpr double kEarPhi = 96.0;
 constexpr double kEarRadiusTheta = 12.5;
 constexpr double kEarRadiusPhi = 7.5;
-// How far past its outline the ear reaches (the outline's shadow).
-constexpr double kEarEdge = 1.06;
+// How far past its outline a standing-out ear reaches: past every ear
+// point (they lie 0.92 to 1.17 of the way out) and the outline's shadow.
+constexpr double kEarEdge = 1.2;
 
 // 0 at the ear's centre, 1 on its outline.
 double EarDistance(double theta, double ap);

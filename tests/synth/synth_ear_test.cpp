@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "synth/small_head.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
@@ -16,14 +17,7 @@ namespace {
 
 using synth::HairStyle;
 
-synth::HeadOptions SmallHead() {
-  synth::HeadOptions options;
-  options.textureSize = 256;
-  options.segments = 128;
-  options.rings = 72;
-  options.neckRings = 20;
-  return options;
-}
+using synth_test::SmallHead;
 
 synth::SynthHead HeadWithHair(HairStyle style) {
   synth::Person person = synth::DrawPerson(12);

@@ -122,6 +122,8 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     ASSERT_EQ(run.code, 0) << seed;
     const double d = 125.0;  // "S8  " to "FB  " in the side frame
     EXPECT_LT(MeanError(picture, run.analysed, "DN", 47) / d, 0.04) << seed;
+    // The ear contour from the ear search (RE1 being the lobe "EAR1").
+    EXPECT_LT(MeanError(picture, run.analysed, "RE", 35) / d, 0.07) << seed;
 
     // Named points copied from the contours.
     const struct {

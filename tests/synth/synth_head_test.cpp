@@ -12,6 +12,7 @@
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
 #include "support/sample_data.h"
+#include "synth/small_head.h"
 #include "synth/view_names.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
-using synth::HeadOptions;
 using synth::NamedPoint;
 using synth::Vec3;
 
-// Small heads keep the tests fast; the shapes are the same.
-HeadOptions SmallHead() {
-  HeadOptions options;
-  options.textureSize = 256;
-  options.segments = 128;
-  options.rings = 72;
-  options.neckRings = 20;
-  return options;
-}
+using synth_test::SmallHead;
 
 std::map<std::string, Vec3> PointsOf(const synth::SynthHead& head) {
   std::map<std::string, Vec3> points;

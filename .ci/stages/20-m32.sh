@@ -121,9 +121,13 @@ else
   echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
        "$m32_sampled sampled (one in $m32_sample) of the others; $m32_out of $m32_total left out:"
   awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
-  # Every run of a 32-bit program gets the same addresses under the
-  # emulator; QVZEP_EMULATED=1 tells the tests so.
-  echo "  made once, not twice: the sample data set of SampleDataTest.TwoRunsWriteTheSameBytes"
+  # Tests that do less under the emulator. Every run of a 32-bit program gets
+  # the same addresses there (QVZEP_EMULATED=1 tells the tests), so a second
+  # run of a program would repeat the first.
+  echo "Emulated 32-bit tests that do less than natively:"
+  echo "  SampleDataTest.TwoRunsWriteTheSameBytes: one run of make-sample-data, not two"
+  echo "  SharedLibraryLateValues.ASerializedJobRunsLikeTheHostsJob: each data location once"
+  echo "  Shards/InterruptCheckpoints.*: two checkpoints, in shard 0"
   m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
   QVZEP_EMULATED=1 QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \

@@ -94,3 +94,8 @@ endif()
 if(QVZEP_M32)
   target_compile_definitions(test_pipeline PRIVATE QVZEP_EMULATED_JOBS)
 endif()
+# Under the sanitizers a job takes several times as long: the interrupt test
+# samples half as many checkpoints.
+if(QVZEP_SANITIZE OR QVZEP_TSAN)
+  target_compile_definitions(test_pipeline PRIVATE QVZEP_SANITIZED_JOBS)
+endif()

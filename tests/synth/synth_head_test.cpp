@@ -151,8 +151,8 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
     EXPECT_LT(lean, 10.0);
     EXPECT_LT(chin.z - fb.z, 1.4);
     EXPECT_LT(fb.y - throat.y, 0.5 * (fb.z - throat.z));
-    EXPECT_GT(s8.z - p.at("EYR3").z, 0.85);
-    EXPECT_GT(s8.z - p.at("EYL3").z, 0.85);
+    EXPECT_GT(s8.z - p.at("EYR3").z, 1.25);
+    EXPECT_GT(s8.z - p.at("EYL3").z, 1.25);
   }
 }
 

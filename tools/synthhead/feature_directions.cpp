@@ -1,5 +1,6 @@
 #include "synthhead/feature_directions.h"
 
+#include "synthhead/head_surface.h"
 #include "synthhead/synth_types.h"
 
 #include <cmath>
@@ -19,7 +20,8 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 // the profile points sit on it: "S8" = "DN5" (between the eyes), "S8.5" =
 // "DN10", "S9" = "DN15" (nose tip), "S9.5" = "DN18", "S10" = "DN22",
 // "S11" = "DN26", "S12" = "DN29" (the mouth), "S13" = "DN32", "CHPT" =
-// "DN37", "FB" = "DN40" (under the chin), "DCHN" = "DN44", "ADAM" =
+// "DN37", "FB" = "DN40" (the chin's lowest point in front,
+// nearly below "S8"), "DCHN" = "DN44", "ADAM" =
 // "DN47". "FT" is the top of the forehead, above the eyes and, seen from the side,
 // behind their outer corners;
 // "S3" the back of the head, above and behind the ears.
@@ -40,7 +42,7 @@ void MiddleLine(Points& out) {
       {"DN18", 94},  {"DN19", x},  {"DN20", x},  {"DN21", x},  {"DN22", 101}, {"DN23", x},
       {"DN24", x},   {"DN25", x},  {"DN26", 104}, {"DN27", x}, {"DN28", x},   {"DN29", 105.5},
       {"DN30", x},   {"DN31", x},  {"DN32", 110}, {"DN33", x}, {"DN34", x},   {"DN35", x},
-      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", 128}, {"DN41", x},
+      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", kChinBottomTheta}, {"DN41", x},
       {"DN42", x},   {"DN43", x},  {"DN44", 138}, {"DN45", x}, {"DN46", x},   {"DN47", 150},
   };
   const int n = static_cast<int>(sizeof line / sizeof line[0]);

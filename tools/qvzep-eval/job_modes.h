@@ -25,8 +25,10 @@ struct JobOutcome {
   double seconds = 0;         // processor time of the QVZEP call
 };
 
-// Runs one job of the person through QVZEP with the default preferences
-// and the data location `data` (a directory ending in '/' or a package).
+// Runs one job of the person with the default preferences and the data
+// location `data` (a directory ending in '/' or a package): a guided job
+// through QVZEP, an automatic one as a serialized job through
+// QVZEP_with_kob (serialized_job.h).
 JobOutcome RunJob(const EvalPerson& person, JobMode mode, const std::string& data);
 
 }  // namespace qvzep_eval

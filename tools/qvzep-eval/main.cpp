@@ -10,8 +10,9 @@
 // from 1000000) a front photo and a right profile are drawn (light,
 // background, JPEG quality 70-95 and face size vary with the seed) with
 // their guide points moved by pixel noise (within +-2 px), and four jobs
-// run: guided front, guided front + side, automatic front, automatic
-// front + side. Each head is read back and compared with the person: the
+// run: guided front, guided front + side (through QVZEP), automatic front,
+// automatic front + side (a serialized job record through QVZEP_with_kob,
+// as a host that leaves the guide points to the library sends it). Each head is read back and compared with the person: the
 // 3D RMS of its "MOFP" points after a 7-parameter similarity (front + side)
 // or their x/y RMS after an in-plane similarity (front only), in units of
 // the FT-FB height; the PSNR of the head re-rendered through the true front
@@ -21,8 +22,8 @@
 // units of the outer-eye-corner distance D (the front's 190-point shape)
 // and of D_s = |S8 - FB| (the profile's DN1-DN47); the same registry times
 // each stage of the guided front + side jobs. The first
-// person's guided jobs run twice and must write the same bytes (head files
-// carry a fixed creation time, see fixed_clock.cpp).
+// person's jobs run twice and must write the same bytes (head files carry a
+// fixed creation time, see fixed_clock.cpp).
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json and
 // DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
       record.result = outcome.result;
       record.seconds = outcome.seconds;
       if (outcome.result == ZEP_RESULT_OK) record.measures = MeasureHead(outcome.head, person);
-      if (p == 0 && Guided(mode)) {
+      if (p == 0) {
         identical = identical && RunJob(person, mode, data).head == outcome.head;
       }
       if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&

@@ -47,6 +47,7 @@
 #include "analysis_capture.h"
 #include "eval_person.h"
 #include "head_measures.h"
+#include "job_endings.h"
 #include "job_modes.h"
 #include "qvzep.h"
 #include "soak.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
       JobRecord record;
       record.frontPointError = frontError;
       record.sideProfileError = sideError;
+      record.endedBy = capture.endedBy;
+      record.endCode = capture.endCode;
       record.seed = person.seed;
       record.mode = mode;
       record.result = outcome.result;
@@ -235,7 +238,8 @@ int main(int argc, char** argv) {
   if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
   Summary summary = Summarise(records, analysed, identical);
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
-  const std::string table = SummaryMarkdown(summary, o.persons, o.firstSeed);
+  const std::string table =
+      SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||
       !Write(o.out + "/summary.md", table)) {

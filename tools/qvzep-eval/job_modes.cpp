@@ -33,6 +33,11 @@ const char* ModeName(JobMode mode) {
   return "?";
 }
 
+const char* ModeKey(JobMode mode) {
+  const char* const keys[] = {"guided-front", "guided-front-side", "auto-front", "auto-front-side"};
+  return keys[static_cast<int>(mode)];
+}
+
 bool Guided(JobMode mode) { return mode == JobMode::kGuidedFront || mode == JobMode::kGuidedFrontSide; }
 bool WithSide(JobMode mode) {
   return mode == JobMode::kGuidedFrontSide || mode == JobMode::kAutoFrontSide;

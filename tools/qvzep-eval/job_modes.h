@@ -16,6 +16,9 @@ constexpr JobMode kAllModes[] = {JobMode::kGuidedFront, JobMode::kGuidedFrontSid
 constexpr int kModeCount = 4;
 
 const char* ModeName(JobMode mode);
+// The mode's name in file names and on the command line: guided-front,
+// guided-front-side, auto-front, auto-front-side.
+const char* ModeKey(JobMode mode);
 bool Guided(JobMode mode);
 bool WithSide(JobMode mode);
 

@@ -2,7 +2,7 @@
 // synthetic persons, measured against their truth.
 //
 //   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
-//              [--size WxH] [--keep-heads]
+//              [--size WxH] [--modes LIST] [--keep-heads]
 //   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
 //
 // For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
@@ -25,6 +25,9 @@
 // person's jobs run twice and must write the same bytes (head files carry a
 // fixed creation time, see fixed_clock.cpp).
 //
+// --modes runs only the listed kinds of job (comma-separated: guided-front,
+// guided-front-side, auto-front, auto-front-side; default all four).
+//
 // Writes DIR/jobs.json (one record per job), DIR/summary.json and
 // DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
 //
@@ -37,7 +40,9 @@
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -67,13 +72,14 @@ struct Options {
   uint64_t firstSeed = kFirstPersonSeed;
   PhotoSettings photo;
   bool keepHeads = false;
+  std::vector<JobMode> modes{std::begin(kAllModes), std::end(kAllModes)};
   int soak = 0;
 };
 
 int Usage(const char* message) {
   std::fprintf(stderr,
                "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
-               "[--first-seed S] [--size WxH] [--keep-heads]\n"
+               "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads]\n"
                "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
                message);
   return 2;
@@ -86,6 +92,8 @@ bool ParseCount(const char* text, long low, long high, long* value) {
   *value = static_cast<long>(v);
   return true;
 }
+
+bool ParseModes(const std::string& text, std::vector<JobMode>* modes);
 
 int Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +112,11 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--persons") {
       if (!ParseCount(value, 1, 10000, &number)) return Usage("--persons takes 1 .. 10000");
       o->persons = static_cast<int>(number);
+    } else if (arg == "--modes") {
+      if (!ParseModes(value, &o->modes)) {
+        return Usage("--modes takes a list of guided-front, guided-front-side, auto-front, "
+                     "auto-front-side, separated by commas");
+      }
     } else if (arg == "--soak") {
       if (!ParseCount(value, 1, 1000000, &number)) return Usage("--soak takes 1 .. 1000000 jobs");
       o->soak = static_cast<int>(number);
@@ -147,8 +160,30 @@ bool Write(const std::string& path, const std::string& text) {
 }
 
 std::string HeadName(uint64_t seed, JobMode mode) {
-  const char* const names[] = {"guided-front", "guided-front-side", "auto-front", "auto-front-side"};
-  return std::to_string(seed) + "-" + names[static_cast<int>(mode)] + ".qvh";
+  return std::to_string(seed) + "-" + ModeKey(mode) + ".qvh";
+}
+
+// A comma-separated list of mode keys (job_modes.h); false on an unknown
+// key, a repeat or an empty list.
+bool ParseModes(const std::string& text, std::vector<JobMode>* modes) {
+  modes->clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    const std::string key = text.substr(start, end - start);
+    bool known = false;
+    for (JobMode mode : kAllModes) {
+      if (key != ModeKey(mode)) continue;
+      for (JobMode chosen : *modes) {
+        if (chosen == mode) return false;
+      }
+      modes->push_back(mode);
+      known = true;
+    }
+    if (!known) return false;
+    start = end + 1;
+  }
+  return !modes->empty();
 }
 
 }  // namespace
@@ -191,7 +226,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
       return 1;
     }
-    for (JobMode mode : kAllModes) {
+    for (JobMode mode : o.modes) {
       capture.Clear();
       const JobOutcome outcome = RunJob(person, mode, data);
       const double frontError = FrontPointError(capture.front, person);

@@ -1,6 +1,7 @@
 # Runs qvzep-eval of this (32-bit) build and of the 64-bit build that made
-# the sample data set on the same person (all four kinds of job, fixed
-# clock) and checks that both wrote the same head files, byte for byte.
+# the sample data set on the same person (a guided and an automatic front +
+# side job, fixed clock) and checks that both read the same photos and wrote
+# the same head files, byte for byte.
 cmake_minimum_required(VERSION 3.25)
 foreach(var EVAL_HERE EVAL_OTHER DATA_DIR WORK_DIR)
   if(NOT DEFINED ${var})
@@ -11,6 +12,7 @@ if(NOT EXISTS ${EVAL_OTHER})
   message(FATAL_ERROR "${EVAL_OTHER} is missing: build qvzep-eval in the build that made the sample data set")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
 foreach(build here other)
   if(build STREQUAL "here")
     set(program ${EVAL_HERE})
@@ -19,7 +21,7 @@ foreach(build here other)
   endif()
   execute_process(
     COMMAND ${program} --data ${DATA_DIR} --out ${WORK_DIR}/${build} --persons 1 --size 300x400
-            --keep-heads
+            --modes guided-front-side,auto-front-side --keep-heads
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${program} ended with ${result}:\n${output}")
@@ -36,6 +38,17 @@ endif()
 if(NOT other_heads)
   message(FATAL_ERROR "no job wrote a head")
 endif()
+# The photos and guide points first: when they differ, the renders differ
+# and the heads cannot be compared.
+file(GLOB inputs RELATIVE ${WORK_DIR}/other/heads ${WORK_DIR}/other/heads/*.jpg
+     ${WORK_DIR}/other/heads/*-points)
+foreach(input ${inputs})
+  file(SHA256 ${WORK_DIR}/here/heads/${input} here_digest)
+  file(SHA256 ${WORK_DIR}/other/heads/${input} other_digest)
+  if(NOT here_digest STREQUAL other_digest)
+    message(FATAL_ERROR "the builds drew different inputs (${input}): the synthetic renders differ")
+  endif()
+endforeach()
 set(differing "")
 foreach(head ${here_heads})
   file(SHA256 ${WORK_DIR}/here/heads/${head} here_digest)

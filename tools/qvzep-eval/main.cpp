@@ -29,7 +29,9 @@
 // guided-front-side, auto-front, auto-front-side; default all four).
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json and
-// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
+// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh and what
+// the jobs read: DIR/heads/SEED-front.jpg, SEED-side.jpg and their guide
+// points SEED.front-points, SEED.side-points (as qvzep-run reads them).
 //
 // Timings are processor seconds (one core, whatever else runs).
 //
@@ -159,6 +161,15 @@ bool Write(const std::string& path, const std::string& text) {
   return false;
 }
 
+// Guide points as qvzep-run reads them: "code x y" per line.
+std::string PointsText(const std::vector<synth::GuidePointLine>& points) {
+  std::string text;
+  for (const auto& p : points) {
+    text += std::to_string(p.code) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+  }
+  return text;
+}
+
 std::string HeadName(uint64_t seed, JobMode mode) {
   return std::to_string(seed) + "-" + ModeKey(mode) + ".qvh";
 }
@@ -223,6 +234,15 @@ int main(int argc, char** argv) {
   for (int p = 0; p < o.persons; ++p) {
     EvalPerson person;
     if (!MakePerson(o.firstSeed + static_cast<uint64_t>(p), o.photo, &person, &error)) {
+      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+      return 1;
+    }
+    const std::string photoStem = o.out + "/heads/" + std::to_string(person.seed);
+    if (o.keepHeads &&
+        (!synth::WriteFileBytes(photoStem + "-front.jpg", person.front.jpeg, &error) ||
+         !synth::WriteFileBytes(photoStem + "-side.jpg", person.side.jpeg, &error) ||
+         !Write(photoStem + ".front-points", PointsText(person.front.guides)) ||
+         !Write(photoStem + ".side-points", PointsText(person.side.guides)))) {
       std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
       return 1;
     }

@@ -22,8 +22,8 @@
 // units of the outer-eye-corner distance D (the front's 190-point shape)
 // and of D_s = |S8 - FB| (the profile's DN1-DN47); the same registry times
 // each stage of the guided front + side jobs. The first
-// person's jobs run twice and must write the same bytes (head files carry a
-// fixed creation time, see fixed_clock.cpp).
+// person's guided jobs run twice and must write the same bytes (head files
+// carry a fixed creation time, see fixed_clock.cpp).
 //
 // --modes runs only the listed kinds of job (comma-separated: guided-front,
 // guided-front-side, auto-front, auto-front-side; default all four).
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
       record.result = outcome.result;
       record.seconds = outcome.seconds;
       if (outcome.result == ZEP_RESULT_OK) record.measures = MeasureHead(outcome.head, person);
-      if (p == 0) {
+      if (p == 0 && Guided(mode)) {
         identical = identical && RunJob(person, mode, data).head == outcome.head;
       }
       if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&

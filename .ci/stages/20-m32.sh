@@ -52,7 +52,7 @@ elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
     else
       echo "32-bit programs run under $(command -v qemu-i386); tests that start programs are left out"
       m32_cmake_args=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v qemu-i386)")
-      m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$)'
+      m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$|eval\.qvzep_eval_persons$|pipeline\.heads_match_64bit_build$)'
     fi
   fi
 fi

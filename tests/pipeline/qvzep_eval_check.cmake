@@ -1,7 +1,8 @@
 # Runs qvzep-eval on PERSONS synthetic persons (all four kinds of job) and
-# checks its summary: every job ended with a result the failure table names
-# and every guided job with 0, no head holds a NaN or a magenta texel, the
-# first person's guided jobs wrote the same bytes twice, and the accuracy
+# checks its summary: every job ended with a result the failure table names,
+# every guided job with 0 and nine in ten automatic front jobs too, no head
+# holds a NaN or a magenta texel, the first person's guided jobs wrote the
+# same bytes twice, and the accuracy
 # stays inside the bounds below. The evaluation is deterministic, so the
 # bounds cannot flake; they are the issue's targets where those are met
 # today, and otherwise what 10 persons measure (3D RMS 0.067, x/y RMS
@@ -55,7 +56,8 @@ foreach(bound
     "side_dn_median_Ds;LESS_EQUAL;40000"
     "mofp_rms_3d_height;LESS_EQUAL;85000"
     "front_only_xy_rms_height;LESS_EQUAL;140000"
-    "front_psnr_db;GREATER_EQUAL;11000000")
+    "front_psnr_db;GREATER_EQUAL;11000000"
+    "auto_front_success;GREATER_EQUAL;900000")
   list(GET bound 0 key)
   list(GET bound 1 comparison)
   list(GET bound 2 limit)

@@ -121,6 +121,9 @@ std::string RecordsJson(const std::vector<JobRecord>& records) {
            "\", \"result\": " + std::to_string(r.result) + ", \"seconds\": " + Number(r.seconds);
     if (r.frontPointError >= 0) out += ", \"front_points_D\": " + Number(r.frontPointError);
     if (r.sideProfileError >= 0) out += ", \"side_dn_Ds\": " + Number(r.sideProfileError);
+    if (!r.endedBy.empty()) {
+      out += ", \"ended_by\": \"" + r.endedBy + "\", \"internal_code\": " + std::to_string(r.endCode);
+    }
     if (r.result == 0) {
       out += ", \"head_read\": " + std::string(m.loaded ? "true" : "false") +
              ", \"nan\": " + (m.nan ? "true" : "false") +

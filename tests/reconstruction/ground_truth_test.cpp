@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On a person shaped like the template and seen square (no yaw, no roll),
 // the initial cameras are the true ones: every template point that a view
-// holds projects onto its view point, in the front and in the profile. This
-// holds only when the person's reference points stand as the cameras
-// assume ("FB"-"S8" upright, "CHPT" on that line).
+// holds projects onto its view point, in the front and in the profile. The
+// synthetic template leans its line from "FB" up to "S8" 13 degrees forward
+// and stands "CHPT" 2 units in front of it: level cameras still see it
+// exactly, because the cameras take the template's own upright.
 TEST(GroundTruthInitialCameras, ProjectTheTemplateOntoEveryViewPoint) {
   recon_eval::TruthCase c;
   recon_eval::TruthJob job = recon_eval::BuildTruthJob(c);

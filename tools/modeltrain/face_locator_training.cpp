@@ -83,7 +83,7 @@ bool FitWindow(const PicturePointSet& picture, Similarity* s, std::string* error
 
 // The pyramid level whose pixels are nearest `scale` picture pixels.
 int LevelOfScale(double scale, int levels) {
-  const int level = static_cast<int>(std::lround(std::log(std::max(scale, 1.0)) / std::log(kLevelRatio)));
+  const int level = static_cast<int>(std::floor(std::log(std::max(scale, 1.0)) / std::log(kLevelRatio) + 1e-9));
   return std::min(level, levels - 1);
 }
 

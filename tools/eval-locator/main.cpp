@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/jpeg_memory.h"
 #include "modeltrain/count_option.h"
 #include "modeltrain/face_locator_training.h"
+#include "modeltrain/jpeg_photo.h"
 #include "modeltrain/training_picture.h"
 #include "modeltrain/locator_evaluation.h"
 #include "synthhead/synth_random.h"
@@ -74,19 +74,10 @@ void PrintRow(const char* label, const std::vector<modeltrain::LocatorResult>& r
 
 int LocateInPhoto(const std::string& dataDirectory, const std::string& file,
                   const modeltrain::LocatorDataSource& source) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "eval-locator: cannot open %s\n", file.c_str());
-    return 1;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
   QV_Bitmap photo;
-  if (!DecodeJPEGBuffer(&photo, bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "eval-locator: %s is not a JPEG this decoder reads\n", file.c_str());
+  std::string error;
+  if (!modeltrain::ReadJpegPhoto(file, &photo, &error)) {
+    std::fprintf(stderr, "eval-locator: %s\n", error.c_str());
     return 1;
   }
   const modeltrain::AutoJobResources resources = modeltrain::MakeAutoJobResources(dataDirectory);

@@ -141,11 +141,15 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   int32_t coarsest = 0;
   int32_t finest = 0;
   ChooseFaceLevels(photo, &coarsest, &finest);
-  // The coarsest level whose widened height still holds a window position.
+  // The coarsest level whose widened height and width still hold a window
+  // position.
   int32_t unused = 0;
+  int32_t coarsestByWidth = 0;
   ChooseSearchLevels(photo.height, kRowLimit + kWindowMargin - 2 * kLevelPad, kFaceWindowHeight * 4,
                      1.26, &coarsest, &unused);
-  if (coarsest > kMaxSearchLevel) coarsest = kMaxSearchLevel;
+  ChooseSearchLevels(photo.width, kColumnLimit + kWindowMargin - 2 * kLevelPad,
+                     kFaceWindowHeight * 4, 1.26, &coarsestByWidth, &unused);
+  coarsest = std::min(std::min(coarsest, coarsestByWidth), kMaxSearchLevel);
   TickProgress(1);
   QV_GaussianPyramid pyramid;
   const int32_t levels = BuildLocatorPyramid(pyramid, photo, coarsest + 1);

@@ -119,6 +119,13 @@ TEST_F(FaceLocationTest, ResultIsAWindowOfThePhoto) {
   // Identical input, identical output.
   locator.LocateFaceWithModel(second, photo, flat.data);
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(first.data[i], second.data[i]);
+  // A tall narrow photo: its coarse levels run out of width long before
+  // height, and only levels a window fits across are searched.
+  QV_Bitmap narrow = Photo(64, 1500);
+  QVFloatVector third;
+  locator.LocateFaceWithModel(third, narrow, flat.data);
+  ASSERT_EQ(third.count, 4);
+  EXPECT_TRUE(std::isfinite(third.data[2]));
 }
 
 TEST_F(FaceLocationTest, ModelFilesWithoutTheFaceDataAreRefused) {

@@ -86,7 +86,9 @@ if(TARGET qvzep-eval AND TARGET sample-data)
             -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/qvzep-eval-test
             -DPERSONS=${QVZEP_EVAL_TEST_PERSONS}
             -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_check.cmake)
-  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval)
+  # One of the longest tests (whole automatic jobs among its own): it starts
+  # among the first, so that it does not run alone at the end of the suite.
+  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval COST 5000)
 endif()
 
 # A 32-bit build that takes its sample data set from a 64-bit build

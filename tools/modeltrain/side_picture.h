@@ -50,6 +50,11 @@ class SidePicture : public PicturePointSet {
   // The mean colour (R, G, B) of the frame pixels that show the hair; false
   // for a person rendered without hair.
   bool HairColour(double rgb[3]) const;
+  // The per-channel median colour (R, G, B) of the interior hair pixels
+  // (hair pixels whose four neighbours show hair too, so no pixel blended
+  // with the background or the skin at the hair's edge) inside the frame
+  // rectangle [x0, x1] x [y0, y1]; false when it holds none.
+  bool HairColourIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double rgb[3]) const;
 
  private:
   QV_Bitmap frame_;

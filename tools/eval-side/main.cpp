@@ -238,30 +238,6 @@ double LargestChannelDifference(const float* medians, const double rgb[3]) {
   return d;
 }
 
-// The rendered hair colour where the hair sample is taken: the medians of
-// the interior hair pixels in the rectangle the sample's quadrilateral
-// spans (from P0 = ("EAR1".x - 17, "EYR3".y - 22) to "S3  " and "FT  ", true
-// points). The sample is the median over that place, which the renderer's
-// light from above makes brighter than the hair as a whole (shaded back of
-// the head, pixels at the hair's edge blended with the background), so the
-// mean over every hair pixel is no measure of it.
-bool RenderedHairAtSample(const modeltrain::SidePicture& picture, double rgb[3]) {
-  double ex, ey, yx, yy, sx, sy, fx, fy;
-  if (!picture.Point("EAR1", &ex, &ey) || !picture.Point("EYR3", &yx, &yy) ||
-      !picture.Point("S3", &sx, &sy) || !picture.Point("FT", &fx, &fy)) {
-    return false;
-  }
-  const double p0x = ex - 17, p0y = yy - 22;
-  const auto lo = [](double a, double b, double c) {
-    return static_cast<int32_t>(std::floor(std::min({a, b, c})));
-  };
-  const auto hi = [](double a, double b, double c) {
-    return static_cast<int32_t>(std::ceil(std::max({a, b, c})));
-  };
-  return picture.HairColourIn(lo(p0x, sx, fx), lo(p0y, sy, fy), hi(p0x, sx, fx),
-                              hi(p0y, sy, fy), rgb);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,7 +324,7 @@ int main(int argc, char** argv) {
     namedErrors.push_back(n);
     double hair[3], wholeHair[3];
     double hairError = -1;
-    if (RenderedHairAtSample(picture, hair)) {
+    if (picture.HairColourAtSample(hair)) {
       hairError = LargestChannelDifference(colours + 9, hair);
       ++withHair;
       hairErrors.push_back(hairError);

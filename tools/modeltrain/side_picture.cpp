@@ -153,4 +153,21 @@ bool SidePicture::HairColourIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   return true;
 }
 
+bool SidePicture::HairColourAtSample(double rgb[3]) const {
+  double ex, ey, yx, yy, sx, sy, fx, fy;
+  if (!Point("EAR1", &ex, &ey) || !Point("EYR3", &yx, &yy) || !Point("S3", &sx, &sy) ||
+      !Point("FT", &fx, &fy)) {
+    return false;
+  }
+  const double p0x = ex - 17, p0y = yy - 22;
+  const auto low = [](double a, double b, double c) {
+    return static_cast<int32_t>(std::floor(std::min({a, b, c})));
+  };
+  const auto high = [](double a, double b, double c) {
+    return static_cast<int32_t>(std::ceil(std::max({a, b, c})));
+  };
+  return HairColourIn(low(p0x, sx, fx), low(p0y, sy, fy), high(p0x, sx, fx), high(p0y, sy, fy),
+                      rgb);
+}
+
 }  // namespace modeltrain

@@ -145,10 +145,10 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     EXPECT_NEAR(eye.x, guideEye.x, 1e-3);
     EXPECT_NEAR(eye.y, guideEye.y, 1e-3);
 
-    // The hair medians against the rendered hair (persons rendered without
-    // hair have nothing to compare).
+    // The hair medians against the rendered hair where they are sampled
+    // (persons rendered without hair have nothing to compare).
     double hair[3];
-    if (picture.HairColour(hair)) {
+    if (picture.HairColourAtSample(hair)) {
       for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(run.colours[9 + c], hair[c], 20) << "channel " << c << " " << seed;
       }

@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("seed %llu: D_s %.1f px, lean %.3f, levels %d..%d (%d flagged), best %.3f (upright "
-                "%.3f) D_s, level %d %.3f (%.3f) D_s\n",
+                "%.3f) D_s, level %d %.3f (%.3f) D_s, S8 %+.3f %+.3f FB %+.3f %+.3f\n",
                 static_cast<unsigned long long>(result.seed), result.ds, result.lean, result.first,
                 result.last, result.flagged, result.bestError, result.bestUpright, result.bestLevel,
-                result.bestLevelError, result.bestLevelUpright);
+                result.bestLevelError, result.bestLevelUpright, result.topDx, result.topDy,
+                result.bottomDx, result.bottomDy);
     ++measured;
     if (result.bestError >= 0 && result.bestError <= kLimit) ++someWithin;
     if (result.bestLevelError >= 0 && result.bestLevelError <= kLimit) ++bestWithin;

@@ -212,15 +212,23 @@ struct EightLanes {
 
 // Each wide kernel takes the driver and its blocks inline (flatten), so that
 // a block's accumulators live in registers of the kernel's own vector unit.
-__attribute__((target("avx2"), flatten))
+// Clang does not combine flatten with function versions by target; there
+// (the fuzzing build) the kernels call their driver.
+#if defined(__clang__)
+#define QV_KERNEL_FLATTEN
+#else
+#define QV_KERNEL_FLATTEN __attribute__((flatten))
+#endif
+__attribute__((target("avx2"))) QV_KERNEL_FLATTEN
 void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
   MultiplyPanels<FourLanes>(a, b, c, rows, inner, cols);
 }
 
-__attribute__((target("avx512f"), flatten))
+__attribute__((target("avx512f"))) QV_KERNEL_FLATTEN
 void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
   MultiplyPanels<EightLanes>(a, b, c, rows, inner, cols);
 }
+#undef QV_KERNEL_FLATTEN
 #endif
 
 }  // namespace qv_float_product_variants

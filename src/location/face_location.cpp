@@ -37,6 +37,7 @@ constexpr int32_t kColumnLimit = 58;   // and left of width - 58
 // large for the window.
 constexpr int32_t kLevelPad = 24;
 constexpr int32_t kMaxSearchLevel = 99;
+constexpr float kLevelFactor = 1.26f;  // each level shrinks by this
 
 // The scores of one fine cell.
 struct FineCell {
@@ -138,17 +139,17 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   if (photo.height - kRowLimit <= kWindowMargin || photo.width - kColumnLimit <= kWindowMargin) {
     RaiseError(ZEP_ERR_FACE_NOT_FOUND);
   }
+  // The finest level comes from the face window; the coarsest is the last
+  // level whose widened height and width still hold a window position.
   int32_t coarsest = 0;
   int32_t finest = 0;
-  ChooseFaceLevels(photo, &coarsest, &finest);
-  // The coarsest level whose widened height and width still hold a window
-  // position.
+  ChooseFaceLevels(photo, &coarsest, &finest, kLevelFactor);
   int32_t unused = 0;
   int32_t coarsestByWidth = 0;
   ChooseSearchLevels(photo.height, kRowLimit + kWindowMargin - 2 * kLevelPad, kFaceWindowHeight * 4,
-                     1.26, &coarsest, &unused);
+                     kLevelFactor, &coarsest, &unused);
   ChooseSearchLevels(photo.width, kColumnLimit + kWindowMargin - 2 * kLevelPad,
-                     kFaceWindowHeight * 4, 1.26, &coarsestByWidth, &unused);
+                     kFaceWindowHeight * 4, kLevelFactor, &coarsestByWidth, &unused);
   coarsest = std::min(std::min(coarsest, coarsestByWidth), kMaxSearchLevel);
   TickProgress(1);
   QV_GaussianPyramid pyramid;
@@ -273,7 +274,7 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
     }
   }
 
-  const double s = IntPower(1.26f, search.level);
+  const double s = IntPower(kLevelFactor, search.level);
   out.Resize(4, false);
   const int32_t x = search.x - kLevelPad;
   const int32_t y = search.y - kLevelPad;

@@ -224,6 +224,11 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   const synth::RenderResult drawn = DrawInTruthFrame(head, toTruth, person);
   const std::vector<uint8_t> region = FaceRegion(person, truth);
   m.frontPsnr = FrontPsnr(drawn.image, person, region);
+  // Without the pixels where the head's outline misses the truth's: what
+  // the texture's colours and placement alone give.
+  std::vector<uint8_t> onHead = region;
+  for (size_t i = 0; i < onHead.size(); ++i) onHead[i] = onHead[i] && drawn.meshIds[i] >= 0;
+  m.frontPsnrOnHead = FrontPsnr(drawn.image, person, onHead);
   if (comparison != nullptr) *comparison = ComparisonPicture(person.front.render.image, drawn.image, region);
   const SurfaceDistance surface = SkinMaskSurfaceDistance(
       drawn.depth, person.front.render.depth, TruthSkin(person), person.front.render.image.width,

@@ -17,3 +17,5 @@ target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/render
 # qvzep-eval's surface distance inside the skin mask outline.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/surface_distance.cpp)
 target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval)
+# qvzep-eval's point offsets.
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/point_offsets.cpp)

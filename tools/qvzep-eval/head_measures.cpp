@@ -146,9 +146,45 @@ std::vector<std::pair<double, double>> SkinMaskOutline(const synth::PointSet& po
   return outline;
 }
 
+// The compared points' offsets and their truth positions about their
+// mean, in FT-FB heights.
+std::vector<PointOffset> Offsets(const std::vector<std::string>& ids, const std::vector<synth::Vec3>& from,
+                                 const std::vector<synth::Vec3>& to, const recon_eval::Similarity& toTruth,
+                                 double height) {
+  synth::Vec3 mean;
+  for (const synth::Vec3& p : to) mean = mean + p * (1.0 / static_cast<double>(to.size()));
+  std::vector<PointOffset> offsets;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    offsets.push_back({ids[i], (to[i] - mean) * (1 / height), (toTruth.Apply(from[i]) - to[i]) * (1 / height)});
+  }
+  return offsets;
+}
+
+// Photo, drawn head and their difference side by side.
+synth::Image ComparisonPicture(const synth::Image& photo, const synth::Image& drawn,
+                               const std::vector<uint8_t>& region) {
+  synth::Image picture;
+  picture.width = photo.width * 3;
+  picture.height = photo.height;
+  picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
+  for (size_t i = 0; i < region.size(); ++i) {
+    const size_t row = i / static_cast<size_t>(photo.width), column = i % static_cast<size_t>(photo.width);
+    uint8_t* out = &picture.rgb[(row * static_cast<size_t>(picture.width) + column) * 3];
+    const size_t third = static_cast<size_t>(photo.width) * 3;
+    for (int c = 0; c < 3; ++c) {
+      const int a = photo.rgb[i * 3 + c], b = drawn.rgb[i * 3 + c];
+      out[c] = static_cast<uint8_t>(a);
+      out[third + c] = static_cast<uint8_t>(b);
+      out[2 * third + c] = static_cast<uint8_t>(region[i] ? std::min(255, 3 * std::abs(a - b)) : c == 2 ? 64 : 0);
+    }
+  }
+  return picture;
+}
+
 }  // namespace
 
-HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person) {
+HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person,
+                         synth::Image* comparison) {
   HeadMeasures m;
   synth::HeadScene head;
   if (!synth::LoadHeadScene(bytes, &head, &m.error)) return m;
@@ -164,10 +200,12 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   std::map<std::string, synth::Vec3> truth;
   for (const synth::NamedPoint& p : truthSet->points) truth[Trimmed(p.id)] = p.position;
   std::vector<synth::Vec3> from, to;
+  std::vector<std::string> ids;
   for (const synth::NamedPoint& p : found->points) {
     const std::string id = Trimmed(p.id);
     const auto it = truth.find(id);
     if (it == truth.end() || recon_eval::GroupOf(id) < 0) continue;
+    ids.push_back(id);
     from.push_back(p.position);
     to.push_back(it->second);
   }
@@ -182,8 +220,16 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   const recon_eval::Similarity toTruth = recon_eval::AlignSimilarity(from, to);
   m.rms3d = recon_eval::Rms(from, to, toTruth) / height;
   m.xyRms = recon_eval::PlaneRms(from, to) / height;
+  m.offsets = Offsets(ids, from, to, toTruth, height);
   const synth::RenderResult drawn = DrawInTruthFrame(head, toTruth, person);
-  m.frontPsnr = FrontPsnr(drawn.image, person, FaceRegion(person, truth));
+  const std::vector<uint8_t> region = FaceRegion(person, truth);
+  m.frontPsnr = FrontPsnr(drawn.image, person, region);
+  // Without the pixels where the head's outline misses the truth's: what
+  // the texture's colours and placement alone give.
+  std::vector<uint8_t> onHead = region;
+  for (size_t i = 0; i < onHead.size(); ++i) onHead[i] = onHead[i] && drawn.meshIds[i] >= 0;
+  m.frontPsnrOnHead = FrontPsnr(drawn.image, person, onHead);
+  if (comparison != nullptr) *comparison = ComparisonPicture(person.front.render.image, drawn.image, region);
   const SurfaceDistance surface = SkinMaskSurfaceDistance(
       drawn.depth, person.front.render.depth, TruthSkin(person), person.front.render.image.width,
       SkinMaskOutline(*found, toTruth, person.front.camera));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval_person.h"
+#include "point_offsets.h"
 
 namespace qvzep_eval {
 
@@ -19,11 +20,17 @@ struct HeadMeasures {
   double rms3d = 0;          // after the 7-parameter similarity, / FT-FB height
   double xyRms = 0;          // x/y after the in-plane similarity, / FT-FB height
   double frontPsnr = 0;      // dB, the head re-rendered vs the front photo, face region
+  double frontPsnrOnHead = 0;  // dB, the same where the drawn head covers the region
   int magentaTexels = 0;     // texels still (255, 0, 255) in the head's textures
   double smskSurfaceRms = 0; // inside the skin mask outline, / FT-FB height
   int smskPixels = 0;        // front-photo pixels that measure it; 0: not measured
+  std::vector<PointOffset> offsets;  // of the compared "MOFP" points
 };
 
-HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person);
+// With `comparison`, also the picture to look at: the front photo as
+// drawn, the head drawn through the true front camera, and their
+// difference (three times, inside the compared region; blue outside).
+HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person,
+                         synth::Image* comparison = nullptr);
 
 }  // namespace qvzep_eval

@@ -28,10 +28,15 @@
 // --modes runs only the listed kinds of job (comma-separated: guided-front,
 // guided-front-side, auto-front, auto-front-side; default all four).
 //
-// Writes DIR/jobs.json (one record per job), DIR/summary.json and
-// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh and what
-// the jobs read: DIR/heads/SEED-front.jpg, SEED-side.jpg and their guide
-// points SEED.front-points, SEED.side-points (as qvzep-run reads them).
+// Writes DIR/jobs.json (one record per job), DIR/summary.json,
+// DIR/summary.md and DIR/points.md (per kind of job, how much wider,
+// taller and deeper than the truth the heads are, and the "MOFP" points
+// that miss most with the direction in which they miss), and with
+// --keep-heads DIR/heads/SEED-MODE.qvh, SEED-MODE-compare.png (the front
+// photo, the head drawn through the true front camera, their difference in
+// the PSNR region) and what the jobs read: DIR/heads/SEED-front.jpg,
+// SEED-side.jpg and their guide points SEED.front-points, SEED.side-points
+// (as qvzep-run reads them).
 //
 // Timings are processor seconds (one core, whatever else runs).
 //
@@ -56,6 +61,7 @@
 #include "head_measures.h"
 #include "job_endings.h"
 #include "job_modes.h"
+#include "point_offsets.h"
 #include "qvzep.h"
 #include "soak.h"
 #include "stage_timing.h"
@@ -230,6 +236,7 @@ int main(int argc, char** argv) {
   std::vector<JobRecord> records;
   std::vector<double> frontErrors, sideErrors;
   std::map<std::string, std::vector<double>> stageSeconds;  // guided front + side jobs
+  PointOffsetTable offsets;
   bool identical = true;
   for (int p = 0; p < o.persons; ++p) {
     EvalPerson person;
@@ -270,13 +277,20 @@ int main(int argc, char** argv) {
       record.mode = mode;
       record.result = outcome.result;
       record.seconds = outcome.seconds;
-      if (outcome.result == ZEP_RESULT_OK) record.measures = MeasureHead(outcome.head, person);
+      synth::Image comparison;
+      if (outcome.result == ZEP_RESULT_OK) {
+        record.measures = MeasureHead(outcome.head, person, o.keepHeads ? &comparison : nullptr);
+        offsets.Add(ModeName(mode), record.measures.offsets);
+        record.measures.offsets.clear();
+      }
       if (p == 0 && Guided(mode)) {
         identical = identical && RunJob(person, mode, data).head == outcome.head;
       }
+      const std::string headStem = o.out + "/heads/" + std::to_string(person.seed) + "-" + ModeKey(mode);
       if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&
-          !synth::WriteFileBytes(o.out + "/heads/" + HeadName(person.seed, mode), outcome.head,
-                                 &error)) {
+          (!synth::WriteFileBytes(o.out + "/heads/" + HeadName(person.seed, mode), outcome.head,
+                                  &error) ||
+           (comparison.width > 0 && !synth::WriteImageFile(headStem + "-compare.png", comparison, 0, &error)))) {
         std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
         return 1;
       }
@@ -297,7 +311,7 @@ int main(int argc, char** argv) {
       SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||
-      !Write(o.out + "/summary.md", table)) {
+      !Write(o.out + "/summary.md", table) || !Write(o.out + "/points.md", offsets.Markdown(30))) {
     return 1;
   }
   std::printf("\n%s", table.c_str());

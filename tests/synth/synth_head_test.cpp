@@ -152,8 +152,7 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
 // ("FR3 " into JW4, "JW22" into JW7, "FB  " into JW11 and on the left
 // "JW23" into JW15, "FL3 " into JW18); the truth must hold each pair at one
 // place, or every judged jaw point carries the gap as error. The jaw's
-// points still run down from the ear to the chin and, below the face's
-// widest place, in toward the middle.
+// points still run from the ear down to the chin in order.
 TEST(SynthHead, JawPointsCarryingGuidePointsCoincideWithThem) {
   const char* const pairs[][2] = {
       {"JW4", "FR3"}, {"JW7", "JW22"}, {"JW11", "FB"}, {"JW15", "JW23"}, {"JW18", "FL3"}};
@@ -166,7 +165,7 @@ TEST(SynthHead, JawPointsCarryingGuidePointsCoincideWithThem) {
       const Vec3 a = p.at("JW" + std::to_string(k));
       const Vec3 b = p.at("JW" + std::to_string(k + 1));
       EXPECT_GT(a.y, b.y) << "JW" << k;
-      if (k > 4) EXPECT_LT(a.x, b.x) << "JW" << k;
+      EXPECT_LT(a.x, b.x) << "JW" << k;
     }
   }
 }

@@ -148,28 +148,6 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
   }
 }
 
-// The front analysis writes the face outline's guide points into jaw points
-// ("FR3 " into JW4, "JW22" into JW7, "FB  " into JW11 and on the left
-// "JW23" into JW15, "FL3 " into JW18); the truth must hold each pair at one
-// place, or every judged jaw point carries the gap as error. The jaw's
-// points still run from the ear down to the chin in order.
-TEST(SynthHead, JawPointsCarryingGuidePointsCoincideWithThem) {
-  const char* const pairs[][2] = {
-      {"JW4", "FR3"}, {"JW7", "JW22"}, {"JW11", "FB"}, {"JW15", "JW23"}, {"JW18", "FL3"}};
-  for (const synth::Person& person : {synth::MeanPerson(), synth::DrawPerson(1000005)}) {
-    const auto p = PointsOf(synth::BuildHead(person, SmallHead()));
-    for (const auto& pair : pairs) {
-      EXPECT_LT(synth::Length(p.at(pair[0]) - p.at(pair[1])), 1e-9) << pair[0] << " " << pair[1];
-    }
-    for (int k = 4; k < 11; ++k) {
-      const Vec3 a = p.at("JW" + std::to_string(k));
-      const Vec3 b = p.at("JW" + std::to_string(k + 1));
-      EXPECT_GT(a.y, b.y) << "JW" << k;
-      EXPECT_LT(a.x, b.x) << "JW" << k;
-    }
-  }
-}
-
 // The mask curves of the head region map: their two halves (from the first
 // point and from the last point toward the middle) descend, and the inner
 // face curve SMSK lies inside CMSK, which lies inside FMSK.

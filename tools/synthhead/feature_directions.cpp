@@ -11,11 +11,6 @@ namespace {
 
 using Points = std::vector<FeaturePointDirection>;
 
-// (theta, phi) of the right face outline's guide points: "FR3" where the
-// outline leaves the ear, "JW22" on the jaw.
-constexpr double kFaceOutlineTop[2] = {84, -74};
-constexpr double kJawGuide[2] = {116, -50};
-
 std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
 // The middle line from the back of the head over the top to the throat, in
@@ -141,7 +136,7 @@ std::vector<std::string> Names(const char* prefix, int first, int last) {
 void RightSide(Points& out) {
   const Points fixed = {
       // Face outline, forehead to jaw.
-      {"FR1", 118, -32}, {"FR3", kFaceOutlineTop[0], kFaceOutlineTop[1]}, {"FR4", 64, -66}, {"FR5", 48, -44},
+      {"FR1", 118, -32}, {"FR3", 84, -74}, {"FR4", 64, -66}, {"FR5", 48, -44},
       {"FR41", 66, -82}, {"FR42", 56, -62}, {"FR51", 44, -32}, {"FR52", 41, -20},
       {"FR53", 39, -10}, {"FHR", 48, -26}, {"RJMI", 112, -70},
       // Eye: corners (outer "EYR3"), top, bottom.
@@ -161,7 +156,7 @@ void RightSide(Points& out) {
       {"M14", 107, -10}, {"M15", 109, -5}, {"M16", 110, 0}, {"M20", 107.5, -8},
       {"M21", 108, -4}, {"M22", 108, 0},
       // Jaw guide point, neck.
-      {"JW22", kJawGuide[0], kJawGuide[1]}, {"NER1", 140, -70}, {"NER2", 150, -75},
+      {"JW22", 116, -50}, {"NER1", 140, -70}, {"NER2", 150, -75},
   };
   out.insert(out.end(), fixed.begin(), fixed.end());
 
@@ -186,15 +181,12 @@ void RightSide(Points& out) {
   Ring(out, "RE", 27, 9, 83, -96, 8, 4.5, 20);
   Ring(out, "ERR", 1, 8, 83, -96, 18, 11, 0);
   // Jaw: JW1 to JW3 up the side of the head, JW4 to JW10 down to the chin,
-  // JW11 the chin. The front analysis writes the face outline's guide
-  // points into three of them, so they lie where those points do: JW4 at
-  // "FR3", JW7 at "JW22", JW11 at "FB" (their left partners JW18 and JW15
-  // at "FL3" and "JW23" by the mirror). "FR1" stays between JW9 and JW10.
+  // JW11 the chin.
   Line(out, Names("JW", 1, 3), 50, -80, 67, -84);
-  const double jaw[7][2] = {{kFaceOutlineTop[0], kFaceOutlineTop[1]}, {97, -78}, {108, -66},
-                            {kJawGuide[0], kJawGuide[1]}, {119, -43}, {121.5, -35}, {123.3, -18}};
+  const double jaw[7][2] = {{76, -85}, {88, -84}, {100, -80}, {110, -72},
+                            {116, -55}, {120, -40}, {124, -22}};
   for (int k = 0; k < 7; ++k) out.push_back({Numbered("JW", 4 + k), jaw[k][0], jaw[k][1]});
-  out.push_back({"JW11", kChinBottomTheta, 0});
+  out.push_back({"JW11", 126, 0});
   // Upper face column; the face outline from the jaw up to the temple (the
   // outer mask curve passes it downward); the texture outline.
   Line(out, Names("UR", 0, 6), 25, -25, 55, -25);

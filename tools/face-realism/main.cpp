@@ -7,8 +7,10 @@
 // cascades find a face: the frontal cascade on the front pictures, the
 // profile cascade on the profiles and on their mirror images (the cascade
 // knows one facing; 3 neighbours, the scale step of --scale-factor, 1.1 by
-// default). Prints both rates; exits with 0 when they reach 90 %
-// and 70 %, else 1 (2 for a wrong command line or missing cascades).
+// default). Prints both rates and the profile rate by kind of background
+// (the profile cascade leans on the face's outline against it); exits with
+// 0 when the two rates reach 90 % and 70 %, else 1 (2 for a wrong command
+// line or missing cascades).
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
   const double focal = 1250.0 * width / 600.0;
   int frontFound = 0;
   int profileFound = 0;
+  const char* const kBackgroundNames[4] = {"flat", "gradient", "noise", "clutter"};
+  int byBackground[4][2] = {};  // profiles found, pictures
   for (int i = 0; i < count; ++i) {
     const uint64_t seed = first + static_cast<uint64_t>(i);
     synth::Random random(seed ^ 0x5A5A5A5Aull);
@@ -124,6 +128,9 @@ int main(int argc, char** argv) {
     const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||
                          Finds(profile, mirrored, width / 6, scaleFactor);
     profileFound += sideHit ? 1 : 0;
+    int* kind = byBackground[static_cast<int>(settings.background)];
+    kind[0] += sideHit ? 1 : 0;
+    kind[1] += 1;
     if (!saveDir.empty()) {
       std::string error;
       if (!frontHit) synth::WriteImageFile(saveDir + "/front-" + std::to_string(seed) + ".png", frontRender.image, 90, &error);
@@ -134,5 +141,8 @@ int main(int argc, char** argv) {
   const double profileRate = 100.0 * profileFound / count;
   std::printf("front: %d of %d (%.1f %%), right profile: %d of %d (%.1f %%)\n", frontFound, count,
               frontRate, profileFound, count, profileRate);
+  std::printf("right profile by background:");
+  for (int k = 0; k < 4; ++k) std::printf(" %s %d of %d", kBackgroundNames[k], byBackground[k][0], byBackground[k][1]);
+  std::printf("\n");
   return frontRate >= 90.0 && profileRate >= 70.0 ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "location/profile_cell_map.h"
 #include "location/profile_model.h"
 #include "location/profile_scores.h"
+#include "location/profile_window_refinement.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr int32_t kQuadrants = 4;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kRowLimit = 90;     // windows start below height - 90
 constexpr int32_t kColumnLimit = 88;  // and left of width - 88
+// Radius (level pixels) of the refinement around a level's choice.
+constexpr int32_t kRefineRadius = 2;
 
 // Negated scores of the windows of one level or image, (channel, quadrant)
 // per window at (x, y), stored at (y / 2, x / 2).
@@ -150,6 +153,11 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
           chosenY[level] = y;
         }
       }
+    }
+    if (bestW < 1e10f) {
+      const ProfileLevelMaps maps{&orientation, &rank, &magnitude};
+      const ProfileWindowRange range{kMargin, w - kColumnLimit, kMargin, h - kRowLimit};
+      RefineProfileWindow(model, maps, range, kRefineRadius, &chosenX[level], &chosenY[level]);
     }
   }
   for (int32_t level = coarsest; level >= finest; --level) {

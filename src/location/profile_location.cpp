@@ -1,7 +1,9 @@
 // Profile location: an 84 x 86 window slides over the levels of the
 // locator pyramid; each window is scored per quadrant with the profile
 // model's histogram votes and signed templates, and each level keeps the
-// window whose quadrant scores, each the best within 2 pixels, sum best.
+// window whose quadrant scores, each the best within 2 pixels, sum best,
+// then refined on every pixel around it (profile_window_refinement.h): the
+// level's candidate may lie on half pixels.
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "location/profile_cell_map.h"
 #include "location/profile_model.h"
 #include "location/profile_scores.h"
+#include "location/profile_window_refinement.h"
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr int32_t kQuadrants = 4;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kRowLimit = 90;     // windows start below height - 90
 constexpr int32_t kColumnLimit = 88;  // and left of width - 88
+// Radius (level pixels) of the refinement around a level's choice: the
+// choice's own slack of 2 and one more for the halves of heads half a
+// level step larger than the window (a radius of 4 gained nothing).
+constexpr int32_t kRefineRadius = 3;
 
 // Negated scores of the windows of one level or image, (channel, quadrant)
 // per window at (x, y), stored at (y / 2, x / 2).
@@ -103,6 +110,8 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
 
   int32_t chosenX[kProfileLevelFlags] = {};
   int32_t chosenY[kProfileLevelFlags] = {};
+  double refinedX[kProfileLevelFlags] = {};
+  double refinedY[kProfileLevelFlags] = {};
   QVGreyBitmapFloat orientation, rank, magnitude;
   QVGreyBitmapFloat orientationWindow, rankWindow, magnitudeWindow;
   for (int32_t level = coarsest; level >= finest; --level) {
@@ -151,15 +160,21 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
         }
       }
     }
+    if (bestW < 1e10f) {
+      const ProfileLevelMaps maps{&orientation, &rank, &magnitude};
+      const ProfileWindowRange range{kMargin, w - kColumnLimit, kMargin, h - kRowLimit};
+      RefineProfileWindow(model, maps, range, kRefineRadius, chosenX[level], chosenY[level],
+                          &refinedX[level], &refinedY[level]);
+    }
   }
   for (int32_t level = coarsest; level >= finest; --level) {
     const double s = IntPower(1.26f, level);
     QVFloatVector& v = levels[level];
     v.Resize(4, false);
-    v.data[0] = static_cast<float>(s * (chosenX[level] + 71.0));
+    v.data[0] = static_cast<float>(s * (refinedX[level] + 71.0));
     v.data[1] = v.data[0];
-    v.data[2] = static_cast<float>(s * (chosenY[level] + 40.0));
-    v.data[3] = static_cast<float>(s * (chosenY[level] + 72.0));
+    v.data[2] = static_cast<float>(s * (refinedY[level] + 40.0));
+    v.data[3] = static_cast<float>(s * (refinedY[level] + 72.0));
   }
   *first = coarsest;
   *last = finest;

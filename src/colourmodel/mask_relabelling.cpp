@@ -21,7 +21,7 @@ void ZEPColourModelFitter::RelabelMaskByClusters(const QV_Bitmap& image,
       const uint8_t* p = image.PixelAt(x, y);
       const float rgb[3] = {static_cast<float>(p[2]), static_cast<float>(p[1]),
                             static_cast<float>(p[0])};
-      if (!(LeastClusterDistance(set, clusters, n, rgb, 1e6f) < kClusterDistanceCap)) continue;
+      if (!NearAnyCluster(set, clusters, n, rgb)) continue;
       row[x] = row[x] == kMaskNoChromaMatch ? kMaskMinorityClass : kMaskSecondMatch;
     }
   }

@@ -1,5 +1,6 @@
 // Band-wise reweighting of a photo's luminance.
 #include <algorithm>
+#include <cstddef>
 
 #include "foundation/grey_laplacian_pyramid.h"
 #include "job/photo_info.h"
@@ -39,8 +40,8 @@ void ZEPPhotoInfo::ReweightLuminanceBands(float strength) {
   if (luminance.data == nullptr) return;
   for (int32_t y = 0; y < photo.height; ++y) {
     uint8_t* row = luminance.Row(y);
-    for (int32_t x = 0; x < photo.width; ++x) {
-      const uint8_t* p = photo.PixelAt(x, y);
+    const uint8_t* p = photo.data + static_cast<size_t>(y) * static_cast<size_t>(photo.width) * 3;
+    for (int32_t x = 0; x < photo.width; ++x, p += 3) {
       const float lum = Row(kRgbToYuv[0], p[2], p[1], p[0]);
       row[x] = static_cast<uint8_t>(std::min(lum, 255.0f));
     }

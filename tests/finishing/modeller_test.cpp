@@ -322,3 +322,62 @@ TEST(MorphVertexFunctionTest, WithoutMorphTheVertexIsCopiedWhole) {
 }
 
 }  // namespace
+
+// A position handed over again (and a vertex that shares only its position
+// with an earlier one) gets the morphed position of its own, the rest of
+// its record untouched: the remembered positions are told apart by all
+// three coordinates, signed zeros included.
+TEST(MorphVertexFunctionTest, RepeatedPositionsMorphAsTheFirstTime) {
+  QV_MATRIX source(6, 3);
+  QV_MATRIX target(6, 3);
+  const float corners[6][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0},
+                               {0, 0, 10}, {10, 10, 0}, {5, 5, 5}};
+  for (int i = 0; i < 6; ++i) {
+    for (int a = 0; a < 3; ++a) {
+      source(i, a) = corners[i][a];
+      target(i, a) = corners[i][a] * 1.2f + (a == 2 ? 0.5f * corners[i][0] : 0.0f);
+    }
+  }
+  QV_RADIALBASIS morph;
+  morph.Fit(source, target);
+  QVSG_MATRIX4X4 world;
+  world.setTranslation(1.0f, 2.0f, 3.0f);
+
+  struct Case {
+    float x, y, z;
+    int bone;
+  };
+  const Case cases[] = {
+      {1, 2, 3, 1}, {1, 2, 4, 2}, {1, 3, 3, 3}, {2, 2, 3, 4},  // one coordinate apart
+      {1, 2, 3, 5},                                            // again, another bone
+      {0.0f, 1, 1, 6}, {-0.0f, 1, 1, 7}, {0.0f, 1, 1, 8},      // signed zeros
+      {4, 4, 4, 9}, {1, 2, 3, 10},
+  };
+  QVMORPH_VERTEXFN remembering;
+  remembering.world = world;
+  remembering.inverseWorld.invert(world);
+  remembering.morph = &morph;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.z << " bone " << c.bone);
+    QVSG_VERTEX in;
+    in.x = c.x;
+    in.y = c.y;
+    in.z = c.z;
+    in.setBone(0, c.bone);
+    in.weights[0] = 0.5f;
+    QVMORPH_VERTEXFN fresh;
+    fresh.world = remembering.world;
+    fresh.inverseWorld = remembering.inverseWorld;
+    fresh.morph = &morph;
+    QVSG_VERTEX expected;
+    QVSG_VERTEX got;
+    fresh.apply(&expected, in);
+    remembering.apply(&got, in);
+    EXPECT_EQ(got.x, expected.x);
+    EXPECT_EQ(got.y, expected.y);
+    EXPECT_EQ(got.z, expected.z);
+    EXPECT_EQ(got.getBone(0), c.bone);
+    EXPECT_EQ(got.weights[0], 0.5f);
+    EXPECT_NE(got.z, c.z);  // the morph moves every position
+  }
+}

@@ -7,23 +7,23 @@
 #include "colourmodel/colour_model_fitter.h"
 #include "colourmodel/mask_codes.h"
 #include "colourmodel/region_sampling.h"
+#include "foundation/error_model.h"
 #include "foundation/pool_buffer.h"
 
 namespace {
 
 // Whether each 24-bit colour is near a cluster, remembered once tested: a
-// photo repeats its colours many times. Two bits a colour (tested, near);
-// without the memory every pixel is tested.
+// photo repeats its colours many times. Two bits a colour (tested, near).
 class NearColours {
  public:
   NearColours(const ClusterSet& set, const int32_t* clusters, int32_t n)
       : set_(set), clusters_(clusters), n_(n), bits_(kBytes) {
-    if (bits_.Valid()) std::memset(bits_.get(), 0, kBytes);
+    if (!bits_.Valid()) RaiseError(ZEP_ERR_NO_MEMORY);
+    std::memset(bits_.get(), 0, kBytes);
   }
 
   bool Near(uint8_t r, uint8_t g, uint8_t b) {
     const float rgb[3] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
-    if (!bits_.Valid()) return NearAnyCluster(set_, clusters_, n_, rgb);
     const uint32_t colour = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
     uint8_t& byte = bits_[colour >> 2];
     const int shift = static_cast<int>(colour & 3u) * 2;

@@ -1,7 +1,5 @@
 #include "finishing/morph_callbacks.h"
 
-#include <cstring>
-
 #include "finishing/group_world_matrix.h"
 #include "foundation/morph.h"
 #include "scenegraph/fp_coords.h"
@@ -73,19 +71,7 @@ void QVMORPHCALLBACK::OnFeaturePoints(const QVSG_MATRIX4X4& world, QVSG_FPCOORDS
 QVSG_VERTEX* QVMORPH_VERTEXFN::apply(QVSG_VERTEX* out, const QVSG_VERTEX& in) {
   *out = in;
   if (morph == nullptr) return out;
-  PositionBits key;
-  std::memcpy(&key.x, &in.x, sizeof key.x);
-  std::memcpy(&key.y, &in.y, sizeof key.y);
-  std::memcpy(&key.z, &in.z, sizeof key.z);
-  const auto found = morphed_.find(key);
-  if (found != morphed_.end()) {
-    out->x = found->second.x;
-    out->y = found->second.y;
-    out->z = found->second.z;
-    return out;
-  }
   MorphPosition(*morph, world, inverseWorld, out->x, out->y, out->z);
-  morphed_.emplace(key, Position{out->x, out->y, out->z});
   return out;
 }
 

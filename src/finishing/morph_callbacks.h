@@ -3,9 +3,7 @@
 // it hands to progressive meshes, and the walk that moves bone origins.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 
 #include "finishing/zep_traverse_callback.h"
 #include "foundation/small_block_pool.h"
@@ -42,33 +40,11 @@ class QVMORPHCALLBACK : public ZEP_TRAVERSECALLBACK {
 class QVMORPH_VERTEXFN : public QVSG_PROGMESH::QVSG_VERTEX_FUNCTION, public PoolObject {
  public:
   // out = in with the position morphed; unchanged when there is no morph.
-  // A progressive mesh hands the same position over several times (a
-  // split's kept vertex before the split is a position already seen); each
-  // position is morphed once and remembered, so world, inverseWorld and
-  // morph are set before the first apply and kept.
   QVSG_VERTEX* apply(QVSG_VERTEX* out, const QVSG_VERTEX& in) override;
 
   QVSG_MATRIX4X4 world;
   QVSG_MATRIX4X4 inverseWorld;
   const QV_MORPH* morph = nullptr;  // not owned
-
- private:
-  struct Position {
-    float x, y, z;
-  };
-  struct PositionBits {
-    uint32_t x, y, z;
-    bool operator==(const PositionBits& o) const { return x == o.x && y == o.y && z == o.z; }
-  };
-  struct PositionHash {
-    size_t operator()(const PositionBits& p) const {
-      uint64_t h = p.x * 0x9E3779B97F4A7C15ull;
-      h ^= (h >> 29) ^ p.y * 0xC2B2AE3D27D4EB4Full;
-      h ^= (h >> 31) ^ p.z * 0x165667B19E3779F9ull;
-      return static_cast<size_t>(h ^ (h >> 32));
-    }
-  };
-  std::unordered_map<PositionBits, Position, PositionHash> morphed_;
 };
 
 // Whether a group name is a bone (see ZEPBoneTest).

@@ -23,7 +23,7 @@ qvzep_unity_group(arraylib
   shape_builtins_test spline_test subscript_test
   zep_string_test)
 qvzep_unity_group(colourmodel
-  cell_colours_test region_sampling_test)
+  cell_colours_test cluster_distance_test region_sampling_test)
 qvzep_unity_group(finishing
   appearance_run_test appearance_truth_test creation_record_test
   gbuffer_blender_test glasses_fitting_test hair_placement_test

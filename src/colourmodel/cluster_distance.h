@@ -40,6 +40,10 @@ int32_t TakingPartClusters(const ClusterSet& set, float minCount, int32_t* out);
 // Capped distance of x (set.dims values) to cluster k, which must take part.
 float CappedClusterDistance(const ClusterSet& set, int32_t k, const float* x);
 
+// True when x is nearer than the cap to one of the listed clusters (the
+// least capped distance is below the cap); stops at the first such cluster.
+bool NearAnyCluster(const ClusterSet& set, const int32_t* clusters, int32_t n, const float* x);
+
 // The least capped distance of x over the listed clusters; `start` when
 // the list is empty.
 float LeastClusterDistance(const ClusterSet& set, const int32_t* clusters, int32_t n,

@@ -1,6 +1,8 @@
 #include "foundation/grey_laplacian_pyramid.h"
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "foundation/error_model.h"
 
@@ -86,6 +88,45 @@ float ExpandByParity(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, i
   return (y & 1) ? EvenOdd(c, w, x, y) : EvenEven(c, w, x, y);
 }
 
+// The expansion at (x, y) when the coarse pixel's 3 x 3 neighbourhood lies
+// inside the level (no clamping), for the double-precision path. The pixel
+// values are integers, so their sums are formed exactly in integers and the
+// products and their sum are exact in double (see WeightsExactInDouble):
+// the same value as ExpandByParity, without a clamp per read.
+template <typename T>
+float ExpandInterior(const T* c, ptrdiff_t stride, const float* w, int32_t x, int32_t y) {
+  const double wd[6] = {w[0], w[1], w[2], w[3], w[4], w[5]};
+  if (x & 1) {
+    if (y & 1) return TimesFour(wd[kOddOdd] * (c[0] + c[1] + c[stride] + c[stride + 1]));
+    return TimesFour(wd[kEdgeOdd] * (c[-stride] + c[stride] + c[1 - stride] + c[1 + stride]) +
+                     wd[kNearOdd] * (c[0] + c[1]));
+  }
+  if (y & 1) {
+    return TimesFour(wd[kEdgeOdd] * (c[-1] + c[stride - 1] + c[1] + c[stride + 1]) +
+                     wd[kNearOdd] * (c[0] + c[stride]));
+  }
+  return TimesFour(wd[kCorner] * (c[-stride - 1] + c[-stride + 1] + c[stride - 1] + c[stride + 1]) +
+                   wd[kEdgeEven] * (c[-1] + c[1] + c[-stride] + c[stride]) + wd[kCentre] * c[0]);
+}
+
+// Calls out(x, expansion) for every pixel of row y of a w-pixel level whose
+// coarse level is c.
+template <typename T, typename Wide, typename Out>
+void ExpandRow(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
+               Out out) {
+  const int32_t gy = y / 2;
+  const bool rowInside = std::is_same<Wide, double>::value && gy >= 1 && gy + 1 < c.height;
+  const T* coarseRow = c.values + static_cast<size_t>(gy) * static_cast<size_t>(c.width);
+  for (int32_t x = 0; x < w; ++x) {
+    const int32_t gx = x / 2;
+    if (rowInside && gx >= 1 && gx + 1 < c.width) {
+      out(x, ExpandInterior(coarseRow + gx, c.width, weights, x, y));
+    } else {
+      out(x, ExpandByParity(c, weights, x, y));
+    }
+  }
+}
+
 // trunc(v + 0.5), toward zero.
 inline int32_t RoundExpanded(float v) { return static_cast<int32_t>(static_cast<double>(v) + 0.5); }
 
@@ -96,10 +137,10 @@ void SubtractExpansion(const QV_AlphaBitmap& level, const CoarseLevel<T, Wide>& 
   const int32_t w = level.width;
   for (int32_t y = 0; y < level.height; ++y) {
     const uint8_t* row = level.Row(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t expanded = RoundExpanded(ExpandByParity(coarse, weights, x, y));
-      band[static_cast<size_t>(y) * w + x] = static_cast<int16_t>(row[x] - expanded);
-    }
+    int16_t* out = band + static_cast<size_t>(y) * w;
+    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
+      out[x] = static_cast<int16_t>(row[x] - RoundExpanded(e));
+    });
   }
 }
 
@@ -108,10 +149,10 @@ template <typename T, typename Wide>
 void AddExpansion(const CoarseLevel<T, Wide>& coarse, const float* weights, int32_t w, int32_t h,
                   int16_t* band) {
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      int16_t& v = band[static_cast<size_t>(y) * w + x];
-      v = static_cast<int16_t>(v + RoundExpanded(ExpandByParity(coarse, weights, x, y)));
-    }
+    int16_t* row = band + static_cast<size_t>(y) * w;
+    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
+      row[x] = static_cast<int16_t>(row[x] + RoundExpanded(e));
+    });
   }
 }
 
@@ -237,10 +278,17 @@ void QV_GreyLaplacianPyramid::ScaleLevel(int32_t level, float gain) {
     // v * gain + 0.5 truncated toward zero, not floored: the reweighted photo
     // is defined that way, and flooring would lower many negative band values
     // (-2.5 becomes -2, not -3).
-    double v = std::trunc(static_cast<double>(band[i]) * static_cast<double>(gain) + 0.5);
-    if (!(v >= -32768.0)) v = -32768.0;  // also for a gain that is not a number
-    if (v > 32767.0) v = 32767.0;
-    band[i] = static_cast<int16_t>(v);
+    // Inside (-32769, 32768) the conversion to an integer truncates toward
+    // zero and lands in the int16 range; outside it (or for a gain that is
+    // not a number) the value is clamped.
+    const double v = static_cast<double>(band[i]) * static_cast<double>(gain) + 0.5;
+    if (!(v > -32769.0)) {
+      band[i] = -32768;
+    } else if (v >= 32768.0) {
+      band[i] = 32767;
+    } else {
+      band[i] = static_cast<int16_t>(static_cast<int32_t>(v));
+    }
   }
 }
 

@@ -40,12 +40,18 @@ void QV_RADIALBASIS::BuildSystem(const QV_MATRIX& points) {
   const int size = n + 4;
   system_.Resize(size, size, true);
   if (system_.Rows() != size) return;  // storage unobtainable
+  // The kernel gives the same bits for (i, j) as for (j, i): the
+  // differences only change sign, and rounding is symmetric. The lower
+  // triangle is copied from the upper one.
+  const bool symmetric = kernel_ == &RadialBasisKernel;
   for (int i = 0; i < n; ++i) {
     const float xi = points(i, 0);
     const float yi = points(i, 1);
     const float zi = points(i, 2);
     for (int j = 0; j < n; ++j) {
-      system_(i, j) = kernel_(xi, yi, zi, points(j, 0), points(j, 1), points(j, 2));
+      system_(i, j) = symmetric && j < i
+                          ? system_(j, i)
+                          : kernel_(xi, yi, zi, points(j, 0), points(j, 1), points(j, 2));
     }
     system_(i, n) = xi;
     system_(i, n + 1) = yi;

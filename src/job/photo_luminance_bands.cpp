@@ -1,5 +1,6 @@
 // Band-wise reweighting of a photo's luminance.
 #include <algorithm>
+#include <cstddef>
 
 #include "foundation/grey_laplacian_pyramid.h"
 #include "job/photo_info.h"
@@ -39,8 +40,8 @@ void ZEPPhotoInfo::ReweightLuminanceBands(float strength) {
   if (luminance.data == nullptr) return;
   for (int32_t y = 0; y < photo.height; ++y) {
     uint8_t* row = luminance.Row(y);
-    for (int32_t x = 0; x < photo.width; ++x) {
-      const uint8_t* p = photo.PixelAt(x, y);
+    const uint8_t* p = photo.data + static_cast<size_t>(y) * static_cast<size_t>(photo.width) * 3;
+    for (int32_t x = 0; x < photo.width; ++x, p += 3) {
       const float lum = Row(kRgbToYuv[0], p[2], p[1], p[0]);
       row[x] = static_cast<uint8_t>(std::min(lum, 255.0f));
     }
@@ -63,14 +64,17 @@ void ZEPPhotoInfo::ReweightLuminanceBands(float strength) {
   pyramid.Collapse();
 
   // New luminance, the pixel's own chrominance, back to RGB.
+  double back[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) back[i][j] = static_cast<double>(toRgb(i, j));
+  }
   const int16_t* collapsed = pyramid.levelData + pyramid.levelOffsets[0];
   const int32_t stride = pyramid.levelWidths[0];
   for (int32_t y = 0; y < photo.height; ++y) {
-    for (int32_t x = 0; x < photo.width; ++x) {
-      uint8_t* p = photo.data + (static_cast<size_t>(y) * static_cast<size_t>(photo.width) +
-                                 static_cast<size_t>(x)) * 3;
-      int32_t lum = collapsed[static_cast<size_t>(y) * static_cast<size_t>(stride) +
-                              static_cast<size_t>(x)];
+    uint8_t* p = photo.data + static_cast<size_t>(y) * static_cast<size_t>(photo.width) * 3;
+    const int16_t* lumRow = collapsed + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int32_t x = 0; x < photo.width; ++x, p += 3) {
+      int32_t lum = lumRow[x];
       if (lum < 1) lum = 0;
       if (lum > 254) lum = 255;
       const double r = p[2];
@@ -79,10 +83,7 @@ void ZEPPhotoInfo::ReweightLuminanceBands(float strength) {
       const double u = Row(kRgbToYuv[1], r, g, b);
       const double v = Row(kRgbToYuv[2], r, g, b);
       double rgb[3];
-      for (int i = 0; i < 3; ++i) {
-        rgb[i] = static_cast<double>(toRgb(i, 0)) * lum + static_cast<double>(toRgb(i, 1)) * u +
-                 static_cast<double>(toRgb(i, 2)) * v;
-      }
+      for (int i = 0; i < 3; ++i) rgb[i] = back[i][0] * lum + back[i][1] * u + back[i][2] * v;
       p[2] = ClampByte(rgb[0]);
       p[1] = ClampByte(rgb[1]);
       p[0] = ClampByte(rgb[2]);

@@ -1,7 +1,13 @@
-// The job's timing log. The pipeline passes it timing labels at fixed
-// points; its operations record nothing.
+// The job's timing log. The pipeline passes it timing labels at the ends of
+// its stages. It records nothing; when the environment variable
+// QVZEP_STAGE_TIMES is set (to anything but "" or "0") at the job's start,
+// each label is written to the standard error stream with the wall and
+// processor time since the previous label (or the log's making), and the
+// time after the last label when the log is destroyed at the job's end, so
+// that a host can show where a job's time goes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -26,4 +32,9 @@ class ZEPErrorLog : public PoolObject {
  private:
   std::clock_t startClock_;
   int32_t timers_[kTimerCount] = {};
+  bool showStages_ = false;
+  std::clock_t lastClock_;
+  std::chrono::steady_clock::time_point lastWall_;
+
+  void ShowStage(const char* text, int length);
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "job/zep_error_log.h"
@@ -41,6 +43,44 @@ TEST(ZEPErrorLog, StartsWithZeroTimersAndRecordsNothing) {
   log.StartTimer("M: Recon time ");
   log.LogElapsed("M: Modelling time ", 3);
   for (int i = 0; i < ZEPErrorLog::kTimerCount; ++i) EXPECT_EQ(log.Timer(i), 0);
+}
+
+// The stage lines: written only when QVZEP_STAGE_TIMES asks for them, one
+// per label (its text without "M: " and the trailing colon and blanks) and
+// one for the rest of the job when the log goes.
+TEST(ZEPErrorLog, WritesStageTimesOnlyWhenAsked) {
+  struct Case {
+    const char* value;  // null: not set
+    bool shown;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(not set)" : c.value);
+    if (c.value == nullptr) {
+      unsetenv("QVZEP_STAGE_TIMES");
+    } else {
+      setenv("QVZEP_STAGE_TIMES", c.value, 1);
+    }
+    testing::internal::CaptureStderr();
+    {
+      ZEPErrorLog log;
+      log.LogElapsed("M: Front.DoAnalysisMetaData (C): ", 0);
+      log.LogElapsed("M: Recon time ", 0);
+      log.LogElapsed("LocateFace time:", 5);
+    }
+    const std::string text = testing::internal::GetCapturedStderr();
+    if (!c.shown) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    EXPECT_NE(text.find("stage Front.DoAnalysisMetaData (C) "), std::string::npos) << text;
+    EXPECT_NE(text.find("stage Recon time "), std::string::npos) << text;
+    EXPECT_NE(text.find("stage LocateFace time "), std::string::npos) << text;
+    EXPECT_NE(text.find("stage rest of the job (head file) "), std::string::npos) << text;
+    EXPECT_EQ(text.find("M:"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+  }
+  unsetenv("QVZEP_STAGE_TIMES");
 }
 
 }  // namespace

@@ -131,16 +131,22 @@ TEST(WindowTests, ClusterTestsClearTheFlagsOfPresentClusters) {
   EXPECT_EQ(f.fitter.chromaUseFlags[9], 0);
 }
 
+// The clusters cleared, then region cluster k at (60, 80, 100) (identity
+// inverse) taking part.
+void OneRegionCluster(ZEPColourModelFitter& t, int32_t k) {
+  ClearClusters(t);
+  t.regionMeans[k].data[0] = 60.0f;
+  t.regionMeans[k].data[1] = 80.0f;
+  t.regionMeans[k].data[2] = 100.0f;
+  t.regionCounts[k].data[0] = 3.0f;
+  t.regionMinCount = 2.5f;
+}
+
 TEST(RelabelMaskByClusters, OnlyThirteenAndOneTwentyEightChange) {
   QV_Bitmap picture = Plain(6, 2, Rgb(60, 80, 100));
   for (int32_t x = 0; x < 6; ++x) picture.SetPixel(x, 1, Rgb(0, 0, 0));
   FitterOnPicture f(picture);
-  ClearClusters(f.fitter);
-  f.fitter.regionMeans[5].data[0] = 60.0f;
-  f.fitter.regionMeans[5].data[1] = 80.0f;
-  f.fitter.regionMeans[5].data[2] = 100.0f;
-  f.fitter.regionCounts[5].data[0] = 3.0f;
-  f.fitter.regionMinCount = 2.5f;
+  OneRegionCluster(f.fitter, 5);
   QV_AlphaBitmap mask(5, 2);  // narrower than the image
   const uint8_t codes[5] = {13, 128, 254, 180, 0};
   for (int32_t y = 0; y < 2; ++y) {
@@ -157,6 +163,26 @@ TEST(RelabelMaskByClusters, OnlyThirteenAndOneTwentyEightChange) {
   for (int32_t x = 0; x < 5; ++x) mask.Row(0)[x] = codes[x];
   f.fitter.RelabelMaskByClusters(*f.pyramid.GetLevel(0), mask);
   for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(mask.Row(0)[x], codes[x]) << x;
+}
+
+// Colours one step of blue apart (four of them share a remembered byte),
+// each several times and in no order: near (|blue - 100| <= 3, distance
+// below 12) exactly as tested one by one.
+TEST(RelabelMaskByClusters, EachColourAsItsOwnDistanceSays) {
+  const uint8_t blues[] = {96, 97, 98, 99, 100, 101, 102, 103, 104, 105,
+                           103, 96, 104, 97, 99, 105, 100, 96, 98, 104};
+  const int32_t n = static_cast<int32_t>(sizeof blues);
+  QV_Bitmap picture = Plain(n, 1, Rgb(0, 0, 0));
+  for (int32_t x = 0; x < n; ++x) picture.SetPixel(x, 0, Rgb(60, 80, blues[x]));
+  FitterOnPicture f(picture);
+  OneRegionCluster(f.fitter, 3);
+  QV_AlphaBitmap mask(n, 1);
+  for (int32_t x = 0; x < n; ++x) mask.Row(0)[x] = 13;
+  f.fitter.RelabelMaskByClusters(*f.pyramid.GetLevel(0), mask);
+  for (int32_t x = 0; x < n; ++x) {
+    const bool near = blues[x] >= 97 && blues[x] <= 103;
+    EXPECT_EQ(mask.Row(0)[x], near ? 254 : 13) << "blue " << int{blues[x]};
+  }
 }
 
 TEST(RegionColourStats, MeansAndDeviations) {

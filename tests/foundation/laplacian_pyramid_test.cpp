@@ -2,6 +2,7 @@
 // band layout, gains, EXPAND and misuse.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -205,6 +206,13 @@ TEST(GreyLaplacianPyramid, ScaleLevel) {
       // which truncate to -2 and -1 (flooring would give -3 and -2).
       {0.3f, {10, -10, 5, -5}, {3, -2, 2, -1}},
       {2.0f, {3, -3, 20000, -20000}, {6, -5, 32767, -32768}},  // kept inside int16
+      // At the ends of the int16 range: 32767.5 truncates to 32767, 32768.5
+      // is clamped; -32768.5 truncates to -32768, -32769.1 is clamped.
+      {32767.0f, {1, -1, 0, 2}, {32767, -32766, 0, 32767}},
+      {32768.0f, {1, -1, 0, -2}, {32767, -32767, 0, -32768}},
+      {32769.0f, {-1, 1, 0, 0}, {-32768, 32767, 0, 0}},
+      {32769.6f, {-1, 1, 0, 0}, {-32768, 32767, 0, 0}},
+      {std::nanf(""), {1, -1, 0, 100}, {-32768, -32768, -32768, -32768}},  // not a number
   };
   std::unique_ptr<QV_AlphaBitmap> mask(qvzep_test::NewNoiseAlpha(4, 4, 3));
   for (const Case& c : cases) {
@@ -218,6 +226,37 @@ TEST(GreyLaplacianPyramid, ScaleLevel) {
     for (int i = 0; i < 4; ++i) band[i] = c.in[i];
     lp.ScaleLevel(1, c.gain);
     EXPECT_EQ(std::vector<int16_t>(band, band + 4), c.out);
+  }
+}
+
+// Each band value is the level minus its coarser level's expansion rounded
+// (v + 0.5 toward zero), at the borders (clamped reads) and inside, on
+// images with and without inner pixels.
+TEST(GreyLaplacianPyramid, BandsAreLevelsLessTheRoundedExpansion) {
+  const int32_t sizes[][2] = {{3, 3}, {6, 5}, {17, 12}, {40, 33}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
+    std::unique_ptr<QV_AlphaBitmap> image(qvzep_test::NewNoiseAlpha(size[0], size[1], 11));
+    QV_GreyLaplacianPyramid lp;
+    lp.SetSource(*image);
+    lp.SetMaxLevels(4);
+    lp.SetGaussianKernel(0.0f, 1.0f, 5);
+    lp.Build();
+    for (int32_t level = 0; level + 1 < lp.GetLevelCount(); ++level) {
+      const QV_AlphaBitmap& fine = *lp.pyramid->GetLevel(level);
+      const int16_t* band = lp.levelData + lp.levelOffsets[level];
+      for (int32_t y = 0; y < fine.height; ++y) {
+        for (int32_t x = 0; x < fine.width; ++x) {
+          const float e = (x & 1) ? ((y & 1) ? lp.ExpandOddOdd(x, y, level + 1)
+                                             : lp.ExpandOddEven(x, y, level + 1))
+                                  : ((y & 1) ? lp.ExpandEvenOdd(x, y, level + 1)
+                                             : lp.ExpandEvenEven(x, y, level + 1));
+          const int32_t rounded = static_cast<int32_t>(static_cast<double>(e) + 0.5);
+          ASSERT_EQ(band[y * fine.width + x], fine.Row(y)[x] - rounded)
+              << "level " << level << " at " << x << ", " << y;
+        }
+      }
+    }
   }
 }
 

@@ -157,6 +157,29 @@ TEST(Options, PreferencesAndTheirLateValues) {
   EXPECT_EQ(final.specsColourChoice, 2);
 }
 
+// The stage times are asked for by a switch that takes no value, anywhere
+// on the line.
+TEST(Options, VerboseIsASwitch) {
+  const struct {
+    std::vector<std::string> args;
+    bool verbose;
+  } cases[] = {
+      {kRequired, false},
+      {{"--verbose", "--front", "f.jpg", "--front-points", "f.pts", "--data", "d/", "--out",
+        "o.qvh"},
+       true},
+      {{"--front", "f.jpg", "-v", "--front-points", "f.pts", "--data", "d/", "--out", "o.qvh"},
+       true},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, options, error)) << error;
+    EXPECT_EQ(options.verbose, c.verbose);
+    EXPECT_EQ(options.frontPoints, "f.pts");
+  }
+}
+
 TEST(Options, UsageErrors) {
   const struct {
     std::vector<std::string> extra;
@@ -172,6 +195,7 @@ TEST(Options, UsageErrors) {
       {{"--glasses", "later:x"}, true, "--glasses"},
       {{"--bogus"}, true, "unknown argument"},
       {{"--out"}, true, "--out needs a value"},
+      {{"--verbose=yes"}, true, "unknown argument"},  // a switch without a value
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.withRequired ? kRequired : std::vector<std::string>{};

@@ -2,8 +2,12 @@
 // host application does. See --help.
 #include <sys/stat.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,12 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 
 void CopyPoints(const std::vector<GuidePoint>& points, GuidePoint* target) {
   for (size_t i = 0; i < points.size(); ++i) target[i] = points[i];
+}
+
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -183,10 +193,24 @@ int main(int argc, char** argv) {
   prefs = options.prefs.Initial();
   SetLateValues(&options.prefs);
 
+  if (options.verbose) {
+    // The library's timing log writes a line at the end of each stage.
+    setenv("QVZEP_STAGE_TIMES", "1", 1);
+    ShowBar(false);
+  }
+
   InstallInterruptHandler();
   void* head = nullptr;
   int headLength = 0;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double processorStart = ProcessSeconds();
   const int result = QVZEP(&photos, &prefs, &head, &headLength, DataLocation(options.data).c_str());
+  if (options.verbose) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::fprintf(stderr, "%-51s wall %7.3f s  processor %7.3f s\n", "whole job", wall,
+                 ProcessSeconds() - processorStart);
+  }
   std::signal(SIGINT, SIG_DFL);
   FinishProgress(result == ZEP_RESULT_OK);
 

@@ -177,6 +177,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.help = true;
       return true;
     }
+    if (arg == "--verbose" || arg == "-v") {
+      options.verbose = true;
+      continue;
+    }
     std::string name = arg;
     std::string value;
     bool hasValue = false;
@@ -293,6 +297,21 @@ While the job runs, a progress bar is shown on the terminal. Ctrl-C asks the
 job to stop (it then ends with result 19); a second Ctrl-C ends the program
 at once. At the end the program prints the job's result, its name and its
 meaning.
+
+Stage times
+  --verbose, -v         writes to the standard error stream, as the job
+                        passes the end of each of its stages, the wall and
+                        processor time since the previous stage (the first
+                        from the job's start): front analysis ("front search
+                        time"), side analysis ("side search time"),
+                        templates, skin colour and reconstruction ("Recon
+                        time"), modelling, appearance, the finishing steps
+                        ("total elapsed time so far") and the rest of the job
+                        (the head file); then the whole job's wall and
+                        processor time. The progress bar is not drawn. The
+                        library writes the stage lines when the environment
+                        variable QVZEP_STAGE_TIMES is set, which this option
+                        does.
 
 If the job ends with result 7 or 17 and the data location is a package
 holding compressed entries, the program says so: only stored (uncompressed)

@@ -52,6 +52,7 @@ struct Options {
   std::string front, frontPoints, side, sidePoints, data, out;
   Preferences prefs;
   AllocationFailureMode failAllocations;
+  bool verbose = false;  // the time of each stage of the job to stderr
   bool help = false;
 };
 

@@ -16,6 +16,7 @@ constexpr int kStepsToHalfBar = 40;
 const Preferences* LatePrefs = nullptr;
 int Steps = 0;
 bool LineOpen = false;
+bool BarShown = true;
 
 bool Terminal() {
   static const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -25,7 +26,7 @@ bool Terminal() {
 enum class BarState { Working, Done, Failed };
 
 void DrawBar(BarState state) {
-  if (!Terminal()) return;
+  if (!Terminal() || !BarShown) return;
   const int filled = state == BarState::Done
                          ? kBarWidth
                          : kBarWidth * Steps / (Steps + kStepsToHalfBar);
@@ -121,6 +122,8 @@ void HandAccessories() {
 }  // namespace
 
 void SetLateValues(const Preferences* prefs) { LatePrefs = prefs; }
+
+void ShowBar(bool shown) { BarShown = shown; }
 
 int ShowProgress(int code) {
   switch (code) {

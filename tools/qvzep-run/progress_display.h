@@ -9,6 +9,10 @@
 // none. Call before the job.
 void SetLateValues(const Preferences* prefs);
 
+// Whether the bar is drawn (default: on a terminal); off when other lines
+// go to the terminal while the job runs.
+void ShowBar(bool shown);
+
 // The callback given to QVZEP_Init.
 int ShowProgress(int code);
 

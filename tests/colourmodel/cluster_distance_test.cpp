@@ -1,0 +1,96 @@
+// Distances of colours to learnt clusters: the capped squared Mahalanobis
+// distance in two and three dimensions and the test for any near cluster.
+#include "colourmodel/cluster_distance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Three clusters of three dimensions (or of two: the first two values of
+// each), every one taking part.
+struct Clusters {
+  explicit Clusters(int32_t dims) {
+    const float means[3][3] = {{10, 20, 30}, {100, 100, 100}, {200, 50, 0}};
+    // Not symmetric, so that the rows and columns are told apart.
+    const float inv[9] = {1.0f, 0.25f, 0.0f, 0.5f, 2.0f, 0.125f, 0.0f, 0.0f, 3.0f};
+    for (int k = 0; k < 3; ++k) {
+      invCov[k].Resize(dims, dims, true);
+      for (int i = 0; i < dims; ++i) {
+        for (int j = 0; j < dims; ++j) invCov[k](i, j) = inv[3 * i + j] / static_cast<float>(k + 1);
+      }
+      mean[k].Resize(dims, true);
+      for (int i = 0; i < dims; ++i) mean[k].data[i] = means[k][i];
+      count[k].Resize(1, true);
+      count[k].data[0] = 100.0f;
+    }
+    set = ClusterSet{invCov, mean, count, nullptr, 3, dims};
+  }
+  QV_MATRIX invCov[3];
+  QVFloatVector mean[3];
+  QVFloatVector count[3];
+  ClusterSet set;
+};
+
+TEST(ClusterDistance, CappedMahalanobisDistances) {
+  struct Case {
+    int32_t dims;
+    int32_t cluster;
+    float x[3];
+    float distance;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {3, 0, {10, 20, 30}, 0.0f},
+      {3, 0, {11, 20, 30}, 1.0f},           // m00
+      {3, 0, {10, 21, 30}, 2.0f},           // m11
+      {3, 0, {10, 20, 31}, 3.0f},           // m22
+      {3, 0, {11, 21, 30}, 3.75f},          // m00 + m01 + m10 + m11
+      {3, 0, {10, 21, 31}, 5.125f},         // m11 + m12 + m21 + m22
+      {3, 0, {9, 20, 32}, 1.0f + 12.0f},    // over the cap
+      {3, 1, {102, 100, 100}, 2.0f},        // cluster 1: halved matrix
+      {3, 2, {200, 50, 1}, 1.0f},           // cluster 2: a third
+      {3, 0, {nan, 20, 30}, 12.0f},         // not a number: a miss
+      {2, 0, {11, 21, 99}, 3.75f},          // two dimensions: the third value unread
+      {2, 0, {10, 22, 0}, 8.0f},
+      {2, 1, {100, 106, 0}, 12.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dims << "-d, cluster " << c.cluster << ", "
+                                      << c.x[0] << " " << c.x[1] << " " << c.x[2]);
+    const Clusters clusters(c.dims);
+    EXPECT_EQ(CappedClusterDistance(clusters.set, c.cluster, c.x),
+              std::fmin(c.distance, kClusterDistanceCap));
+  }
+}
+
+TEST(ClusterDistance, NearAnyClusterAgreesWithTheLeastDistance) {
+  const Clusters clusters(3);
+  const int32_t all[] = {0, 1, 2};
+  const int32_t last[] = {2};
+  struct Case {
+    float x[3];
+    const int32_t* list;
+    int32_t n;
+    bool near;
+  };
+  const Case cases[] = {
+      {{10, 20, 31}, all, 3, true},      // the first cluster
+      {{200, 50, 2}, all, 3, true},      // only the last one
+      {{200, 50, 2}, last, 1, true},
+      {{10, 20, 30}, last, 1, false},    // near a cluster that is not listed
+      {{50, 50, 50}, all, 3, false},     // near none
+      {{10, 20, 30}, all, 0, false},     // an empty list
+      {{10, 20, 32}, all, 3, false},     // exactly the cap for the first: not near
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x[0] << " " << c.x[1] << " " << c.x[2]);
+    EXPECT_EQ(NearAnyCluster(clusters.set, c.list, c.n, c.x), c.near);
+    EXPECT_EQ(LeastClusterDistance(clusters.set, c.list, c.n, c.x, 1e6f) < kClusterDistanceCap,
+              c.near);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 //
 //   eval-contour MODELDIR [--renders N] [--first-seed S] [--iterations I]
 //                [--band W] [--convergence F] [--limit M] [--start-level L]
+//                [--start-error E]
 //
 // reads the guided side model file ("90009") that train-models wrote into
 // MODELDIR. For each of N (default 50) persons of the evaluation seeds S,
@@ -48,7 +49,6 @@
 namespace {
 
 constexpr int kUpperPoints = 23;
-constexpr float kStartError = 8.0f;
 constexpr double kPi = 3.14159265358979;
 constexpr double kRmsLimit = 1.5;
 constexpr float kStatisticLimit = 0.05f;
@@ -65,6 +65,7 @@ struct SearchSettings {
   float convergence = 0.9f;
   float limit = 3.0f;
   int32_t startLevel = 0;
+  float startError = 8.0f;  // distance of the anchor from the true "S9  "
 };
 
 struct GuidePoints {
@@ -81,6 +82,9 @@ struct Outcome {
   float angle = 0, scaleError = 0;
   // The statistics the search would report for the true profile.
   float truthAngle = 0, truthScaleError = 0;
+  // Per point: the signed error across the true profile (positive outward,
+  // to the right of the point order) and along it.
+  double across[kUpperPoints] = {}, along[kUpperPoints] = {};
 };
 
 // The contour search of one attempt: the settings of the guided upper
@@ -177,7 +181,7 @@ double ModelFitError(const ZEPColourModelFitter& f, float limit, const std::vect
 // RMS of the result's error across (normal) and along (tangential) the true
 // profile, its direction at a point taken from the point's neighbours.
 void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
-                const std::vector<double>& ty, double* normal, double* tangential) {
+                const std::vector<double>& ty, Outcome* out) {
   double across = 0, along = 0;
   for (int i = 0; i < kUpperPoints; ++i) {
     const int before = i > 0 ? i - 1 : 0;
@@ -189,12 +193,14 @@ void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
       uy /= length;
     }
     const double ex = f.resultX.data[i] - tx[i], ey = f.resultY.data[i] - ty[i];
-    const double t = ex * ux + ey * uy, n = ey * ux - ex * uy;
+    const double t = ex * ux + ey * uy, n = ex * uy - ey * ux;
+    out->across[i] = n;
+    out->along[i] = t;
     along += t * t;
     across += n * n;
   }
-  *normal = std::sqrt(across / kUpperPoints);
-  *tangential = std::sqrt(along / kUpperPoints);
+  out->normalRms = std::sqrt(across / kUpperPoints);
+  out->tangentialRms = std::sqrt(along / kUpperPoints);
 }
 
 // fitAngle and fitScaleError as the search computes them, for the true
@@ -231,7 +237,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     }
   }
   std::vector<double> tx, ty;
-  if (!picture.ListPositions(synth::ModelPointList::kSideUpperProfile, &tx, &ty, error) ||
+  if (!picture.ListOutlinePositions(synth::ModelPointList::kSideUpperProfile, &tx, &ty, error) ||
       tx.size() != static_cast<size_t>(kUpperPoints)) {
     if (error->empty()) *error = "upper profile points";
     return out;
@@ -252,8 +258,8 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     main.chromaUseFlags[k] = main.rgbUseFlags[k] = 1;
   // The start error: 8 px in a direction of the person's own.
   const double direction = 2.0 * kPi * static_cast<double>(seed % 16) / 16.0;
-  const float anchorX = static_cast<float>(g.x[2] + kStartError * std::cos(direction));
-  const float anchorY = static_cast<float>(g.y[2] + kStartError * std::sin(direction));
+  const float anchorX = static_cast<float>(g.x[2] + settings.startError * std::cos(direction));
+  const float anchorY = static_cast<float>(g.y[2] + settings.startError * std::sin(direction));
   const float s9x = p[4], s9y = p[5], s8x = p[6], s8y = p[7];
   for (int attempt = 0; attempt <= 3; ++attempt) {
     if (attempt > 0 && !rgbLearnt) {
@@ -281,7 +287,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     if (!accepted && attempt < 3) continue;
     out.attempt = accepted ? attempt : -1;
     out.rms = RmsError(f, tx, ty);
-    SplitError(f, tx, ty, &out.normalRms, &out.tangentialRms);
+    SplitError(f, tx, ty, &out);
     ColourFitterHolder placedHolder;
     SearchSettings placed = settings;
     placed.iterations = 0;
@@ -299,7 +305,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S] "
-               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L]\n",
+               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L] [--start-error E]\n",
                message);
   return 2;
 }
@@ -334,6 +340,8 @@ int main(int argc, char** argv) {
       settings.band = static_cast<int32_t>(count);
     } else if (arg == "--convergence" &&
                ParseFloatOption(argv[i + 1], 0.0, 2.0, &settings.convergence)) {
+    } else if (arg == "--start-error" &&
+               ParseFloatOption(argv[i + 1], 0.0, 50.0, &settings.startError)) {
     } else if (arg == "--limit" && ParseFloatOption(argv[i + 1], 0.1, 100.0, &settings.limit)) {
     } else if (arg == "--first-seed" &&
                modeltrain::ParseCountOption(argv[i + 1], 1000000, 1LL << 40, &firstSeed)) {
@@ -346,6 +354,8 @@ int main(int argc, char** argv) {
   SetDataDirectory(dir.c_str());
   const std::string path = dir + "/" + modeltrain::kSideModelGuidedFile;
   int good = 0, close = 0, truthWithin = 0, counted = 0;
+  double pointAcross[kUpperPoints] = {}, pointAcrossSquares[kUpperPoints] = {};
+  double pointAlong[kUpperPoints] = {}, pointAlongSquares[kUpperPoints] = {};
   double startSum = 0, rmsSum = 0, normalSum = 0, tangentialSum = 0, modelSum = 0;
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
@@ -369,6 +379,12 @@ int main(int argc, char** argv) {
     startSum += o.start;
     rmsSum += o.rms;
     normalSum += o.normalRms;
+    for (int i = 0; i < kUpperPoints; ++i) {
+      pointAcross[i] += o.across[i];
+      pointAcrossSquares[i] += o.across[i] * o.across[i];
+      pointAlong[i] += o.along[i];
+      pointAlongSquares[i] += o.along[i] * o.along[i];
+    }
     tangentialSum += o.tangentialRms;
     modelSum += o.modelFit;
     std::printf(
@@ -392,6 +408,12 @@ int main(int argc, char** argv) {
         "shape model's closest fit %.2f px\n",
         startSum / counted, rmsSum / counted, normalSum / counted, tangentialSum / counted,
         modelSum / counted);
+    std::printf("per point: mean error across (outward +) and along, and their RMS, px\n");
+    for (int i = 0; i < kUpperPoints; ++i) {
+      std::printf("  %2d\tacross %+.2f (rms %.2f)\talong %+.2f (rms %.2f)\n", i,
+                  pointAcross[i] / counted, std::sqrt(pointAcrossSquares[i] / counted),
+                  pointAlong[i] / counted, std::sqrt(pointAlongSquares[i] / counted));
+    }
   }
   return 0;
 }

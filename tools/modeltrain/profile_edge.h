@@ -7,17 +7,25 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "modeltrain/training_picture.h"
 
 namespace modeltrain {
 
-// Replaces every "DN<k>" of `points` (photo positions) by its place on the
-// outline: at its row (rounded), half a pixel beyond the outermost drawn
-// pixel (`meshIds` >= 0, width x height, row by row) on the side of `facingRight`. A
-// point whose row lies outside the picture or holds no drawn pixel is left where it is.
-void MoveProfilePointsToOutline(const std::vector<int16_t>& meshIds, int32_t width,
-                                int32_t height, bool facingRight, PicturePoints* points);
+// The outline's edge on the side of `facingRight`, row by row from the top:
+// for every row that holds a drawn pixel (`meshIds` >= 0, width x height,
+// row by row), the point half a pixel beyond its outermost drawn pixel.
+// Empty when the sizes do not agree.
+std::vector<std::pair<double, double>> OutlineEdge(const std::vector<int16_t>& meshIds,
+                                                   int32_t width, int32_t height,
+                                                   bool facingRight);
+
+// Replaces every "DN<k>" of `points` (photo positions) by the point of
+// `edge` (OutlineEdge) on its row (rounded). A point whose row the edge
+// does not reach is left where it is.
+void MoveProfilePointsToOutline(const std::vector<std::pair<double, double>>& edge,
+                                PicturePoints* points);
 
 }  // namespace modeltrain

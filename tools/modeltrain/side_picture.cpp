@@ -82,7 +82,14 @@ SidePicture::SidePicture(uint64_t seed, const SideFrame& frame,
   const auto ear = photoPoints_.find("EAR1");
   const bool facingRight =
       nose == photoPoints_.end() || ear == photoPoints_.end() || nose->second.first > ear->second.first;
-  MoveProfilePointsToOutline(render.meshIds, image.width, image.height, facingRight, &outline);
+  const std::vector<std::pair<double, double>> edge =
+      OutlineEdge(render.meshIds, image.width, image.height, facingRight);
+  MoveProfilePointsToOutline(edge, &outline);
+  for (const auto& point : edge) {
+    double fx = 0, fy = 0;
+    norm.ToFrame(point.first, point.second, &fx, &fy);
+    outlineEdge_.emplace_back(fx, fy);
+  }
   for (const auto& entry : outline) {
     double fx = 0, fy = 0;
     norm.ToFrame(entry.second.first, entry.second.second, &fx, &fy);

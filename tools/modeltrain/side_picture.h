@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ class SidePicture : public PicturePointSet {
   // models mean. False with a message when the head lacks a point.
   bool ListOutlinePositions(synth::ModelPointList list, std::vector<double>* xs,
                             std::vector<double>* ys, std::string* error) const;
+  // The outline's edge on the side the face looks to (OutlineEdge), one
+  // frame position per photo row from the top.
+  const std::vector<std::pair<double, double>>& OutlineEdgeLine() const { return outlineEdge_; }
 
  private:
   QV_Bitmap frame_;
@@ -76,6 +80,7 @@ class SidePicture : public PicturePointSet {
   QV_Bitmap photo_;
   PicturePoints photoPoints_;
   PicturePoints outlinePoints_;  // frame positions, the profile on the outline
+  std::vector<std::pair<double, double>> outlineEdge_;
 };
 
 // The frame pyramid of the side analysis: 5 levels (the guide points'

@@ -3,6 +3,7 @@
 //
 //   eval-contour MODELDIR [--renders N] [--first-seed S] [--iterations I]
 //                [--band W] [--convergence F] [--limit M] [--start-level L]
+//                [--start-error E]
 //
 // reads the guided side model file ("90009") that train-models wrote into
 // MODELDIR. For each of N (default 50) persons of the evaluation seeds S,
@@ -21,17 +22,27 @@
 // of the true points; then the share of persons within 1.5 px RMS with
 // |fitAngle| < 0.05 and fitScaleError < 0.05, the share within 1.5 px
 // alone, and how many true profiles are within the two statistic limits
-// (the most a perfect fit could reach).
+// (the most a perfect fit could reach). The true places are the profile
+// points on the picture's outline (SidePicture::ListOutlinePositions).
+// Beside the point-to-point figure it prints the RMS distance of the result
+// points to the true profile line (the outline's edge) and the result's
+// angle and scale error against the true points: a contour search finds
+// where the outline runs, while where a point sits along a smooth stretch
+// of it (the forehead) is up to the shape model, and the statistics against
+// the mean shape also count how far a person's own profile differs from
+// the mean.
 //
 // The search settings are those of the guided side analysis (10
 // iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
 // limit 3, level 0 only); the options change them for experiments (the
 // search then runs from level L down to level 0).
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colourmodel/colour_model_fitter.h"
@@ -48,7 +59,6 @@
 namespace {
 
 constexpr int kUpperPoints = 23;
-constexpr float kStartError = 8.0f;
 constexpr double kPi = 3.14159265358979;
 constexpr double kRmsLimit = 1.5;
 constexpr float kStatisticLimit = 0.05f;
@@ -65,6 +75,7 @@ struct SearchSettings {
   float convergence = 0.9f;
   float limit = 3.0f;
   int32_t startLevel = 0;
+  float startError = 8.0f;  // distance of the anchor from the true "S9  "
 };
 
 struct GuidePoints {
@@ -81,6 +92,14 @@ struct Outcome {
   float angle = 0, scaleError = 0;
   // The statistics the search would report for the true profile.
   float truthAngle = 0, truthScaleError = 0;
+  // RMS distance of the result points to the true profile line (the
+  // outline's edge), and the result's angle and scale error against the
+  // true points instead of the model's mean shape.
+  double lineRms = 0;
+  float relativeAngle = 0, relativeScaleError = 0;
+  // Per point: the signed error across the true profile (positive outward,
+  // to the right of the point order) and along it.
+  double across[kUpperPoints] = {}, along[kUpperPoints] = {};
 };
 
 // The contour search of one attempt: the settings of the guided upper
@@ -177,7 +196,7 @@ double ModelFitError(const ZEPColourModelFitter& f, float limit, const std::vect
 // RMS of the result's error across (normal) and along (tangential) the true
 // profile, its direction at a point taken from the point's neighbours.
 void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
-                const std::vector<double>& ty, double* normal, double* tangential) {
+                const std::vector<double>& ty, Outcome* out) {
   double across = 0, along = 0;
   for (int i = 0; i < kUpperPoints; ++i) {
     const int before = i > 0 ? i - 1 : 0;
@@ -189,33 +208,84 @@ void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
       uy /= length;
     }
     const double ex = f.resultX.data[i] - tx[i], ey = f.resultY.data[i] - ty[i];
-    const double t = ex * ux + ey * uy, n = ey * ux - ex * uy;
+    const double t = ex * ux + ey * uy, n = ex * uy - ey * ux;
+    out->across[i] = n;
+    out->along[i] = t;
     along += t * t;
     across += n * n;
   }
-  *normal = std::sqrt(across / kUpperPoints);
-  *tangential = std::sqrt(along / kUpperPoints);
+  out->normalRms = std::sqrt(across / kUpperPoints);
+  out->tangentialRms = std::sqrt(along / kUpperPoints);
 }
 
-// fitAngle and fitScaleError as the search computes them, for the true
-// points instead of the result: the mean shape aligned onto by the centred
-// truth.
-void TruthStatistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
-                     const std::vector<double>& ty, float* angle, float* scaleError) {
-  QVFloatVector x(kUpperPoints, false), y(kUpperPoints, false), w(kUpperPoints, false);
+// fitAngle and fitScaleError as the search computes them, with the given
+// target points: the centred points (x, y) aligned onto the target.
+void StatisticsAgainst(const QVFloatVector& targetX, const QVFloatVector& targetY,
+                       const std::vector<double>& x, const std::vector<double>& y, float* angle,
+                       float* scaleError) {
+  QVFloatVector cx(kUpperPoints, false), cy(kUpperPoints, false), w(kUpperPoints, false);
   double meanX = 0, meanY = 0;
   for (int i = 0; i < kUpperPoints; ++i) {
-    meanX += tx[i] / kUpperPoints;
-    meanY += ty[i] / kUpperPoints;
+    meanX += x[i] / kUpperPoints;
+    meanY += y[i] / kUpperPoints;
   }
   for (int i = 0; i < kUpperPoints; ++i) {
-    x.data[i] = static_cast<float>(tx[i] - meanX);
-    y.data[i] = static_cast<float>(ty[i] - meanY);
+    cx.data[i] = static_cast<float>(x[i] - meanX);
+    cy.data[i] = static_cast<float>(y[i] - meanY);
     w.data[i] = 1.0f;
   }
-  const SimilarityPose pose = AlignSimilarity(f.meanX, f.meanY, x, y, w);
+  const SimilarityPose pose = AlignSimilarity(targetX, targetY, cx, cy, w);
   *angle = pose.angle;
   *scaleError = std::fabs(1.0f - pose.scale);
+}
+
+// The statistics of the true points against the mean shape (what a perfect
+// fit would report), and those of the result against the true points.
+void Statistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
+                const std::vector<double>& ty, Outcome* out) {
+  StatisticsAgainst(f.meanX, f.meanY, tx, ty, &out->truthAngle, &out->truthScaleError);
+  QVFloatVector truthX(kUpperPoints, false), truthY(kUpperPoints, false);
+  std::vector<double> rx(kUpperPoints), ry(kUpperPoints);
+  for (int i = 0; i < kUpperPoints; ++i) {
+    truthX.data[i] = static_cast<float>(tx[i]);
+    truthY.data[i] = static_cast<float>(ty[i]);
+    rx[i] = f.resultX.data[i];
+    ry[i] = f.resultY.data[i];
+  }
+  StatisticsAgainst(truthX, truthY, rx, ry, &out->relativeAngle, &out->relativeScaleError);
+}
+
+// RMS distance of the result points to the true profile line: the
+// polyline of the outline's edge over the rows of the true points (10
+// pixels more at each end).
+double LineRmsError(const ZEPColourModelFitter& f, const std::vector<double>& ty,
+                    const std::vector<std::pair<double, double>>& edge) {
+  double top = ty[0], bottom = ty[0];
+  for (int i = 1; i < kUpperPoints; ++i) {
+    top = std::min(top, ty[i]);
+    bottom = std::max(bottom, ty[i]);
+  }
+  std::vector<std::pair<double, double>> line;
+  for (const auto& p : edge) {
+    if (p.second >= top - 10 && p.second <= bottom + 10) line.push_back(p);
+  }
+  if (line.size() < 2) return 1e9;
+  double sum = 0;
+  for (int i = 0; i < kUpperPoints; ++i) {
+    const double px = f.resultX.data[i], py = f.resultY.data[i];
+    double best = 1e18;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+      const double ax = line[k].first, ay = line[k].second;
+      const double dx = line[k + 1].first - ax, dy = line[k + 1].second - ay;
+      const double length = dx * dx + dy * dy;
+      double t = length > 0 ? ((px - ax) * dx + (py - ay) * dy) / length : 0.0;
+      t = std::min(1.0, std::max(0.0, t));
+      const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+      best = std::min(best, ex * ex + ey * ey);
+    }
+    sum += best;
+  }
+  return std::sqrt(sum / kUpperPoints);
 }
 
 Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSettings& settings,
@@ -231,7 +301,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     }
   }
   std::vector<double> tx, ty;
-  if (!picture.ListPositions(synth::ModelPointList::kSideUpperProfile, &tx, &ty, error) ||
+  if (!picture.ListOutlinePositions(synth::ModelPointList::kSideUpperProfile, &tx, &ty, error) ||
       tx.size() != static_cast<size_t>(kUpperPoints)) {
     if (error->empty()) *error = "upper profile points";
     return out;
@@ -252,8 +322,8 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     main.chromaUseFlags[k] = main.rgbUseFlags[k] = 1;
   // The start error: 8 px in a direction of the person's own.
   const double direction = 2.0 * kPi * static_cast<double>(seed % 16) / 16.0;
-  const float anchorX = static_cast<float>(g.x[2] + kStartError * std::cos(direction));
-  const float anchorY = static_cast<float>(g.y[2] + kStartError * std::sin(direction));
+  const float anchorX = static_cast<float>(g.x[2] + settings.startError * std::cos(direction));
+  const float anchorY = static_cast<float>(g.y[2] + settings.startError * std::sin(direction));
   const float s9x = p[4], s9y = p[5], s8x = p[6], s8y = p[7];
   for (int attempt = 0; attempt <= 3; ++attempt) {
     if (attempt > 0 && !rgbLearnt) {
@@ -281,14 +351,15 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     if (!accepted && attempt < 3) continue;
     out.attempt = accepted ? attempt : -1;
     out.rms = RmsError(f, tx, ty);
-    SplitError(f, tx, ty, &out.normalRms, &out.tangentialRms);
+    SplitError(f, tx, ty, &out);
     ColourFitterHolder placedHolder;
     SearchSettings placed = settings;
     placed.iterations = 0;
     SearchUpperProfile(path, main, type, anchorX, anchorY, g, placed, *placedHolder.fitter);
     out.start = RmsError(*placedHolder.fitter, tx, ty);
     out.modelFit = ModelFitError(f, settings.limit, tx, ty);
-    TruthStatistics(f, tx, ty, &out.truthAngle, &out.truthScaleError);
+    Statistics(f, tx, ty, &out);
+    out.lineRms = LineRmsError(f, ty, picture.OutlineEdgeLine());
     out.angle = f.fitAngle;
     out.scaleError = f.fitScaleError;
     return out;
@@ -299,7 +370,7 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S] "
-               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L]\n",
+               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L] [--start-error E]\n",
                message);
   return 2;
 }
@@ -334,6 +405,8 @@ int main(int argc, char** argv) {
       settings.band = static_cast<int32_t>(count);
     } else if (arg == "--convergence" &&
                ParseFloatOption(argv[i + 1], 0.0, 2.0, &settings.convergence)) {
+    } else if (arg == "--start-error" &&
+               ParseFloatOption(argv[i + 1], 0.0, 50.0, &settings.startError)) {
     } else if (arg == "--limit" && ParseFloatOption(argv[i + 1], 0.1, 100.0, &settings.limit)) {
     } else if (arg == "--first-seed" &&
                modeltrain::ParseCountOption(argv[i + 1], 1000000, 1LL << 40, &firstSeed)) {
@@ -345,7 +418,10 @@ int main(int argc, char** argv) {
   // The model file is read as a data file of the model directory.
   SetDataDirectory(dir.c_str());
   const std::string path = dir + "/" + modeltrain::kSideModelGuidedFile;
-  int good = 0, close = 0, truthWithin = 0, counted = 0;
+  int good = 0, close = 0, truthWithin = 0, counted = 0, lineClose = 0, lineGood = 0;
+  double lineSum = 0;
+  double pointAcross[kUpperPoints] = {}, pointAcrossSquares[kUpperPoints] = {};
+  double pointAlong[kUpperPoints] = {}, pointAlongSquares[kUpperPoints] = {};
   double startSum = 0, rmsSum = 0, normalSum = 0, tangentialSum = 0, modelSum = 0;
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
@@ -366,17 +442,28 @@ int main(int argc, char** argv) {
     good += within ? 1 : 0;
     close += o.attempt >= 0 && o.rms < kRmsLimit ? 1 : 0;
     truthWithin += StatisticsWithin(o.truthAngle, o.truthScaleError) ? 1 : 0;
+    const bool onLine = o.attempt >= 0 && o.lineRms < kRmsLimit;
+    lineClose += onLine ? 1 : 0;
+    lineGood += onLine && StatisticsWithin(o.relativeAngle, o.relativeScaleError) ? 1 : 0;
+    lineSum += o.lineRms;
     startSum += o.start;
     rmsSum += o.rms;
     normalSum += o.normalRms;
+    for (int i = 0; i < kUpperPoints; ++i) {
+      pointAcross[i] += o.across[i];
+      pointAcrossSquares[i] += o.across[i] * o.across[i];
+      pointAlong[i] += o.along[i];
+      pointAlongSquares[i] += o.along[i] * o.along[i];
+    }
     tangentialSum += o.tangentialRms;
     modelSum += o.modelFit;
     std::printf(
         "%llu\tattempt %d\tstart %.2f px\trms %.2f px (across %.2f, along %.2f)\tmodel %.2f px\t"
-        "angle %.3f\tscale error %.3f\ttruth %.3f %.3f%s\n",
+        "angle %.3f\tscale error %.3f\ttruth %.3f %.3f\tline %.2f px\t"
+        "against the truth: angle %.3f scale error %.3f%s\n",
         static_cast<unsigned long long>(seed), o.attempt, o.start, o.rms, o.normalRms,
         o.tangentialRms, o.modelFit, o.angle, o.scaleError, o.truthAngle, o.truthScaleError,
-        within ? "" : "\t(outside)");
+        o.lineRms, o.relativeAngle, o.relativeScaleError, within ? "" : "\t(outside)");
   }
   std::printf(
       "upper profile search: %d of %d persons within 1.5 px RMS, |angle| < 0.05, "
@@ -388,10 +475,20 @@ int main(int argc, char** argv) {
     std::printf("true profiles within the angle and scale limits: %d of %d\n", truthWithin,
                 counted);
     std::printf(
+        "against the true profile line: %d of %d within 1.5 px RMS (mean %.2f px), %d of them "
+        "also within 0.05 in angle and scale error against the true points\n",
+        lineClose, counted, lineSum / counted, lineGood);
+    std::printf(
         "mean RMS: start %.2f px, result %.2f px (across the profile %.2f, along it %.2f), "
         "shape model's closest fit %.2f px\n",
         startSum / counted, rmsSum / counted, normalSum / counted, tangentialSum / counted,
         modelSum / counted);
+    std::printf("per point: mean error across (outward +) and along, and their RMS, px\n");
+    for (int i = 0; i < kUpperPoints; ++i) {
+      std::printf("  %2d\tacross %+.2f (rms %.2f)\talong %+.2f (rms %.2f)\n", i,
+                  pointAcross[i] / counted, std::sqrt(pointAcrossSquares[i] / counted),
+                  pointAlong[i] / counted, std::sqrt(pointAlongSquares[i] / counted));
+    }
   }
   return 0;
 }

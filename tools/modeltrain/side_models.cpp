@@ -238,7 +238,10 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
     const SidePicture picture(options.firstSeed + static_cast<uint64_t>(e));
     for (int block = 0; block < kBlockCount; ++block) {
       std::vector<double> xs, ys;
-      if (!picture.ListPositions(kBlockLists[block], &xs, &ys, error)) return false;
+      // The two profile blocks are fitted to the outline the picture shows.
+      const bool found = block < 2 ? picture.ListOutlinePositions(kBlockLists[block], &xs, &ys, error)
+                                   : picture.ListPositions(kBlockLists[block], &xs, &ys, error);
+      if (!found) return false;
       std::vector<float> shape(xs.begin(), xs.end());
       shape.insert(shape.end(), ys.begin(), ys.end());
       shapes[block].push_back(std::move(shape));

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeltrain/profile_edge.h"
 #include "modeltrain/side_photo.h"
 
 namespace modeltrain {
@@ -76,6 +77,24 @@ SidePicture::SidePicture(uint64_t seed, const SideFrame& frame,
     norm.ToFrame(entry.second.first, entry.second.second, &fx, &fy);
     points_[entry.first] = {fx, fy};
   }
+  PicturePoints outline = photoPoints_;
+  const auto nose = photoPoints_.find("S9");
+  const auto ear = photoPoints_.find("EAR1");
+  const bool facingRight =
+      nose == photoPoints_.end() || ear == photoPoints_.end() || nose->second.first > ear->second.first;
+  const std::vector<std::pair<double, double>> edge =
+      OutlineEdge(render.meshIds, image.width, image.height, facingRight);
+  MoveProfilePointsToOutline(edge, &outline);
+  for (const auto& point : edge) {
+    double fx = 0, fy = 0;
+    norm.ToFrame(point.first, point.second, &fx, &fy);
+    outlineEdge_.emplace_back(fx, fy);
+  }
+  for (const auto& entry : outline) {
+    double fx = 0, fy = 0;
+    norm.ToFrame(entry.second.first, entry.second.second, &fx, &fy);
+    outlinePoints_[entry.first] = {fx, fy};
+  }
   int hairMesh = -1;
   for (size_t i = 0; i < head.meshes.size(); ++i) {
     if (head.meshes[i].name == "hgr1") hairMesh = static_cast<int>(i);
@@ -114,6 +133,20 @@ bool SidePicture::HairColour(double rgb[3]) const {
   if (count == 0) return false;
   for (int c = 0; c < 3; ++c) rgb[c] /= static_cast<double>(count);
   return true;
+}
+
+bool SidePicture::ListOutlinePositions(synth::ModelPointList list, std::vector<double>* xs,
+                                       std::vector<double>* ys, std::string* error) const {
+  return synth::ModelPointPositions(
+      list,
+      [this](const std::string& id, double* x, double* y) {
+        const auto it = outlinePoints_.find(id);
+        if (it == outlinePoints_.end()) return false;
+        *x = it->second.first;
+        *y = it->second.second;
+        return true;
+      },
+      xs, ys, error);
 }
 
 void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int levels) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,23 @@ class SidePicture : public PicturePointSet {
   // (the shaded back of the head, edge pixels blended with the background),
   // so the mean of every hair pixel (HairColour) is no measure of it.
   bool HairColourAtSample(double rgb[3]) const;
+  // The frame positions of a list whose profile contour points ("DN1" to
+  // "DN47") are taken on the outline (MoveProfilePointsToOutline), the
+  // others as ListPositions gives them: the places the contour searches'
+  // models mean. False with a message when the head lacks a point.
+  bool ListOutlinePositions(synth::ModelPointList list, std::vector<double>* xs,
+                            std::vector<double>* ys, std::string* error) const;
+  // The outline's edge on the side the face looks to (OutlineEdge), one
+  // frame position per photo row from the top.
+  const std::vector<std::pair<double, double>>& OutlineEdgeLine() const { return outlineEdge_; }
 
  private:
   QV_Bitmap frame_;
   std::vector<uint8_t> hair_;
   QV_Bitmap photo_;
   PicturePoints photoPoints_;
+  PicturePoints outlinePoints_;  // frame positions, the profile on the outline
+  std::vector<std::pair<double, double>> outlineEdge_;
 };
 
 // The frame pyramid of the side analysis: 5 levels (the guide points'

@@ -5,6 +5,7 @@
 
 #include "arraylib/mw_array_internal.h"
 #include "arraylib/mw_operators.h"
+#include "foundation/elementary_functions.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ _mwArray sqrt(const _mwArray& A) {
 _mwArray log(const _mwArray& A) {
   return MapElements(A, [](float x) {
     if (!(x > 0.0f)) RaiseArrayError();
-    return Round(std::log(static_cast<double>(x)));
+    return Round(qvmath::Log(static_cast<double>(x)));
   });
 }
 
@@ -185,7 +186,7 @@ _mwArray power(const _mwArray& A, const _mwArray& B) {
     const double a = A.ElementAt(0);
     const FloatElements b(B);
     _mwArray R(B.rows, B.cols);
-    for (int32_t k = 0; k < B.Numel(); ++k) R.Floats()[k] = Round(std::pow(a, b[k]));
+    for (int32_t k = 0; k < B.Numel(); ++k) R.Floats()[k] = Round(qvmath::Pow(a, static_cast<double>(b[k])));
     return R;
   }
   const FloatElements a(A);
@@ -195,7 +196,7 @@ _mwArray power(const _mwArray& A, const _mwArray& B) {
     const bool squaring = std::fabs(b - 2.0f) < 1e-6f;
     for (int32_t k = 0; k < A.Numel(); ++k) {
       const double x = a[k];
-      R.Floats()[k] = squaring ? Round(x * x) : Round(std::pow(x, static_cast<double>(b)));
+      R.Floats()[k] = squaring ? Round(x * x) : Round(qvmath::Pow(x, static_cast<double>(b)));
     }
     return R;
   }
@@ -204,7 +205,7 @@ _mwArray power(const _mwArray& A, const _mwArray& B) {
   for (int32_t j = 0; j < A.rows; ++j) {
     for (int32_t k = 0; k < A.cols; ++k) {
       R.Floats()[j + k * A.rows] =
-          Round(std::pow(static_cast<double>(a[j + k * A.rows]),
+          Round(qvmath::Pow(static_cast<double>(a[j + k * A.rows]),
                          static_cast<double>(B.ElementAt(j, k))));
     }
   }

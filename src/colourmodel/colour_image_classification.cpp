@@ -10,6 +10,7 @@
 #include "colourmodel/colour_model_fitter.h"
 #include "colourmodel/mask_codes.h"
 #include "colourmodel/region_sampling.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/float_vector_array_holder.h"
 #include "shapemodel/region_colour_model.h"
@@ -48,12 +49,12 @@ int64_t Truncated(double v) {
 // both in one direction) or the coordinates are not finite.
 void VoteFan(const QV_AlphaBitmap& mask, double p3x, double p3y, double p4x, double p4y,
              double p5x, double p5y, Votes& votes) {
-  const double l3 = std::hypot(p3x - p5x, p3y - p5y);
-  const double l4 = std::hypot(p4x - p5x, p4y - p5y);
+  const double l3 = qvmath::Hypot(p3x - p5x, p3y - p5y);
+  const double l4 = qvmath::Hypot(p4x - p5x, p4y - p5y);
   if (!(l3 > 0.0) || !(l4 > 0.0) || !std::isfinite(l3) || !std::isfinite(l4)) return;
   const double u1x = (p3x - p5x) / l3, u1y = (p3y - p5y) / l3;
   const double vx = (p4x - p5x) / l4 - u1x, vy = (p4y - p5y) / l4 - u1y;
-  const double k = std::hypot(vx, vy);
+  const double k = qvmath::Hypot(vx, vy);
   if (!(k > 0.0)) return;
   const double qx = vx / k, qy = vy / k;
   const double length = 0.87 * std::min(l3, l4);

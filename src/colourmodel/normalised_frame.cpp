@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "colourmodel/colour_model_fitter.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 
 namespace {
@@ -28,7 +29,7 @@ FrameRecord FrameFromPoints(float ax, float ay, float bx, float by, float target
   FrameRecord r;
   r.centreX = ax + dx * 0.5f;
   r.centreY = ay + dy * 0.5f;
-  r.angle = std::atan2(dx, dy);
+  r.angle = qvmath::Atan2(dx, dy);
   r.scale = length / target;
   if (!(length > 0.0f) || !(target > 0.0f) || !std::isfinite(r.scale) || !(r.scale > 0.0f) ||
       !std::isfinite(r.centreX) || !std::isfinite(r.centreY)) {
@@ -99,8 +100,8 @@ void ZEPColourModelFitter::NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, 
   SetNormalisation(ax, ay, bx, by, target, 0, 0, 0, 0);
   dst.Resize(width, height);
   if (dst.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-  const float c = std::cos(r.angle);
-  const float s = std::sin(r.angle);
+  const float c = qvmath::Cos(r.angle);
+  const float s = qvmath::Sin(r.angle);
   const float k = r.scale;
   const float right1 = static_cast<float>(src.width - 1);
   const float bottom1 = static_cast<float>(src.height - 1);
@@ -127,8 +128,8 @@ void ZEPColourModelFitter::NormaliseImage(QV_Bitmap& dst, const QV_Bitmap& src, 
 
 void ZEPColourModelFitter::PhotoToNormalised(const float* src, float* dst, int32_t count,
                                              int32_t offsetX, int32_t offsetY) const {
-  const float c = std::cos(normAngle);
-  const float s = std::sin(normAngle);
+  const float c = qvmath::Cos(normAngle);
+  const float s = qvmath::Sin(normAngle);
   for (int32_t i = 0; i < count; ++i) {
     const float dx = src[2 * i] - normCentreX;
     const float dy = src[2 * i + 1] - normCentreY;
@@ -141,8 +142,8 @@ void ZEPColourModelFitter::PhotoToNormalised(const float* src, float* dst, int32
 
 void ZEPColourModelFitter::NormalisedToPhoto(const float* src, float* dst, int32_t count,
                                              int32_t offsetX, int32_t offsetY) const {
-  const float c = std::cos(normAngle);
-  const float s = std::sin(normAngle);
+  const float c = qvmath::Cos(normAngle);
+  const float s = qvmath::Sin(normAngle);
   for (int32_t i = 0; i < count; ++i) {
     const float u = src[2 * i] - static_cast<float>(offsetX);
     const float v = src[2 * i + 1] - static_cast<float>(offsetY);
@@ -164,8 +165,8 @@ void ZEPColourModelFitter::WarpMaskToPhoto(const QV_AlphaBitmap& mask, QV_AlphaB
   out.Fill(0);
   const float f = static_cast<float>(int64_t{1} << level);
   const float kf = normScale * f;
-  const float c = std::cos(normAngle);
-  const float s = std::sin(normAngle);
+  const float c = qvmath::Cos(normAngle);
+  const float s = qvmath::Sin(normAngle);
   const int32_t originX = static_cast<int32_t>(normCentreX) - 1;
   const int32_t originY = static_cast<int32_t>(normCentreY) - 1;
   const float shiftX = static_cast<float>(offsetX) / f;

@@ -6,6 +6,7 @@
 #include "finishing/photo_map_gbuffer.h"
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/grey_laplacian_pyramid.h"
 #include "foundation/job_state.h"
@@ -52,7 +53,7 @@ QV_GBUFFER_BLENDER::~QV_GBUFFER_BLENDER() {
 
 int QV_GBUFFER_BLENDER::PyramidLevels() const {
   if (width_ < 256) return 6;
-  return Nint(std::log2(static_cast<float>(width_))) - 2;
+  return Nint(qvmath::Log2(static_cast<float>(width_))) - 2;
 }
 
 void QV_GBUFFER_BLENDER::Run(JobResources& resources, ZEPPhotoSet& photoSet) {
@@ -616,7 +617,7 @@ void QV_GBUFFER_BLENDER::BlurSides() {
     float sum = 0.0f;
     for (int t = 0; t < k; ++t) {
       const float d = static_cast<float>(t - half);
-      kw[t] = std::exp(-d * d / (2.0f * static_cast<float>(half * half)));
+      kw[t] = qvmath::Exp(-d * d / (2.0f * static_cast<float>(half * half)));
       sum += kw[t];
     }
     for (int t = 0; t < k; ++t) kw[t] /= sum;

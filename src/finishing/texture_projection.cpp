@@ -1,5 +1,7 @@
 #include "finishing/texture_projection.h"
 
+#include "foundation/elementary_functions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,7 @@ void QV_PLANARPROJECTION::project(const float p[4], float* u, float* v) const {
 
 void QV_CYLPROJECTION::project(const float p[4], float* u, float* v) const {
   const float centreZ = (source.zmin + source.zmax) / 2.0f;
-  const float a = (std::atan2(p[0], p[2] - centreZ) + kPi) / (2.0f * kPi);
+  const float a = (qvmath::Atan2(p[0], p[2] - centreZ) + kPi) / (2.0f * kPi);
   const float b = 2.0f * std::min(a, 1.0f - a);
   const float side = (b * b + b) / 4.0f;
   float uu = a < 0.5f ? side : 1.0f - side;

@@ -10,13 +10,14 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/elementary_functions.h"
 #include "foundation/int_power.h"
 #include "foundation/pool_buffer.h"
 
 int32_t NaturalLevelCount(int32_t minSide, float base) {
   if (minSide < 1 || !(base > 1.0f)) return 1;
-  const float numerator = static_cast<float>(std::log(static_cast<double>(minSide)));
-  const float denominator = static_cast<float>(std::log(static_cast<double>(base)));
+  const float numerator = static_cast<float>(qvmath::Log(static_cast<double>(minSide)));
+  const float denominator = static_cast<float>(qvmath::Log(static_cast<double>(base)));
   const double quotient = static_cast<double>(numerator) / static_cast<double>(denominator);
   if (!(quotient >= 0.0 && quotient < 64.0)) return 1;
   return static_cast<int32_t>(quotient) + 1;
@@ -30,7 +31,7 @@ void MakeGaussianKernel(float offset, float sigma, int32_t taps, float* kernel) 
   float sum = 0.0f;
   for (int32_t i = 0; i < taps; ++i) {
     const float d = static_cast<float>(i - centre) - offset;
-    kernel[i] = std::exp(-IntPower(d, 2) / twoSigmaSquared) / scale;
+    kernel[i] = qvmath::Exp(-IntPower(d, 2) / twoSigmaSquared) / scale;
     sum += kernel[i];
   }
   if (sum > 0.0f) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/job_state.h"
 #include "foundation/numeric_vector.h"
 
@@ -18,9 +19,9 @@ float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float 
   if (d2 > kCoincidentSquaredDistance) {
     const float r = static_cast<float>(std::sqrt(Wide(d2)));
     const float exponent = static_cast<float>(kKernelFactor * r);
-    return static_cast<float>(std::exp(Wide(exponent)));
+    return static_cast<float>(qvmath::Exp(Wide(exponent)));
   }
-  return static_cast<float>(std::exp(0.0));
+  return static_cast<float>(qvmath::Exp(0.0));
 }
 
 QV_RADIALBASIS::QV_RADIALBASIS() : kernel_(&RadialBasisKernel) {}

@@ -1,5 +1,7 @@
 #include "location/face_templates.h"
 
+#include "foundation/elementary_functions.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -129,8 +131,8 @@ void FillCircularStatistics(const QV_MATRIX& m, FaceMapTemplate& t) {
     int64_t n = 0;
     for (int32_t l = 0; l < k; ++l) {
       const double v = Element(m, l, p);
-      c += v * std::cos(static_cast<double>(l) * a);
-      s += v * std::sin(static_cast<double>(l) * a);
+      c += v * qvmath::Cos(static_cast<double>(l) * a);
+      s += v * qvmath::Sin(static_cast<double>(l) * a);
       n += IntPart(Element(m, l, p));
     }
     if (n <= 0) {
@@ -138,7 +140,7 @@ void FillCircularStatistics(const QV_MATRIX& m, FaceMapTemplate& t) {
       t.variance[p] = kNoStatistics;
       continue;
     }
-    double angle = std::atan2(s / static_cast<double>(n), c / static_cast<double>(n));
+    double angle = qvmath::Atan2(s / static_cast<double>(n), c / static_cast<double>(n));
     if (angle < 0.0) angle += static_cast<double>(kTwoPi);
     int64_t mean = static_cast<int64_t>(angle / a);
     if (mean >= k) mean -= k;  // an angle that rounds to a whole turn
@@ -180,7 +182,7 @@ void MakeWindowWeights(QVGreyBitmapFloat& weights) {
   for (int32_t y = 0; y < kFaceWindowHeight; ++y) {
     for (int32_t x = 0; x < kFaceWindowWidth; ++x) {
       const float r2 = static_cast<float>((x - 27) * (x - 27) + (y - 33) * (y - 33));
-      weights.data[y * kFaceWindowWidth + x] = std::exp(-r2 / 3636.0f);
+      weights.data[y * kFaceWindowWidth + x] = qvmath::Exp(-r2 / 3636.0f);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "location/feature_maps.h"
 
+#include "foundation/elementary_functions.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -52,7 +54,7 @@ void OrientationMap(const QVGreyBitmapFloat& grey, QV_Bitmap& out) {
       gu = -gu;
       gx = -gx;
     }
-    const double a = std::atan2(static_cast<double>(gu), static_cast<double>(gx));
+    const double a = qvmath::Atan2(static_cast<double>(gu), static_cast<double>(gx));
     const double scaled = a * 2.0 / 6.2831854820251465 * 255.0;
     return scaled >= 254.0 ? 254 : scaled < 0.0 ? 0 : static_cast<uint8_t>(scaled);
   });

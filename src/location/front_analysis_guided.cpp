@@ -8,6 +8,7 @@
 
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/float_vector.h"
 #include "foundation/gaussian_pyramid.h"
@@ -80,7 +81,7 @@ PartMeasure Measure(const QVFloatVector& x, const QVFloatVector& y, int32_t part
     dy = y.data[0] - y.data[6];
   }
   m.length = std::sqrt(dx * dx + dy * dy);
-  m.angle = std::atan(dy / dx) * 57.29577951308232f;
+  m.angle = qvmath::Atan(dy / dx) * 57.29577951308232f;
   return m;
 }
 
@@ -212,7 +213,7 @@ void GuidedAnalysis::BuildPyramid() {
   float taps[5];
   float sum = 0.0f;
   for (int32_t d = -2; d <= 2; ++d) {
-    taps[d + 2] = std::exp(-0.5f * static_cast<float>(d * d));
+    taps[d + 2] = qvmath::Exp(-0.5f * static_cast<float>(d * d));
     sum += taps[d + 2];
   }
   for (float& t : taps) t /= sum;
@@ -417,13 +418,13 @@ void GuidedAnalysis::CorrectForehead() {
   if (!(y0 < gy_.data[kFT])) return;
   const float ex = gx_.data[kE];
   const float ey = gy_.data[kE];
-  const float dG = std::hypot(ex - gx_.data[kFT], ey - gy_.data[kFT]);
-  const float d0 = std::hypot(ex - x0, ey - y0);
+  const float dG = qvmath::Hypot(ex - gx_.data[kFT], ey - gy_.data[kFT]);
+  const float d0 = qvmath::Hypot(ex - x0, ey - y0);
   MoveToDistance(ex, ey, dG, x0, y0);
   // The integer part of the excess.
   const float k = std::fabs(std::trunc(d0 - dG)) * 0.9222222f;
   for (int32_t i : {5, 9}) {
-    const float d = std::hypot(headX_.data[i] - ex, headY_.data[i] - ey);
+    const float d = qvmath::Hypot(headX_.data[i] - ex, headY_.data[i] - ey);
     MoveToDistance(ex, ey, d - k, headX_.data[i], headY_.data[i]);
   }
   e_.PlaceModel(headX_, headY_, anchors_.ax, anchors_.ay, anchors_.bx, anchors_.by);

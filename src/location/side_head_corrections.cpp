@@ -2,6 +2,7 @@
 // shape model.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/float_vector.h"
 #include "location/side_corrections.h"
 #include "location/side_slot_geometry.h"
@@ -31,10 +32,10 @@ void ExtendHeadTop(QVFloatVector& xs, QVFloatVector& ys, const SideGuidePoints& 
       !FrontPoint(frontSet, MakeTag("FB  "), &fbX, &fbY)) {
     return;
   }
-  const float lower = std::hypot(fbX - s9X, fbY - s9Y);
+  const float lower = qvmath::Hypot(fbX - s9X, fbY - s9Y);
   const float profileLength = SlotDistance(xs, ys, 139, 171);
   if (!(lower > 0.0f) || !(profileLength > 0.0f)) return;
-  const float q = (std::hypot(s9X - ftX, s9Y - ftY) + lower) / lower;
+  const float q = (qvmath::Hypot(s9X - ftX, s9Y - ftY) + lower) / lower;
   const float ux = (xs.data[139] - xs.data[171]) / profileLength;
   const float uy = (ys.data[139] - ys.data[171]) / profileLength;
   const float g = q * ((xs.data[149] - xs.data[174]) * ux + (ys.data[149] - ys.data[174]) * uy) -

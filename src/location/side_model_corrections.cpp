@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "arraylib/polyline_resampling.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/float_vector.h"
 #include "foundation/qv_matrix.h"
@@ -175,7 +176,7 @@ bool CorrectEyeRegion(ZEPShapeModelSearch& sideModel, QVFloatVector& xs, QVFloat
   RequireSideSlots(xs, ys);
   float nearest = 0.0f;
   for (int32_t s = kSideProfileFirstSlot; s < kSideFittedSlotCount; ++s) {
-    const float d = std::hypot(xs.data[s] - guide.x[kGuideEye], ys.data[s] - guide.y[kGuideEye]);
+    const float d = qvmath::Hypot(xs.data[s] - guide.x[kGuideEye], ys.data[s] - guide.y[kGuideEye]);
     if (s == kSideProfileFirstSlot || d < nearest) nearest = d;
   }
   if (!(nearest > 31.0f)) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "reconstruction/fp_tags.h"
@@ -255,9 +256,9 @@ class ContourFit {
       if (s > 0.995) {
         target = 1.0;
       } else if (s > 0.5) {
-        target = 1.0 - std::pow(2.0 * (1.0 - s), 1.3) / 2.0;
+        target = 1.0 - qvmath::Pow(2.0 * (1.0 - s), 1.3) / 2.0;
       } else {
-        target = std::pow(2.0 * s, 1.3) / 2.0;
+        target = qvmath::Pow(2.0 * s, 1.3) / 2.0;
       }
       int best = 0;
       for (int k = 1; k < m; ++k) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "foundation/elementary_functions.h"
 #include "job/photo_info.h"
 #include "scenegraph/tag.h"
 
@@ -139,7 +140,7 @@ bool ZEPFPDeriver::MovePosition(const ZEPPhotoInfo& photo, Move move, float fact
       return true;
     case Move::kRaisedFB: {
       if (!ReadXY(unit, Id("FT"), rx, ry)) return false;
-      const double distance = std::hypot(x - rx, y - ry);
+      const double distance = qvmath::Hypot(x - rx, y - ry);
       y = static_cast<float>(y - 0.05 * distance);
       return true;
     }
@@ -153,7 +154,7 @@ bool ZEPFPDeriver::MovePosition(const ZEPPhotoInfo& photo, Move move, float fact
     }
     case Move::kTurnedToDN45: {
       if (!ReadXY(unit, Id("DN45"), rx, ry)) return false;
-      const double distance = std::hypot(x - rx, y - ry);
+      const double distance = qvmath::Hypot(x - rx, y - ry);
       x = static_cast<float>(photo.viewKind == kViewLeftProfile ? rx + distance : rx - distance);
       y = static_cast<float>(ry);
       return true;

@@ -5,6 +5,7 @@
 #include "arraylib/mw_linear_algebra.h"
 #include "arraylib/mw_operators.h"
 #include "arraylib/mw_shape_builtins.h"
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 
@@ -20,7 +21,7 @@ bool HasKernel(int d) { return d == 3 || d == 4; }
 float Kernel(int d, float r) {
   if (d == 4) return r;
   const float t = (r + kKernelOffset) * (r + kKernelOffset);
-  return t * std::log(t);
+  return t * qvmath::Log(t);
 }
 
 // Distance over the first d - 1 columns between row i of A and row j of B.

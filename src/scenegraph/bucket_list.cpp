@@ -1,5 +1,7 @@
 #include "scenegraph/bucket_list.h"
 
+#include "foundation/elementary_functions.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -56,7 +58,7 @@ bool QVSG_BUCKET_LIST::init(int32_t n, int32_t spacing, float low, float high) {
     bounds[n - 1] = {running, high};
   } else if (spacing == kGeometricSpacing) {
     const float ratio = static_cast<float>(static_cast<double>(high) / low);
-    const float factor = static_cast<float>(std::pow(static_cast<double>(ratio), 1.0 / (n - 1)));
+    const float factor = static_cast<float>(qvmath::Pow(static_cast<double>(ratio), 1.0 / (n - 1)));
     float running = low;
     for (int32_t i = 0; i < n - 1; ++i) {
       const float next = static_cast<float>(static_cast<double>(running) * factor);

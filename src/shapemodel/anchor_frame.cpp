@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 
 AnchorFrame MakeAnchorFrame(float ax, float ay, float bx, float by, float distance) {
@@ -11,12 +12,12 @@ AnchorFrame MakeAnchorFrame(float ax, float ay, float bx, float by, float distan
   if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(ax) || !std::isfinite(ay)) {
     RaiseError(ZEP_ERR_DEGENERATE);
   }
-  const float phi = -std::atan2(dx, dy);
+  const float phi = -qvmath::Atan2(dx, dy);
   AnchorFrame f;
   f.ax = ax;
   f.ay = ay;
-  f.cosine = std::cos(phi);
-  f.sine = std::sin(phi);
+  f.cosine = qvmath::Cos(phi);
+  f.sine = qvmath::Sin(phi);
   f.angle = phi;
   f.scale = distance / length;
   if (!(f.scale > 0.0f) || !std::isfinite(f.scale)) RaiseError(ZEP_ERR_DEGENERATE);
@@ -55,9 +56,9 @@ DetailFrame MakeDetailFrame(float ex, float ey, float gx, float gy, float distan
   }
   f.mx = (ex + gx) * 0.5f;
   f.my = (ey + gy) * 0.5f;
-  f.angle = std::atan2(dy, dx);
-  f.cosine = std::cos(f.angle);
-  f.sine = std::sin(f.angle);
+  f.angle = qvmath::Atan2(dy, dx);
+  f.cosine = qvmath::Cos(f.angle);
+  f.sine = qvmath::Sin(f.angle);
   f.scale = distance / f.length;
   if (!(f.scale > 0.0f) || !std::isfinite(f.scale)) RaiseError(ZEP_ERR_DEGENERATE);
   return f;

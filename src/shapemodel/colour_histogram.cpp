@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "shapemodel/region_colour_model.h"
 #include "shapemodel/shape_model_search.h"
@@ -16,8 +17,8 @@ void ZEPShapeModelSearch::HistogramCell(uint8_t red, uint8_t green, uint8_t blue
   const float radius = static_cast<float>(histogramCentre - 10);
   const float centre = static_cast<float>(histogramCentre);
   *saturation = s;
-  *column = static_cast<int32_t>(centre + radius * s * std::cos(a));
-  *row = static_cast<int32_t>(centre + radius * s * std::sin(a));
+  *column = static_cast<int32_t>(centre + radius * s * qvmath::Cos(a));
+  *row = static_cast<int32_t>(centre + radius * s * qvmath::Sin(a));
 }
 
 void ZEPShapeModelSearch::BuildColourHistogram(const QV_Bitmap& image, const QVFloatVector& left,

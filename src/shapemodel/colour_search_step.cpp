@@ -3,6 +3,7 @@
 // their partial terms, the kind-12 score and three weighting schemes.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/pool_buffer.h"
 #include "shapemodel/profile_sampler.h"
@@ -74,8 +75,8 @@ int32_t ZEPShapeModelSearch::SearchStepColour(ZEPShapeModelSearch* appearance) {
   }
   // C2.
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
-  const float s = std::pow(2.0f, static_cast<float>(level));
-  const float offset = -(s - 1.0f) / std::pow(2.0f, static_cast<float>(level + 1));
+  const float s = qvmath::Pow(2.0f, static_cast<float>(level));
+  const float offset = -(s - 1.0f) / qvmath::Pow(2.0f, static_cast<float>(level + 1));
   const float back = (s - 1.0f) / 2.0f;
   // C3.
   const float r = 1.0f / s;

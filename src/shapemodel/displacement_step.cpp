@@ -2,6 +2,7 @@
 // loop with tangential shifts that it shares with the 74-point face steps.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "foundation/pool_buffer.h"
@@ -50,9 +51,9 @@ int32_t ZEPShapeModelSearch::SearchStepDisplacement() {
     CheckOwnExamples();
   }
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
-  const double scale = std::pow(2.0, level);
+  const double scale = qvmath::Pow(2.0, level);
   const float s = static_cast<float>(scale);
-  const float offset = static_cast<float>(-(scale - 1.0) / std::pow(2.0, level + 1));
+  const float offset = static_cast<float>(-(scale - 1.0) / qvmath::Pow(2.0, level + 1));
   const float back = static_cast<float>((scale - 1.0) * 0.5);
   if (level == 2) score = 0.0f;
   edgeFactorSum = 0.0f;

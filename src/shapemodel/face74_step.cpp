@@ -2,6 +2,7 @@
 // result words of the first 36 points and the weight mask of part 3.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "shapemodel/candidate_scores.h"
@@ -61,9 +62,9 @@ int32_t ZEPShapeModelSearch::SearchStepFace74Kind(const ShapeSearchArrayHolder& 
     RequireCentreExamples();
   }
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
-  const double scale = std::pow(2.0, level);
+  const double scale = qvmath::Pow(2.0, level);
   const float s = static_cast<float>(scale);
-  const float offset = static_cast<float>(-(scale - 1.0) / std::pow(2.0, level + 1));
+  const float offset = static_cast<float>(-(scale - 1.0) / qvmath::Pow(2.0, level + 1));
   const float back = static_cast<float>((scale - 1.0) * 0.5);
   score = 0.0f;
   magnitudeSum = centreJetSum = centreSingleLevelSum = centrePhaseSum = 0.0f;

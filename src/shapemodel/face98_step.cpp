@@ -3,6 +3,7 @@
 // jet matchers elsewhere.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
 #include "shapemodel/shape_model_search.h"
@@ -28,8 +29,8 @@ int32_t ZEPShapeModelSearch::SearchStepFace98(const ShapeSearchArrayHolder& part
     RaiseError(ZEP_ERR_SIZE_MISMATCH);
   }
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
-  const float s = std::pow(2.0f, static_cast<float>(level));
-  const float offset = -(s - 1.0f) / std::pow(2.0f, static_cast<float>(level + 1));
+  const float s = qvmath::Pow(2.0f, static_cast<float>(level));
+  const float offset = -(s - 1.0f) / qvmath::Pow(2.0f, static_cast<float>(level + 1));
   const float back = (s - 1.0f) / 2.0f;
   MatchContours(s, offset, back, image, &parts);
   const SimilarityPose pose = UpdateShape(s, false);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 float WaveNumber(int32_t level) {
-  return kPi * std::pow(2.0f, -static_cast<float>(level + 2) / 2.0f);
+  return kPi * qvmath::Pow(2.0f, -static_cast<float>(level + 2) / 2.0f);
 }
 
 float WrapPhase(float d) {
@@ -69,8 +70,8 @@ void ZEPGaborFilterBank::Build() {
     waveNumbers_[l] = k;
     for (int32_t o = 0; o < kGaborOrientations; ++o) {
       const float angle = kPi * static_cast<float>(o) / 8.0f;
-      waveVectors_[l * 8 + o] = std::cos(angle) * k;
-      waveVectors_[coefficients + l * 8 + o] = std::sin(angle) * k;
+      waveVectors_[l * 8 + o] = qvmath::Cos(angle) * k;
+      waveVectors_[coefficients + l * 8 + o] = qvmath::Sin(angle) * k;
     }
   }
 }
@@ -78,11 +79,11 @@ void ZEPGaborFilterBank::Build() {
 void ZEPGaborFilterBank::BuildKernels(int32_t level, float k) {
   const float sigma2 = sigma * sigma;
   const int32_t h =
-      static_cast<int32_t>(std::floor(std::sqrt(-2.0f * std::log(0.01f) * sigma2 / (k * k))));
+      static_cast<int32_t>(std::floor(std::sqrt(-2.0f * qvmath::Log(0.01f) * sigma2 / (k * k))));
   halfSizes_[level] = h;
   const int32_t side = 2 * h + 1;
   const float c = k * k / sigma2;
-  const float dc = std::exp(-sigma2 / 2.0f);
+  const float dc = qvmath::Exp(-sigma2 / 2.0f);
   for (int32_t o = 0; o < kGaborOrientations; ++o) {
     const int32_t coefficient = level * 8 + o;
     float* re = PoolNewArray<float>(static_cast<size_t>(side) * side);
@@ -94,15 +95,15 @@ void ZEPGaborFilterBank::BuildKernels(int32_t level, float k) {
       RaiseError(ZEP_ERR_NO_MEMORY);
     }
     const float angle = kPi * static_cast<float>(o) / 8.0f;
-    const float ct = std::cos(angle);
-    const float st = std::sin(angle);
+    const float ct = qvmath::Cos(angle);
+    const float st = qvmath::Sin(angle);
     for (int32_t y = -h; y <= h; ++y) {
       for (int32_t x = -h; x <= h; ++x) {
         const float s = k * (static_cast<float>(x) * ct + static_cast<float>(y) * st);
-        const float e = std::exp(-c * static_cast<float>(x * x + y * y) / 2.0f);
+        const float e = qvmath::Exp(-c * static_cast<float>(x * x + y * y) / 2.0f);
         const size_t at = static_cast<size_t>(y + h) * side + static_cast<size_t>(x + h);
-        re[at] = c * (std::cos(s) - dc) * e;
-        im[at] = c * std::sin(s) * e;
+        re[at] = c * (qvmath::Cos(s) - dc) * e;
+        im[at] = c * qvmath::Sin(s) * e;
       }
     }
   }
@@ -143,7 +144,7 @@ int32_t ZEPGaborFilterBank::ComputeJet(const QVGreyBitmapFloat& image, int32_t x
       }
     }
     magnitudes[o] = std::sqrt(re * re + im * im);
-    phases[o] = std::atan2(im, re);
+    phases[o] = qvmath::Atan2(im, re);
   }
   return 0;
 }
@@ -207,7 +208,7 @@ void ZEPGaborFilterBank::Accumulate(const float* refMag, const float* refPhase, 
   for (int32_t o = 0; o < kGaborOrientations; ++o) {
     const int32_t j = level * 8 + o;
     *n += refMag[j] * magnitudes[j] *
-          std::cos(refPhase[j] - phases[j] - (kxs[j] * dx + kys[j] * dy));
+          qvmath::Cos(refPhase[j] - phases[j] - (kxs[j] * dx + kys[j] * dy));
     *a += refMag[j] * refMag[j];
     *b += magnitudes[j] * magnitudes[j];
   }
@@ -290,7 +291,7 @@ float ZEPGaborFilterBank::CompareJetPhases(const float* refMag, const float* ref
   for (int32_t level = 0; level <= 4 && level < usable; level += 2) {
     for (int32_t o = 0; o < kGaborOrientations; ++o) {
       const int32_t j = level * 8 + o;
-      sum += std::cos(refPhase[j] - phases[j] - (kxs[j] * dx + kys[j] * dy));
+      sum += qvmath::Cos(refPhase[j] - phases[j] - (kxs[j] * dx + kys[j] * dy));
     }
   }
   return sum / 24.0f;

@@ -2,6 +2,7 @@
 // frame and detail frame.
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "shapemodel/anchor_frame.h"
 #include "shapemodel/shape_model_search.h"
@@ -115,8 +116,8 @@ void ZEPShapeModelSearch::DetailPatchToPhoto(QVFloatVector& xs, QVFloatVector& y
   const float inverse = 1.0f / f.scale;
   FromAnchorFrame(f, inverse, inverse, centre, d.mx, d.my, &px, &py);
   const float phi2 = d.angle + f.angle;
-  const float c2 = std::cos(phi2);
-  const float s2 = std::sin(phi2);
+  const float c2 = qvmath::Cos(phi2);
+  const float s2 = qvmath::Sin(phi2);
   const float k2 = (d.length / static_cast<float>(detailAnchorDistance)) / f.scale;
   for (int32_t i = 0; i < xs.count; ++i) {
     const float u = xs.data[i] - centre;

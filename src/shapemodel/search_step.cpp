@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/pool_buffer.h"
 
 #include "foundation/job_state.h"
@@ -31,8 +32,8 @@ int32_t ZEPShapeModelSearch::SearchStep() {
   CheckStepSettings();
   // S2.
   const QV_Bitmap& image = *activePyramid->GetLevel(level);
-  const float s = std::pow(2.0f, static_cast<float>(level));
-  const float offset = -(s - 1.0f) / std::pow(2.0f, static_cast<float>(level + 1));
+  const float s = qvmath::Pow(2.0f, static_cast<float>(level));
+  const float offset = -(s - 1.0f) / qvmath::Pow(2.0f, static_cast<float>(level + 1));
   const float back = (s - 1.0f) / 2.0f;
   MatchContours(s, offset, back, image, nullptr);
   UpdateShape(s, false);

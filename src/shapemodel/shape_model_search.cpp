@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "shapemodel/model_sections.h"
 #include "shapemodel/mode_projection.h"
@@ -21,7 +22,7 @@ bool Covers(const QVFloatArray6D& t, int32_t e0, int32_t e1, int32_t e2, int32_t
 ZEPShapeModelSearch::ZEPShapeModelSearch()
     : pinnedX(1, true), pinnedY(1, true), pinnedIndex(1, true), pinnedWeights(1, true) {
   pinnedWeights.data[0] = 1.0f;
-  colourPi = 4.0f * std::atan(1.0f);
+  colourPi = 4.0f * qvmath::Atan(1.0f);
 }
 
 ZEPShapeModelSearch::~ZEPShapeModelSearch() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "scenegraph/matrix4x4.h"
 
@@ -55,10 +56,10 @@ SimilarityPose AlignSimilarity(const QVFloatVector& targetX, const QVFloatVector
     pose.m00 = pose.m11 = 0.0f;
     pose.m10 = b;
   } else {
-    pose.angle = std::atan(b / a);
-    pose.scale = std::copysign(std::hypot(a, b), a);
-    pose.m00 = pose.m11 = pose.scale * std::cos(pose.angle);
-    pose.m10 = pose.scale * std::sin(pose.angle);
+    pose.angle = qvmath::Atan(b / a);
+    pose.scale = std::copysign(qvmath::Hypot(a, b), a);
+    pose.m00 = pose.m11 = pose.scale * qvmath::Cos(pose.angle);
+    pose.m10 = pose.scale * qvmath::Sin(pose.angle);
   }
   pose.m01 = -pose.m10;
   if (pose.scale == 0.0f) RaiseError(ZEP_ERR_DEGENERATE);
@@ -78,8 +79,8 @@ void ApplyPose(const SimilarityPose& pose, QVFloatVector& x, QVFloatVector& y) {
 void ResidualInModelFrame(const SimilarityPose& pose, const QVFloatVector& u,
                           const QVFloatVector& v, const QVFloatVector& modelX,
                           const QVFloatVector& modelY, QVFloatVector& dX, QVFloatVector& dY) {
-  const float c = std::cos(-pose.angle) / pose.scale;
-  const float d = std::sin(-pose.angle) / pose.scale;
+  const float c = qvmath::Cos(-pose.angle) / pose.scale;
+  const float d = qvmath::Sin(-pose.angle) / pose.scale;
   dX.Resize(u.count, false);
   dY.Resize(u.count, false);
   for (int32_t i = 0; i < u.count; ++i) {

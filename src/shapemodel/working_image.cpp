@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "shapemodel/anchor_frame.h"
 #include "shapemodel/shape_model_search.h"
@@ -38,8 +39,8 @@ void RebuildPyramid(QV_GaussianPyramid& pyramid, const QV_Bitmap& image, int32_t
   pyramid.SetSourceCopy(image);
   pyramid.SetMaxLevels(levels);
   pyramid.SetAverageSubsampling(true);
-  const float outer = std::exp(-2.0f);
-  const float inner = std::exp(-0.5f);
+  const float outer = qvmath::Exp(-2.0f);
+  const float inner = qvmath::Exp(-0.5f);
   const float sum = 2.0f * inner + 2.0f * outer + 1.0f;
   const float taps[5] = {outer / sum, inner / sum, 1.0f / sum, inner / sum, outer / sum};
   pyramid.SetKernel(taps, 5);

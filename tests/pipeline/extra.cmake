@@ -92,19 +92,13 @@ if(TARGET qvzep-eval AND TARGET sample-data)
 endif()
 
 # A 32-bit build that takes its sample data set from a 64-bit build
-# (QVZEP_DATA_FROM, as CI's 32-bit stage does) should write the same head
-# files as that build: one person's guided and automatic front + side jobs
-# in both, compared byte for byte (the creation time is fixed by
-# qvzep-eval). Labelled with the pipeline tests, which the emulated 32-bit
+# (QVZEP_DATA_FROM, as CI's 32-bit stage does) writes the same head files as
+# that build: one person's guided and automatic front + side jobs in both,
+# compared byte for byte (the creation time is fixed by qvzep-eval). This
+# holds because the library computes its elementary functions itself (the
+# C libraries of the two targets round cos, exp, pow and the like
+# differently). Labelled with the pipeline tests, which the emulated 32-bit
 # stage always runs.
-#
-# Disabled (ctest lists it as not run) while the heads differ: the two
-# builds read identical photos and decode them to identical pixels, but the
-# front analysis's part search already ends in other points, since the
-# elementary functions of the C library (cos, sin, exp, pow, atan2 in
-# double) of the i386 build round differently from the x86-64 ones (Gabor
-# wave vectors, anchor frames, colour histograms, radial-basis kernels).
-# Enable it once the library computes these itself.
 if(QVZEP_M32 AND QVZEP_DATA_FROM AND TARGET qvzep-eval AND TARGET sample-data)
   get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
   add_test(NAME pipeline.heads_match_64bit_build
@@ -112,7 +106,7 @@ if(QVZEP_M32 AND QVZEP_DATA_FROM AND TARGET qvzep-eval AND TARGET sample-data)
             -DEVAL_OTHER=${QVZEP_DATA_FROM}/tools/qvzep-eval
             -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/heads-match-test
             -P ${CMAKE_CURRENT_LIST_DIR}/heads_match_check.cmake)
-  set_tests_properties(pipeline.heads_match_64bit_build PROPERTIES LABELS pipeline DISABLED TRUE)
+  set_tests_properties(pipeline.heads_match_64bit_build PROPERTIES LABELS pipeline COST 1000)
 endif()
 
 # 32-bit builds run under an emulator in CI, where a whole job takes half a

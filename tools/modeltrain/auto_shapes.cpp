@@ -16,7 +16,7 @@ namespace {
 // Indices of the 190-point full face list (the head set, then the feature
 // set from 89 on).
 constexpr int kFeature = 89;
-constexpr int kFT = 0, kFB = 1, kFR1 = 2, kFR3 = 3, kFL1 = 6, kFL3 = 7, kFHR = 17, kFHL = 18;
+constexpr int kFT = 0, kFR3 = 3, kFR4 = 4, kFR5 = 5, kFL3 = 7, kFL4 = 8, kFL5 = 9, kFHR = 17, kFHL = 18;
 constexpr float kWorkingOffset = 200.0f;  // working = patch + 200
 
 std::vector<int> Run(int first, int last, int offset = 0) {
@@ -123,8 +123,10 @@ bool FullShape(const TrainingPicture& picture, std::vector<double>* xs, std::vec
   AppendSamples(ChainPoints(picture, right, jawIndex, chinIndex), 13, 0, 12, xs, ys);
   AppendSamples(ChainPoints(picture, left, chinIndex, jawIndex), 14, 0, 13, xs, ys);
   AppendSamples(ChainPoints(picture, left, jawIndex, 0), 10, 0, 9, xs, ys);
-  AppendSamples(FullFacePoints(fx, fy, {kFL3, kFL1, kFHL, kFT, kFHR, kFR1, kFR3}), 24, 0, 23, xs,
-                ys);
+  // The face outline's upper half: from "FL3 " up the left temple, over the
+  // forehead and down the right temple to "FR3 ".
+  AppendSamples(FullFacePoints(fx, fy, {kFL3, kFL4, kFL5, kFHL, kFT, kFHR, kFR5, kFR4, kFR3}), 24,
+                0, 23, xs, ys);
   if (xs->size() != static_cast<size_t>(kAuto188)) {
     *error = "the automatic shape does not have 188 points";
     return false;

@@ -52,7 +52,7 @@ elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
     else
       echo "32-bit programs run under $(command -v qemu-i386); tests that start programs are left out"
       m32_cmake_args=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v qemu-i386)")
-      m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$)'
+      m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$|eval\.qvzep_eval_persons$|pipeline\.heads_match_64bit_build$)'
     fi
   fi
 fi
@@ -67,7 +67,7 @@ else
 fi
 
 cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OFF \
-      -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "${m32_cmake_args[@]}"
+      -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "$CI_TEST_OPTIONS" "${m32_cmake_args[@]}"
 cmake --build build-ci-m32 -j "$JOBS" --target qvzep_test_programs
 
 # The allocation-failure test fails a fixed sample of the sample job's
@@ -121,9 +121,16 @@ else
   echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
        "$m32_sampled sampled (one in $m32_sample) of the others; $m32_out of $m32_total left out:"
   awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
+  # Tests that do less under the emulator. Every run of a 32-bit program gets
+  # the same addresses there (QVZEP_EMULATED=1 tells the tests), so a second
+  # run of a program would repeat the first.
+  echo "Emulated 32-bit tests that do less than natively:"
+  echo "  SampleDataTest.TwoRunsWriteTheSameBytes: one run of make-sample-data, not two"
+  echo "  SharedLibraryLateValues.ASerializedJobRunsLikeTheHostsJob: each data location once"
+  echo "  Shards/InterruptCheckpoints.*: two checkpoints, in shard 0"
   m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
-  QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \
+  QVZEP_EMULATED=1 QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \
     ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"
   rm -rf "$m32_lists"
 fi

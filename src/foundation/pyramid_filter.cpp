@@ -177,6 +177,21 @@ bool OrdinaryWeights(const float* kernel, int32_t taps) {
   return total <= 2.0;
 }
 
+#if QV_FILTER_MULTIVERSION
+// FilterTaps for the sums e0 .. n - 1, one at a time (the wide variants'
+// last few).
+void FilterTapsOneByOne(const uint8_t* const* srcs, const float* k, int32_t taps, size_t e0,
+                        size_t n, uint8_t* out) {
+  for (size_t e = e0; e < n; ++e) {
+    float acc = 0.0f;
+    for (int32_t t = 0; t < taps; ++t) {
+      acc = static_cast<float>(static_cast<double>(acc) + static_cast<double>(k[t]) * srcs[t][e]);
+    }
+    out[e] = QuantiseFiltered(acc);
+  }
+}
+#endif
+
 // Extra bytes after each work line, for whole-vector stores past its end.
 constexpr size_t kLineSlack = 32;
 
@@ -246,14 +261,53 @@ void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e), _mm256_permutevar8x32_epi32(bytes, order));
   }
-  for (; e < n; ++e) {
-    float acc = 0.0f;
-    for (int32_t t = 0; t < taps; ++t) {
-      acc = static_cast<float>(static_cast<double>(acc) + static_cast<double>(k[t]) * srcs[t][e]);
-    }
-    out[e] = QuantiseFiltered(acc);
-  }
+  FilterTapsOneByOne(srcs, k, taps, e, n, out);
 }
+
+// Sixteen lanes: 64 sums a step, then 16, then one at a time. GCC 12's
+// intrinsics start their results from an undefined register, which it then
+// reports as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"), always_inline)) inline __m512 TapTerms(const uint8_t* p) {
+  return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+// QuantiseFiltered of 16 sums into 16 bytes: max(v, 0) gives 0 for a value
+// that is not a number, and the clamped values fit a byte.
+__attribute__((target("avx512f"), always_inline)) inline void StoreQuantised(__m512 sum, uint8_t* to) {
+  const __m512 v = _mm512_min_ps(
+      _mm512_max_ps(_mm512_add_ps(sum, _mm512_set1_ps(0.5f)), _mm512_setzero_ps()),
+      _mm512_set1_ps(255.0f));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(v)));
+}
+
+__attribute__((target("avx512f")))
+void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t n, uint8_t* out) {
+  size_t e = 0;
+  for (; e + 64 <= n; e += 64) {
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int32_t t = 0; t < taps; ++t) {
+      const __m512 kt = _mm512_set1_ps(k[t]);
+      const uint8_t* from = srcs[t] + e;
+      a0 = _mm512_fmadd_ps(kt, TapTerms(from), a0);
+      a1 = _mm512_fmadd_ps(kt, TapTerms(from + 16), a1);
+      a2 = _mm512_fmadd_ps(kt, TapTerms(from + 32), a2);
+      a3 = _mm512_fmadd_ps(kt, TapTerms(from + 48), a3);
+    }
+    StoreQuantised(a0, out + e);
+    StoreQuantised(a1, out + e + 16);
+    StoreQuantised(a2, out + e + 32);
+    StoreQuantised(a3, out + e + 48);
+  }
+  for (; e + 16 <= n; e += 16) {
+    __m512 a0 = _mm512_setzero_ps();
+    for (int32_t t = 0; t < taps; ++t) a0 = _mm512_fmadd_ps(_mm512_set1_ps(k[t]), TapTerms(srcs[t] + e), a0);
+    StoreQuantised(a0, out + e);
+  }
+  FilterTapsOneByOne(srcs, k, taps, e, n, out);
+}
+#pragma GCC diagnostic pop
 
 // Writes up to 8 bytes past the ends of even and odd; reads only the line.
 __attribute__((target("avx2,fma")))

@@ -28,6 +28,15 @@ constexpr int32_t kFineReach = 8;      // grid half-size around the coarse posit
 constexpr int32_t kWindowMargin = 4;   // first window column and row
 constexpr int32_t kRowLimit = 70;      // windows start below height - 70
 constexpr int32_t kColumnLimit = 58;   // and left of width - 58
+// Every level is widened by this many pixels on each side (copies of its
+// edge pixels) before it is searched, so that the window also fits a face
+// that reaches the photo's edge or fills most of its height: the window
+// holds about 15 pixels of its level above the forehead, 11 below the
+// chin and 16 beside the cheeks, and with the margin of 4 a face closer
+// to an edge than that would only fit on a finer level, where it is too
+// large for the window.
+constexpr int32_t kLevelPad = 24;
+constexpr int32_t kMaxSearchLevel = 99;
 
 // The scores of one fine cell.
 struct FineCell {
@@ -124,9 +133,23 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
                                          const FaceModelData& model) {
   CheckFaceModelData(model);
   ReplaceWorkTable();
+  // A photo the window does not fit at full size holds no face the
+  // window could match.
+  if (photo.height - kRowLimit <= kWindowMargin || photo.width - kColumnLimit <= kWindowMargin) {
+    RaiseError(ZEP_ERR_FACE_NOT_FOUND);
+  }
   int32_t coarsest = 0;
   int32_t finest = 0;
   ChooseFaceLevels(photo, &coarsest, &finest);
+  // The coarsest level whose widened height and width still hold a window
+  // position.
+  int32_t unused = 0;
+  int32_t coarsestByWidth = 0;
+  ChooseSearchLevels(photo.height, kRowLimit + kWindowMargin - 2 * kLevelPad, kFaceWindowHeight * 4,
+                     1.26, &coarsest, &unused);
+  ChooseSearchLevels(photo.width, kColumnLimit + kWindowMargin - 2 * kLevelPad,
+                     kFaceWindowHeight * 4, 1.26, &coarsestByWidth, &unused);
+  coarsest = std::min(std::min(coarsest, coarsestByWidth), kMaxSearchLevel);
   TickProgress(1);
   QV_GaussianPyramid pyramid;
   const int32_t levels = BuildLocatorPyramid(pyramid, photo, coarsest + 1);
@@ -134,7 +157,7 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   if (finest > coarsest) finest = coarsest;
   TickProgress(1);
   std::vector<LocatorLevelMaps> maps;
-  ComputeLevelMaps(pyramid, coarsest, finest, maps);
+  ComputeLevelMaps(pyramid, coarsest, finest, maps, kLevelPad);
   PrepareFaceTemplates(model);
   const FaceWorkTable& table = *workTable;
 
@@ -152,8 +175,8 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   for (int32_t level = coarsest; level >= finest; --level) {
     TickProgress(1);
     windows.SetMaps(maps[level].orientation, maps[level].rank, maps[level].magnitude);
-    const int32_t h = pyramid.GetLevelHeight(level);
-    const int32_t w = pyramid.GetLevelWidth(level);
+    const int32_t h = pyramid.GetLevelHeight(level) + 2 * kLevelPad;
+    const int32_t w = pyramid.GetLevelWidth(level) + 2 * kLevelPad;
     coarseScore[level] = 1e10f;
     for (int32_t y = kWindowMargin; y < h - kRowLimit; y += 2) {
       for (int32_t x = kWindowMargin; x < w - kColumnLimit; x += 2) {
@@ -189,21 +212,22 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
   ZEPGaborFilterBank bank(1);
   float smallestCombined = 1e11f;
   std::vector<FineCell> cells(kGrid * kGrid);
+  QVGreyBitmapFloat grey;  // the level's luminance, widened
   QVGreyBitmapFloat greyWindow;
   WindowGrid fullGrid;
   const WindowGrid centralGrid = CentralWindowGrid(1);
   for (int32_t level = coarsest; level >= finest; --level) {
     TickProgress(1);
     if (!levelHasWindow[level]) continue;
-    const int32_t h = pyramid.GetLevelHeight(level);
-    const int32_t w = pyramid.GetLevelWidth(level);
+    const int32_t h = pyramid.GetLevelHeight(level) + 2 * kLevelPad;
+    const int32_t w = pyramid.GetLevelWidth(level) + 2 * kLevelPad;
     const int32_t y0 = std::max(coarseY[level] - kFineReach, kWindowMargin);
     const int32_t y1 = std::min(coarseY[level] + kFineReach, h - kRowLimit);
     const int32_t x0 = std::max(coarseX[level] - kFineReach, kWindowMargin);
     const int32_t x1 = std::min(coarseX[level] + kFineReach, w - kColumnLimit);
     for (FineCell& cell : cells) cell = FineCell();
     windows.SetMaps(maps[level].orientation, maps[level].rank, maps[level].magnitude);
-    const QVGreyBitmapFloat& grey = *pyramid.GetLevelAsLuminance(level);
+    PadByReplication(*pyramid.GetLevelAsLuminance(level), kLevelPad, grey);
     for (int32_t y = y0; y <= y1; y += 2) {
       for (int32_t x = x0; x <= x1; x += 2) {
         windows.Cut(x, y);
@@ -251,9 +275,11 @@ void ZEPFaceLocator::LocateFaceWithModel(QVFloatVector& out, QV_Bitmap& photo,
 
   const double s = IntPower(1.26f, search.level);
   out.Resize(4, false);
-  out.data[0] = static_cast<float>(s * (search.x + 26.5));
+  const int32_t x = search.x - kLevelPad;
+  const int32_t y = search.y - kLevelPad;
+  out.data[0] = static_cast<float>(s * (x + 26.5));
   out.data[1] = out.data[0];
-  out.data[2] = static_cast<float>(s * (search.y + 31.0));
-  out.data[3] = static_cast<float>(s * (search.y + 60.0));
+  out.data[2] = static_cast<float>(s * (y + 31.0));
+  out.data[3] = static_cast<float>(s * (y + 60.0));
   FreeWorkTable();
 }

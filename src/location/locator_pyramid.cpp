@@ -1,5 +1,7 @@
 #include "location/locator_pyramid.h"
 
+#include <algorithm>
+
 #include "location/feature_maps.h"
 
 namespace {
@@ -26,12 +28,31 @@ int32_t BuildLocatorPyramid(QV_GaussianPyramid& pyramid, QV_Bitmap& photo, int32
   return pyramid.GetLevelCount();
 }
 
+void PadByReplication(const QVGreyBitmapFloat& image, int32_t pad, QVGreyBitmapFloat& out) {
+  if (image.width <= 0 || image.height <= 0 || image.data == nullptr) {
+    out.Free();
+    return;
+  }
+  const int32_t w = image.width + 2 * pad;
+  const int32_t h = image.height + 2 * pad;
+  out.Allocate(w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t sy = std::min(std::max(y - pad, 0), image.height - 1);
+    const float* from = image.data + static_cast<size_t>(sy) * image.width;
+    float* to = out.data + static_cast<size_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x) to[x] = from[std::min(std::max(x - pad, 0), image.width - 1)];
+  }
+}
+
 void ComputeLevelMaps(QV_GaussianPyramid& pyramid, int32_t coarsest, int32_t finest,
-                      std::vector<LocatorLevelMaps>& maps) {
+                      std::vector<LocatorLevelMaps>& maps, int32_t pad) {
   maps.clear();
   maps.resize(static_cast<size_t>(coarsest) + 1);
+  QVGreyBitmapFloat padded;
   for (int32_t level = coarsest; level >= finest; --level) {
-    const QVGreyBitmapFloat& grey = *pyramid.GetLevelAsMeanGrey(level);
+    const QVGreyBitmapFloat* levelGrey = pyramid.GetLevelAsMeanGrey(level);
+    if (pad > 0) PadByReplication(*levelGrey, pad, padded);
+    const QVGreyBitmapFloat& grey = pad > 0 ? padded : *levelGrey;
     OrientationMap(grey, maps[level].orientation);
     RankTransformMap(grey, maps[level].rank);
     GradientMagnitudeMap(grey, maps[level].magnitude);

@@ -22,9 +22,14 @@ struct LocatorLevelMaps {
 int32_t BuildLocatorPyramid(QV_GaussianPyramid& pyramid, QV_Bitmap& photo, int32_t levels);
 
 // The orientation, rank and magnitude maps of levels finest..coarsest,
-// from each level's mean-grey image; entries of other levels stay empty.
+// from each level's mean-grey image (widened by `pad` pixels on every
+// side, see PadByReplication); entries of other levels stay empty.
 void ComputeLevelMaps(QV_GaussianPyramid& pyramid, int32_t coarsest, int32_t finest,
-                      std::vector<LocatorLevelMaps>& maps);
+                      std::vector<LocatorLevelMaps>& maps, int32_t pad = 0);
+
+// The image widened by `pad` pixels on every side, each new pixel a copy
+// of the nearest pixel of the image (an empty image stays empty).
+void PadByReplication(const QVGreyBitmapFloat& image, int32_t pad, QVGreyBitmapFloat& out);
 
 // The byte images of the orientation, rank and magnitude maps of one
 // level or image, and their face windows at one position.

@@ -56,50 +56,57 @@ void RequireHeight(double s) {
   if (s == 0.0) RaiseError(ZEP_ERR_ARRAY_DIMENSION);
 }
 
-// T: the template turned so that "FB" to "S8" points along +y, centred
-// and divided by the "FT"-"FB" height.
+// T: the template centred and divided by the "FT"-"FB" height. The
+// template keeps its own axes: it is modelled upright and facing +z, and
+// the photos are taken level, so its y axis is the photos' up direction and
+// its z axis the front camera's. (Turning it so that "FB" to "S8" points
+// along +y would assume that the chin-to-nasion line stands square to the
+// front camera; a head whose line leans back pitches every camera by the
+// lean and shears the reconstruction: 10 to 13 degrees on the synthetic
+// heads, where it doubled the 3D error.)
 Mat44 TemplateNormalisation(const ReferenceRows& f) {
-  f.Require({kTop, kBottom, kWidthA, kWidthB, kDepthA, kDepthB, kDownA, kDownB});
-  double d1 = 0, d2 = 0;
-  UnitDirection(f.At(kDownB, 1) - f.At(kDownA, 1), f.At(kDownB, 2) - f.At(kDownA, 2), &d1, &d2);
-  const double e[4][4] = {{1, 0, 0, 0}, {0, d1, d2, 0}, {0, -d2, d1, 0}, {0, 0, 0, 1}};
-  auto rotated = [&](int i, int axis) {
-    double sum = 0;
-    for (int c = 0; c < 4; ++c) sum += e[axis][c] * f.At(i, c);
-    return sum;
-  };
-  const double s = rotated(kTop, 1) - rotated(kBottom, 1);
+  f.Require({kTop, kBottom, kWidthA, kWidthB, kDepthA, kDepthB});
+  const double s = f.At(kTop, 1) - f.At(kBottom, 1);
   RequireHeight(s);
-  const double centre[3] = {(rotated(kWidthA, 0) + rotated(kWidthB, 0)) / 2,
-                            (rotated(kTop, 1) + rotated(kBottom, 1)) / 2,
-                            (rotated(kDepthA, 2) + rotated(kDepthB, 2)) / 2};
-  const double shift[4][4] = {{1, 0, 0, -centre[0]},
-                              {0, 1, 0, -centre[1]},
-                              {0, 0, 1, -centre[2]},
-                              {0, 0, 0, s}};
+  const double centre[3] = {(f.At(kWidthA, 0) + f.At(kWidthB, 0)) / 2, (f.At(kTop, 1) + f.At(kBottom, 1)) / 2,
+                            (f.At(kDepthA, 2) + f.At(kDepthB, 2)) / 2};
   Mat44 t;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += shift[i][k] * e[k][j];
-      t.m[i][j] = sum / s;
-    }
+  for (int i = 0; i < 3; ++i) {
+    t.m[i][i] = 1 / s;
+    t.m[i][3] = -centre[i] / s;
   }
+  t.m[3][3] = 1;
   return t;
 }
 
-// N^-1 of a view: its rotation turning a -> b into +y, its height and its
-// centre, as the 3 x 3 map from the normalised image frame to pixels.
-void ViewDenormalisation(const ReferenceRows& f, int a, int b, int u, int v, double out[3][3]) {
+// The unit direction in which a view sees the template's a -> b, through
+// the view's axis projection.
+void TemplateDirection(const ReferenceRows& f, int a, int b, const double axis[3][4], double* t1,
+                       double* t2) {
+  f.Require({a, b});
+  double d[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    for (int k = 0; k < 3; ++k) d[i] += axis[i][k] * (f.At(b, k) - f.At(a, k));
+  }
+  UnitDirection(d[0], d[1], t1, t2);
+}
+
+// N^-1 of a view: its rotation turning the photo's a -> b into the
+// direction (t1, t2) in which the level view sees the template's a -> b
+// (undoing the camera's roll), its height and its centre, as the 3 x 3 map
+// from the normalised image frame to pixels.
+void ViewDenormalisation(const ReferenceRows& f, int a, int b, int u, int v, double t1, double t2,
+                         double out[3][3]) {
   double d1 = 0, d2 = 0;
   UnitDirection(f.At(b, 0) - f.At(a, 0), f.At(b, 1) - f.At(a, 1), &d1, &d2);
-  auto x = [&](int i) { return d2 * f.At(i, 0) - d1 * f.At(i, 1); };
-  auto y = [&](int i) { return d1 * f.At(i, 0) + d2 * f.At(i, 1); };
+  // The rotation taking (d1, d2) to (t1, t2): [c -r; r c].
+  const double c = d1 * t1 + d2 * t2, r = d1 * t2 - d2 * t1;
+  auto x = [&](int i) { return c * f.At(i, 0) - r * f.At(i, 1); };
+  auto y = [&](int i) { return r * f.At(i, 0) + c * f.At(i, 1); };
   const double s = y(kBottom) - y(kTop);
   RequireHeight(s);
   const double c1 = (x(u) + x(v)) / 2, c2 = (y(kTop) + y(kBottom)) / 2;
-  // E' [s 0 c1; 0 s c2; 0 0 1] with E' = [d2 d1 0; -d1 d2 0; 0 0 1].
-  const double et[3][3] = {{d2, d1, 0}, {-d1, d2, 0}, {0, 0, 1}};
+  const double et[3][3] = {{c, r, 0}, {-r, c, 0}, {0, 0, 1}};
   const double k[3][3] = {{s, 0, c1}, {0, s, c2}, {0, 0, 1}};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
@@ -144,13 +151,16 @@ _mwArray SyntheticSideCamera(double h1, double h2, const double axis[3][4], cons
 void QV3D_HeadRec::InitialiseCameras(_mwArray references) {
   TickProgress(1);
   if (IndexCount(references) != kReferenceCount) RaiseError(ZEP_ERR_FP_MISMATCH);
-  const Mat44 t = TemplateNormalisation(ReferenceRows(templatePoints, references));
+  const ReferenceRows model(templatePoints, references);
+  const Mat44 t = TemplateNormalisation(model);
   TickProgress(1);
+  double t1 = 0, t2 = 0;
 
   const ReferenceRows front(views[1].points, references);
   front.Require({kTop, kBottom, kDownB, kWidthA, kWidthB});
   double nInv[3][3];
-  ViewDenormalisation(front, kDownB, kDownA, kWidthA, kWidthB, nInv);
+  TemplateDirection(model, kDownB, kDownA, kFrontAxis, &t1, &t2);
+  ViewDenormalisation(front, kDownB, kDownA, kWidthA, kWidthB, t1, t2, nInv);
   cameras[1].SetMatrix(ComposeCamera(nInv, kFrontAxis, t));
   TickProgress(1);
 
@@ -158,12 +168,14 @@ void QV3D_HeadRec::InitialiseCameras(_mwArray references) {
   if (viewSet == head_rec_flags::kBothProfiles) {
     const ReferenceRows right(views[0].points, references);
     right.Require({kTop, kBottom, kDownB, kChin, kDepthA, kDepthB});
-    ViewDenormalisation(right, kDownB, kChin, kDepthA, kDepthB, nInv);
+    TemplateDirection(model, kDownB, kChin, kRightAxis, &t1, &t2);
+    ViewDenormalisation(right, kDownB, kChin, kDepthA, kDepthB, t1, t2, nInv);
     cameras[0].SetMatrix(ComposeCamera(nInv, kRightAxis, t));
     TickProgress(1);
     const ReferenceRows left(views[2].points, references);
     left.Require({kTop, kBottom, kDownB, kChin, kDepthA, kDepthB});
-    ViewDenormalisation(left, kDownB, kChin, kDepthA, kDepthB, nInv);
+    TemplateDirection(model, kDownB, kChin, kLeftAxis, &t1, &t2);
+    ViewDenormalisation(left, kDownB, kChin, kDepthA, kDepthB, t1, t2, nInv);
     cameras[2].SetMatrix(ComposeCamera(nInv, kLeftAxis, t));
   } else if (viewSet == head_rec_flags::kFrontOnly) {
     const ReferenceRows right(views[0].points, references);

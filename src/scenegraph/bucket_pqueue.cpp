@@ -63,6 +63,9 @@ bool QVSG_BUCKET_PQUEUE::reinsert(QVSG_PQUEUE_HANDLE* handle, int mode, int32_t 
   const Entry entry{cost, edge, nextNumber++, handle};
   if (at > 0 && Before(entry, entries[Parent(at)])) {
     siftUp(at, entry);
+  } else if (entry.key == entries[at].key) {
+    // The same key with a newer number still comes before every child.
+    place(at, entry);
   } else {
     siftDown(at, entry);
   }

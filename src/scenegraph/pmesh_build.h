@@ -71,12 +71,22 @@ class QVSG_PMESH_BUILD {
   // The mean cost of the edges of a boundary edge's triangle that have a
   // neighbour across them.
   float boundaryMean(int32_t e) const;
-  // Removes the edge from the queue and inserts it again by the legality
-  // test: into its bucket, or into the side list. The test runs again only
-  // when the edge's ends or wings are among the vertices the last collapse
-  // touched (or always, with `always`); otherwise its last result stands,
-  // as nothing it reads has changed.
+  // Removes the edge from the queue and inserts it again by its legality:
+  // into the heap, or into the side list when its last test failed. When the
+  // edge's ends or wings are among the vertices the last collapse touched
+  // (or always, with `always`) its legality becomes unknown and the edge is
+  // queued; settleLegality tests it when it comes to the top. Otherwise the
+  // last result stands, as nothing the test reads has changed.
   void requeue(int32_t e, bool always);
+  // For the edge at the top of the queue: tests its legality if unknown;
+  // true when it is legal, else it moves to the side list. As the test reads
+  // nothing that changed since the edge was queued, the edge that comes out
+  // on top is the one a test at queueing time would have given.
+  bool settleLegality(int32_t e);
+  // True when the edge's ends or the vertices opposite it were touched by
+  // the last collapse, or the edge lacks an end, a first triangle or the
+  // vertex opposite it there.
+  bool nearTouched(int32_t e) const;
   // Marks A, C, D and every vertex of a triangle around A after a collapse:
   // the vertices whose fans, neighbours, boundary or seam counts it changed.
   void markTouched(int32_t a, int32_t c, int32_t d);
@@ -126,7 +136,12 @@ class QVSG_PMESH_BUILD {
   uint8_t* seam = nullptr;
   int32_t* seamCount = nullptr;
   int32_t* boundaryCount = nullptr;
-  uint8_t* legal = nullptr;        // per edge, the last legality test passed
+  // Per edge, the result of its last legality test, or unknown (queued, to
+  // be tested when it comes to the top).
+  static constexpr uint8_t kIllegal = 0;
+  static constexpr uint8_t kLegal = 1;
+  static constexpr uint8_t kLegalityUnknown = 2;
+  uint8_t* legal = nullptr;
   uint32_t* touchedIn = nullptr;   // per vertex, the collapse that last touched it
   uint32_t touchStamp = 0;
   // The link test's marks: per vertex the test that last saw it joined to A

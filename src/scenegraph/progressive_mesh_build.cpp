@@ -185,7 +185,7 @@ bool QVSG_PMESH_BUILD::allocate(bool withCosts) {
   }
   for (int32_t e = 0; e < numEdges; ++e) {
     edgeAlive[e] = 1;
-    legal[e] = 0;
+    legal[e] = kIllegal;
     costs[e] = 0.0f;
     seam[e] = 0;
   }
@@ -283,14 +283,31 @@ void QVSG_PMESH_BUILD::computeInitialCosts() {
 }
 
 void QVSG_PMESH_BUILD::requeue(int32_t e, bool always) {
-  QVSG_QUAD_SUPPORT quad;
-  quad.gather(*work, e, true);
-  if (always || touched(quad.a) || touched(quad.b) || touched(quad.c) || touched(quad.d) ||
-      quad.a < 0 || quad.b < 0 || quad.c < 0) {
-    legal[e] = canCollapse(quad) == kAllowed ? 1 : 0;
-  }
-  const int mode = legal[e] != 0 ? QVSG_BUCKET_PQUEUE::kQueued : QVSG_BUCKET_PQUEUE::kWaiting;
+  if (always || nearTouched(e)) legal[e] = kLegalityUnknown;
+  const int mode = legal[e] != kIllegal ? QVSG_BUCKET_PQUEUE::kQueued : QVSG_BUCKET_PQUEUE::kWaiting;
   queue.reinsert(&handles[e], mode, e, costs[e]);
+}
+
+bool QVSG_PMESH_BUILD::nearTouched(int32_t e) const {
+  const QVSG_EDGE& edge = edgeAt(e);
+  if (edge.a < 0 || edge.b < 0 || edge.t1 < 0 || edge.t1 >= numTriangles || edge.t2 >= numTriangles) {
+    return true;
+  }
+  const QVSG_TRIANGLE* t = work->triangles.getData();
+  const int32_t c = t[edge.t1].getVertexOppositeEdge(e);
+  if (c < 0 || touched(edge.a) || touched(edge.b) || touched(c)) return true;
+  return edge.t2 >= 0 && touched(t[edge.t2].getVertexOppositeEdge(e));
+}
+
+bool QVSG_PMESH_BUILD::settleLegality(int32_t e) {
+  if (legal[e] == kLegalityUnknown) {
+    QVSG_QUAD_SUPPORT quad;
+    quad.gather(*work, e, true);
+    legal[e] = canCollapse(quad) == kAllowed ? kLegal : kIllegal;
+  }
+  if (legal[e] == kLegal) return true;
+  queue.reinsert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
+  return false;
 }
 
 int32_t QVSG_PMESH_BUILD::findStandIn(int32_t v) const {
@@ -307,6 +324,7 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
   while (liveTriangles > 1) {
     const int32_t e = queue.top();
     if (e < 0) break;
+    if (!settleLegality(e)) continue;
     quad.gather(*work, e, false);
     bool oneSided = false;
     if (quad.t2 != -1) {
@@ -327,10 +345,6 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     collectFanNormals(quad);
     if (liveTriangles - (quad.t2 != -1 ? 2 : 1) < 1) break;
 
-    butterfly.gather(*work, e, false);
-    const uint16_t code = butterfly.computeCode();
-    cost->setEdge(e);
-    cost->collectAffectedEdges();
     vertex->setEdge(e);
 
     // Which record the surviving vertex takes: 0 a computed position, 1 A's,
@@ -365,8 +379,15 @@ void QVSG_PMESH_BUILD::collapseLoop(int maxCollapses) {
     }
 
     const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
-    if (!finite || wouldFlip(q, a, b) ||
-        !collapse(quad, butterfly, code, oneSided, rule, q)) {
+    bool done = finite && !wouldFlip(q, a, b);
+    if (done) {
+      // What the collapse changes, gathered only for one that goes ahead.
+      butterfly.gather(*work, e, false);
+      cost->setEdge(e);
+      cost->collectAffectedEdges();
+      done = collapse(quad, butterfly, butterfly.computeCode(), oneSided, rule, q);
+    }
+    if (!done) {
       queue.reinsert(&handles[e], QVSG_BUCKET_PQUEUE::kWaiting, e, costs[e]);
       continue;
     }

@@ -93,13 +93,17 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   // the Gabor jets, the renderer's camera), whose 32-bit x86 versions round
   // some results differently: there two runs must agree with each other, and
   // every other file with the set. A 32-bit build is often run under an
-  // emulator, where training on the default renders takes minutes, so its two
+  // emulator, where training on the default renders takes minutes, so its
   // runs train on the fewest renders the tool takes (only the trained files
-  // depend on the count).
+  // depend on the count). An emulator (QVZEP_EMULATED=1) gives every run of a
+  // 32-bit program the same addresses, so a second run there would repeat
+  // the first step for step: it runs once.
   const bool narrow = sizeof(void*) == 4;
+  const char* emulatedSetting = std::getenv("QVZEP_EMULATED");
+  const bool twoRuns = narrow && !(emulatedSetting != nullptr && std::string(emulatedSetting) == "1");
   qvzep_test::TempDir dir;
   for (const char* run : {"a", "b"}) {
-    if (!narrow && run[0] == 'b') break;
+    if (!twoRuns && run[0] == 'b') break;
     const std::string command = std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" +
                                 dir.path() + run + "'" + (narrow ? " --renders 3" : "");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -110,8 +114,10 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   EXPECT_FALSE(zipA.empty());
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
   if (narrow) {
-    EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
-    EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+    if (twoRuns) {
+      EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
+      EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+    }
     std::map<std::string, Bytes> rest = a;
     for (const char* trained : kTrainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;

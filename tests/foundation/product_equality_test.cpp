@@ -104,7 +104,9 @@ TEST(ProductEquality, OddShapesMatchThePlainLoop) {
   struct Shape {
     int rows, inner, cols;
   };
-  const Shape shapes[] = {{1, 1, 1}, {3, 7, 5}, {65, 33, 129}, {13, 1, 9}, {400, 400, 400}};
+  const Shape shapes[] = {{1, 1, 1},     {3, 7, 5},    {65, 33, 129},  {13, 1, 9},
+                          {8, 5, 16},    {23, 19, 47}, {31, 2, 33},    {7, 40, 15},
+                          {401, 17, 401}, {400, 400, 400}};
   uint32_t seed = 901;
   for (const Shape& s : shapes) {
     for (bool awkward : {false, true}) {

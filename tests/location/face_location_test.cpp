@@ -105,18 +105,27 @@ TEST_F(FaceLocationTest, ResultIsAWindowOfThePhoto) {
   ASSERT_EQ(first.count, 4);
   EXPECT_EQ(first.data[0], first.data[1]);
   // Rows 31 and 60 of a window at level L lie 29 1.26^L apart; the window
-  // starts at a whole pixel of its level, inside the photo.
+  // starts at a whole pixel of its level, inside the photo widened by 24
+  // pixels of the level on every side.
   const float s = (first.data[3] - first.data[2]) / 29.0f;
   int32_t level = 0;
   while (level < 3 && std::fabs(IntPower(1.26f, level) - s) > 1e-4f) ++level;
   ASSERT_LT(level, 3) << s;
   const float x = first.data[0] / s - 26.5f;
   EXPECT_NEAR(x, std::round(x), 1e-3f);
-  EXPECT_GE(x, 4.0f - 1e-3f);
-  EXPECT_LE(first.data[3], 100.0f);
+  EXPECT_GE(x, 4.0f - 24.0f - 1e-3f);
+  EXPECT_LE(x + 54.0f, 90.0f / s + 24.0f - 4.0f + 1e-3f);
+  EXPECT_LE(first.data[3], (100.0f / s + 24.0f - 6.0f - 4.0f) * s + 1e-2f);
   // Identical input, identical output.
   locator.LocateFaceWithModel(second, photo, flat.data);
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(first.data[i], second.data[i]);
+  // A tall narrow photo: its coarse levels run out of width long before
+  // height, and only levels a window fits across are searched.
+  QV_Bitmap narrow = Photo(64, 1500);
+  QVFloatVector third;
+  locator.LocateFaceWithModel(third, narrow, flat.data);
+  ASSERT_EQ(third.count, 4);
+  EXPECT_TRUE(std::isfinite(third.data[2]));
 }
 
 TEST_F(FaceLocationTest, ModelFilesWithoutTheFaceDataAreRefused) {

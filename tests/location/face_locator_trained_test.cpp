@@ -91,8 +91,10 @@ TEST(FaceLocatorData, LocatesHeldOutFacesOfManyKinds) {
     ASSERT_TRUE(jets.Add(picture, picture.photo, &error)) << error;
   }
   std::vector<modeltrain::LocatorResult> results;
+  modeltrain::LocatorDataSource source;
+  source.training = &jets;
   ASSERT_TRUE(modeltrain::EvaluateLocator(qvzep_test::SampleDataDirectory(), 1000000, 16, options,
-                                          &jets, &results, &error))
+                                          source, &results, &error))
       << error;
   int32_t hits = 0;
   for (const modeltrain::LocatorResult& r : results) {

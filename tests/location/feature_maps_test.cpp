@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "location/histogram_equalisation.h"
+#include "location/locator_pyramid.h"
 
 namespace {
 
@@ -245,3 +246,33 @@ TEST(HistogramEqualisation, QuadrantsAreIndependentAndOddEdgesStay) {
 }
 
 }  // namespace
+
+TEST(LocatorPyramid, PaddingCopiesTheNearestPixel) {
+  // A 3 x 2 image with distinct values, widened by 2: every new pixel
+  // repeats the nearest pixel of the image, the image itself sits at (2, 2).
+  QVGreyBitmapFloat image;
+  image.Allocate(3, 2);
+  for (int32_t i = 0; i < 6; ++i) image.data[i] = static_cast<float>(10 * (i + 1));
+  QVGreyBitmapFloat padded;
+  PadByReplication(image, 2, padded);
+  ASSERT_EQ(padded.width, 7);
+  ASSERT_EQ(padded.height, 6);
+  struct Case {
+    int32_t x, y;
+    float value;
+  };
+  const Case cases[] = {
+      {0, 0, 10}, {1, 1, 10}, {2, 2, 10},  // top-left corner and the first pixel
+      {4, 2, 30}, {6, 0, 30},              // top-right
+      {3, 3, 50}, {3, 5, 50},              // bottom row, middle column, and below it
+      {0, 5, 40}, {6, 5, 60},              // bottom corners
+      {0, 3, 40}, {6, 2, 30},              // beside the rows
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(padded.data[c.y * padded.width + c.x], c.value) << c.x << "," << c.y;
+  }
+  // Nothing to pad: an empty image gives an empty one.
+  QVGreyBitmapFloat empty;
+  PadByReplication(empty, 3, padded);
+  EXPECT_EQ(padded.data, nullptr);
+}

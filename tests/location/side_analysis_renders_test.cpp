@@ -122,6 +122,8 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     ASSERT_EQ(run.code, 0) << seed;
     const double d = 125.0;  // "S8  " to "FB  " in the side frame
     EXPECT_LT(MeanError(picture, run.analysed, "DN", 47) / d, 0.04) << seed;
+    // The ear contour from the ear search (RE1 being the lobe "EAR1").
+    EXPECT_LT(MeanError(picture, run.analysed, "RE", 35) / d, 0.07) << seed;
 
     // Named points copied from the contours.
     const struct {
@@ -143,10 +145,10 @@ TEST(SideAnalysisRenders, GuidedRightAndLeftProfiles) {
     EXPECT_NEAR(eye.x, guideEye.x, 1e-3);
     EXPECT_NEAR(eye.y, guideEye.y, 1e-3);
 
-    // The hair medians against the rendered hair (persons rendered without
-    // hair have nothing to compare).
+    // The hair medians against the rendered hair where they are sampled
+    // (persons rendered without hair have nothing to compare).
     double hair[3];
-    if (picture.HairColour(hair)) {
+    if (picture.HairColourAtSample(hair)) {
       for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(run.colours[9 + c], hair[c], 20) << "channel " << c << " " << seed;
       }

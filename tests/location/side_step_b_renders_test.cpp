@@ -2,7 +2,9 @@
 // sample data set's jet models: the jet-model search from a proposal made
 // of the true "S8  " and "FB  " finds the seven guide points, and the full
 // step B (with the profile locator's data, when the set has them) finds
-// them from the photo alone and leaves the padded photo.
+// them from the photo alone and leaves the padded photo; step D, started
+// from the true guide points, finds the ear (also one standing out through
+// long hair) and completes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +17,7 @@
 #include "modeltrain/side_location_evaluation.h"
 #include "modeltrain/side_picture.h"
 #include "support/sample_data.h"
+#include "synthhead/person.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -62,6 +65,19 @@ TEST_F(StepBRenders, FindsTheSevenPointsOnThePhotoAlone) {
   // A picture without a face.
   EXPECT_EQ(modeltrain::RunStepBWithoutFace(synth::kFirstEvaluationSeed, resources_).code,
             ZEP_ERR_PROFILE_NOT_FOUND);
+}
+
+TEST_F(StepBRenders, StepDFromTheTrueGuidePointsPassesTheEarTest) {
+  if (!complete_) GTEST_SKIP() << "the sample data set lacks automatic side files";
+  // The first evaluation person with long hair, whose ear stands out
+  // through it.
+  uint64_t seed = synth::kFirstEvaluationSeed;
+  while (synth::DrawPerson(seed).hairStyle != synth::HairStyle::kLong) {
+    ++seed;
+    ASSERT_LT(seed, synth::kFirstEvaluationSeed + 20);
+  }
+  const modeltrain::SidePicture picture(seed);
+  EXPECT_EQ(modeltrain::RunStepDFromTruth(picture, resources_, 100.0f), 0) << seed;
 }
 
 }  // namespace

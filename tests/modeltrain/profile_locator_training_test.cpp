@@ -154,17 +154,26 @@ TEST(ProfileWindows, PutTheTwoPointsWhereTheLocatorExpectsThem) {
   const double ax = 330, ay = 250, bx = 310, by = 410;
   const QV_Bitmap photo = DottedPhoto(ax, ay, bx, by);
   auto locator = std::make_unique<modeltrain::LocatorWindows>();
-  ASSERT_TRUE(modeltrain::CutLocatorWindows(photo, ax, ay, bx, by, locator.get()));
-  // 160 rows span 32 window rows: 5 photo pixels a window pixel.
-  ExpectDotNear(locator->rank, true, 73, 40, 1);
-  ExpectDotNear(locator->rank, true, 69, 72, 1);
+  // 160 rows span 32 window rows (5 photo pixels a window pixel), or 40
+  // rows about the same midpoint for a head a quarter larger than the
+  // window's.
+  const struct {
+    double span;
+    int topX, topY, bottomX, bottomY;
+  } cases[] = {{1.0, 73, 40, 69, 72}, {1.25, 73, 36, 69, 76}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    ASSERT_TRUE(modeltrain::CutLocatorWindows(photo, ax, ay, bx, by, c.span, locator.get()));
+    ExpectDotNear(locator->rank, true, c.topX, c.topY, 1);
+    ExpectDotNear(locator->rank, true, c.bottomX, c.bottomY, 1);
+  }
   auto features = std::make_unique<modeltrain::FeatureWindows>();
   ASSERT_TRUE(modeltrain::CutFeatureWindows(photo, ax, ay, bx, by, features.get()));
   // The cut-out is upright: both dots on column 71.
   ExpectDotNear(features->magnitude, false, 71, 40, 1);
   ExpectDotNear(features->magnitude, false, 71, 72, 1);
   // "FB  " above "S8  ", or the points together, give no window.
-  EXPECT_FALSE(modeltrain::CutLocatorWindows(photo, bx, by, ax, ay, locator.get()));
+  EXPECT_FALSE(modeltrain::CutLocatorWindows(photo, bx, by, ax, ay, 1.0, locator.get()));
   EXPECT_FALSE(modeltrain::CutFeatureWindows(photo, ax, ay, ax, ay, features.get()));
 }
 

@@ -86,11 +86,42 @@ if(TARGET qvzep-eval AND TARGET sample-data)
             -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/qvzep-eval-test
             -DPERSONS=${QVZEP_EVAL_TEST_PERSONS}
             -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_check.cmake)
-  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval)
+  # One of the longest tests (whole automatic jobs among its own): it starts
+  # among the first, so that it does not run alone at the end of the suite.
+  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval COST 5000)
+endif()
+
+# A 32-bit build that takes its sample data set from a 64-bit build
+# (QVZEP_DATA_FROM, as CI's 32-bit stage does) should write the same head
+# files as that build: one person's guided and automatic front + side jobs
+# in both, compared byte for byte (the creation time is fixed by
+# qvzep-eval). Labelled with the pipeline tests, which the emulated 32-bit
+# stage always runs.
+#
+# Disabled (ctest lists it as not run) while the heads differ: the two
+# builds read identical photos and decode them to identical pixels, but the
+# front analysis's part search already ends in other points, since the
+# elementary functions of the C library (cos, sin, exp, pow, atan2 in
+# double) of the i386 build round differently from the x86-64 ones (Gabor
+# wave vectors, anchor frames, colour histograms, radial-basis kernels).
+# Enable it once the library computes these itself.
+if(QVZEP_M32 AND QVZEP_DATA_FROM AND TARGET qvzep-eval AND TARGET sample-data)
+  get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
+  add_test(NAME pipeline.heads_match_64bit_build
+    COMMAND ${CMAKE_COMMAND} -DEVAL_HERE=$<TARGET_FILE:qvzep-eval>
+            -DEVAL_OTHER=${QVZEP_DATA_FROM}/tools/qvzep-eval
+            -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/heads-match-test
+            -P ${CMAKE_CURRENT_LIST_DIR}/heads_match_check.cmake)
+  set_tests_properties(pipeline.heads_match_64bit_build PROPERTIES LABELS pipeline DISABLED TRUE)
 endif()
 
 # 32-bit builds run under an emulator in CI, where a whole job takes half a
 # minute: the interrupt test samples two checkpoints there.
 if(QVZEP_M32)
   target_compile_definitions(test_pipeline PRIVATE QVZEP_EMULATED_JOBS)
+endif()
+# Under the sanitizers a job takes several times as long: the interrupt test
+# samples half as many checkpoints.
+if(QVZEP_SANITIZE OR QVZEP_TSAN)
+  target_compile_definitions(test_pipeline PRIVATE QVZEP_SANITIZED_JOBS)
 endif()

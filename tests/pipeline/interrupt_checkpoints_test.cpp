@@ -30,8 +30,15 @@ void RuntimeFree(void* pointer) { std::free(pointer); }
 // The checkpoints are dealt out to shards that run as separate tests, one
 // each (a job under the sanitizers takes several seconds).
 constexpr int kShards = 24;
+#if defined(QVZEP_SANITIZED_JOBS)
+// A job under the sanitizers takes several times as long: half the
+// checkpoints, in the first half of the shards.
+constexpr int kSpread = 8;
+constexpr int kLast = 4;
+#else
 constexpr int kSpread = 16;
 constexpr int kLast = 8;
+#endif
 #if defined(QVZEP_EMULATED_JOBS)
 // A job under the 32-bit emulator takes half a minute: shard 0 tries the
 // first checkpoint and one in the middle, the others nothing.
@@ -40,11 +47,15 @@ constexpr bool kSampleOnly = true;
 constexpr bool kSampleOnly = false;
 #endif
 
+bool EveryCheckpoint() {
+  const char* every = std::getenv("QVZEP_INTERRUPT_EVERY_CHECKPOINT");
+  return every != nullptr && std::atoi(every) == 1;
+}
+
 // The checkpoints to try, in ascending order.
 std::vector<int> Checkpoints(int count) {
   std::set<int> chosen;
-  const char* every = std::getenv("QVZEP_INTERRUPT_EVERY_CHECKPOINT");
-  if (every != nullptr && std::atoi(every) == 1) {
+  if (EveryCheckpoint()) {
     for (int at = 1; at <= count; ++at) chosen.insert(at);
   } else if (kSampleOnly) {
     chosen = {1, (count + 1) / 2};
@@ -85,6 +96,10 @@ class InterruptCheckpoints : public ::testing::TestWithParam<int> {
 TEST_P(InterruptCheckpoints, EachCheckpointStopsTheJobCleanly) {
   const int shard = GetParam();
   if (kSampleOnly && shard != 0) GTEST_SKIP() << "32-bit build: shard 0 samples two checkpoints";
+  // The sample has at most kSpread + kLast checkpoints, one per shard.
+  if (!EveryCheckpoint() && shard >= kSpread + kLast) {
+    GTEST_SKIP() << "no checkpoint of the sample falls to this shard";
+  }
   SampleJob job(&QVZEP_InitPhotos, &QVZEP_InitUserPrefs, false);
   const auto run = [&](int interruptAt) {
     g_steps = 0;

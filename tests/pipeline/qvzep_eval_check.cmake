@@ -1,12 +1,14 @@
 # Runs qvzep-eval on PERSONS synthetic persons (all four kinds of job) and
-# checks its summary: every job ended with a result the failure table names
-# and every guided job with 0, no head holds a NaN or a magenta texel, the
-# first person's guided jobs wrote the same bytes twice, and the accuracy
+# checks its summary: every job ended with a result the failure table names,
+# every guided job with 0 and nine in ten automatic front jobs too, no head
+# holds a NaN or a magenta texel, the first person's guided jobs wrote the
+# same bytes twice, and the accuracy
 # stays inside the bounds below. The evaluation is deterministic, so the
 # bounds cannot flake; they are the issue's targets where those are met
-# today, and otherwise what 10 persons measure (3D RMS 0.067, x/y RMS
-# 0.112, PSNR 13.1 dB on 300 x 400 photos) with a margin that a real loss
-# of accuracy still crosses.
+# today, and otherwise what 10 persons measure (3D RMS 0.069, x/y RMS
+# 0.088, PSNR 13.4 dB, surface distance inside the skin mask 0.040 on
+# 300 x 400 photos) with a margin that a real loss of accuracy still
+# crosses: cameras pitched by the template's lean give 0.078 and 0.119.
 cmake_minimum_required(VERSION 3.25)
 foreach(var QVZEP_EVAL DATA_DIR WORK_DIR PERSONS)
   if(NOT DEFINED ${var})
@@ -53,9 +55,11 @@ expect("the reruns wrote other bytes" ${identical})
 foreach(bound
     "front_points_median_D;LESS_EQUAL;40000"
     "side_dn_median_Ds;LESS_EQUAL;40000"
-    "mofp_rms_3d_height;LESS_EQUAL;85000"
-    "front_only_xy_rms_height;LESS_EQUAL;140000"
-    "front_psnr_db;GREATER_EQUAL;11000000")
+    "mofp_rms_3d_height;LESS_EQUAL;74000"
+    "front_only_xy_rms_height;LESS_EQUAL;100000"
+    "front_psnr_db;GREATER_EQUAL;12500000"
+    "smsk_surface_rms_height;LESS_EQUAL;50000"
+    "auto_front_success;GREATER_EQUAL;900000")
   list(GET bound 0 key)
   list(GET bound 1 comparison)
   list(GET bound 2 limit)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -114,7 +115,13 @@ TEST_F(SharedLibraryLateValues, ASerializedJobRunsLikeTheHostsJob) {
   const char* locations[] = {qvzep_test::kSampleDataDir, qvzep_test::kSampleDataPackage,
                              "sample-data.zip", "/nonexistent/"};
   for (const bool withSide : {false, true}) {
-    for (const char* location : locations) {
+    for (size_t i = 0; i < std::size(locations); ++i) {
+      const char* location = locations[i];
+#if defined(QVZEP_EMULATED_JOBS)
+      // A whole job takes half a minute under the emulator: each location
+      // once, the side photo with every second one.
+      if (withSide != (i % 2 == 1)) continue;
+#endif
       SCOPED_TRACE(std::string(location) + (withSide ? " with a side photo" : ""));
       SampleJob job(SharedLibrary().InitPhotos, SharedLibrary().InitUserPrefs, withSide);
       const std::vector<uint8_t> serialized = SerializedJob(job);

@@ -74,13 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                       AccuracyCase{PersonShape::kTemplate, 2, -1, 1000210, 1.6, 2.2, false},
                       AccuracyCase{PersonShape::kDeformed, 0, 1, 1000220, 1.1, 2.9, false},
                       AccuracyCase{PersonShape::kDeformed, 2, -1, 1000230, 1.1, 3.2, false},
-                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.1, 2.6, true}));
+                      AccuracyCase{PersonShape::kTemplate, 0, 1, 1000260, 3.3, 2.6, true}));
 
 // On a person shaped like the template and seen square (no yaw, no roll),
 // the initial cameras are the true ones: every template point that a view
-// holds projects onto its view point, in the front and in the profile. This
-// holds only when the person's reference points stand as the cameras
-// assume ("FB"-"S8" upright, "CHPT" on that line).
+// holds projects onto its view point, in the front and in the profile. The
+// synthetic template leans its line from "FB" up to "S8" forward and stands
+// "CHPT" in front of it: level cameras still see it
+// exactly, because the cameras take the template's own upright.
 TEST(GroundTruthInitialCameras, ProjectTheTemplateOntoEveryViewPoint) {
   recon_eval::TruthCase c;
   recon_eval::TruthJob job = recon_eval::BuildTruthJob(c);

@@ -14,3 +14,6 @@ endif()
 # render-head's three views.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/render-head/three_views.cpp)
 target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/render-head)
+# qvzep-eval's surface distance inside the skin mask outline.
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/surface_distance.cpp)
+target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval)

@@ -12,6 +12,7 @@
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
 #include "support/sample_data.h"
+#include "synth/small_head.h"
 #include "synth/view_names.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
-using synth::HeadOptions;
 using synth::NamedPoint;
 using synth::Vec3;
 
-// Small heads keep the tests fast; the shapes are the same.
-HeadOptions SmallHead() {
-  HeadOptions options;
-  options.textureSize = 256;
-  options.segments = 128;
-  options.rings = 72;
-  options.neckRings = 20;
-  return options;
-}
+using synth_test::SmallHead;
 
 std::map<std::string, Vec3> PointsOf(const synth::SynthHead& head) {
   std::map<std::string, Vec3> points;
@@ -133,6 +125,27 @@ TEST(SynthHead, SideGuidePointsMeanWhatTheSideAnalysisExpects) {
   EXPECT_GT(p.at("FT").y, p.at("S8").y + 1.0);
   EXPECT_GT(p.at("EYR3").y, p.at("EAR1").y + 0.3);
   EXPECT_GT(p.at("EYR3").y, p.at("S9").y);
+}
+
+// Seen from the side the chin guide point lies nearly below the point
+// between the eyes (the profile locator takes the two on one vertical
+// line): FB is the chin's lowest point in front, with the throat running
+// back from it at a gentle slope, not a point down the slope under the
+// jaw. The outer eye corner lies well behind the nose root.
+TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
+  std::vector<synth::Person> persons = {synth::MeanPerson()};
+  for (const uint64_t seed : {5u, 17u, 1000005u, 1000020u}) persons.push_back(synth::DrawPerson(seed));
+  for (size_t i = 0; i < persons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto p = PointsOf(synth::BuildHead(persons[i], SmallHead()));
+    const Vec3 s8 = p.at("S8"), fb = p.at("FB"), chin = p.at("CHPT"), throat = p.at("DCHN");
+    const double lean = std::atan2(std::fabs(s8.z - fb.z), s8.y - fb.y) * 180.0 / synth::kPi;
+    EXPECT_LT(lean, 10.0);
+    EXPECT_LT(chin.z - fb.z, 1.4);
+    EXPECT_LT(fb.y - throat.y, 0.5 * (fb.z - throat.z));
+    EXPECT_GT(s8.z - p.at("EYR3").z, 1.25);
+    EXPECT_GT(s8.z - p.at("EYL3").z, 1.25);
+  }
 }
 
 // The mask curves of the head region map: their two halves (from the first

@@ -2,7 +2,7 @@
 // persons.
 //
 //   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
-//              [--truth-box 1]
+//              [--truth-box 1] [--photo FILE]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -24,6 +24,8 @@
 // instead of the face locator and the first face search is kept without
 // the quality test (both need the locator's trained data); the face-free
 // pictures are then left out.
+// With --photo FILE (a JPEG) the automatic analysis runs on that photo
+// alone and prints its code and the nine guide points it placed.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +36,7 @@
 
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_analysis_evaluation.h"
+#include "modeltrain/jpeg_photo.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -41,7 +44,7 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
-               "[--noise P] [--auto 1] [--truth-box 1]\n",
+               "[--noise P] [--auto 1] [--truth-box 1] [--photo FILE]\n",
                message);
   return 2;
 }
@@ -109,6 +112,31 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
   return 0;
 }
 
+int RunOnPhoto(const std::string& dataDirectory, const std::string& file) {
+  QV_Bitmap photo;
+  std::string error;
+  if (!modeltrain::ReadJpegPhoto(file, &photo, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  const int32_t width = photo.width;
+  int code = 0;
+  float points[9][2];
+  if (!modeltrain::RunAutoFrontOnPhoto(dataDirectory, photo, &code, points, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: code %d\n", file.c_str(), code);
+  if (code != 0) return 0;
+  // A padded photo moved every point by the same margin.
+  const float pad = 0.5f * static_cast<float>(photo.width - width);
+  for (int k = 0; k < 9; ++k) {
+    std::printf("  %-5s %7.1f %7.1f\n", modeltrain::kFrontGuideIds[k].id, points[k][0] - pad,
+                points[k][1] - pad);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +146,7 @@ int main(int argc, char** argv) {
   options.renders = 300;
   options.firstSeed = synth::kFirstEvaluationSeed;
   bool automatic = false;
+  std::string photoFile;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -133,6 +162,8 @@ int main(int argc, char** argv) {
       options.guideNoise = static_cast<double>(value);
     } else if (arg == "--auto" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       automatic = value == 1;
+    } else if (arg == "--photo") {
+      photoFile = argv[i + 1];
     } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       options.truthFaceBox = value == 1;
     } else {
@@ -140,6 +171,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
+  if (!photoFile.empty()) return RunOnPhoto(options.dataDirectory, photoFile);
   if (automatic) return RunAutomatic(options);
   std::vector<modeltrain::GuidedFrontResult> results;
   if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {

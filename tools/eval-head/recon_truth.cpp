@@ -194,34 +194,20 @@ size_t IndexOf(const std::vector<synth::NamedPoint>& named, const char* id) {
   return named.size();
 }
 
-// The heads of the jobs carry their reference points where the
-// reconstruction expects them; the synthetic head places some of them
-// otherwise:
-// - the initial cameras take the line from "FB" up to "S8" as the head's
-//   upright and the profile picture's upright from "S8" to "CHPT", so
-//   "CHPT" belongs on that line; the synthetic chin point stands about 2
-//   units in front of it, which turned the profile camera 11 degrees
-//   against the front one. "CHPT" takes the depth of the line at its height
-//   (its front projection does not change);
-// - the jaw chain of the contour fit and the template's jaw curve run
-//   "EAR1", "JW5", "RJMI", "JW6", ..., "JW9", "FR1", "JW10", "FB" and on
-//   to the left ear, and the front analysis writes "EAR1" from "JW4". The
-//   synthetic "JW4" and "JW5" lie above the ear lobe, "RJMI" between "JW7"
-//   and "JW8" and "FR1" above the jaw, so the curve zigzagged and the fit
-//   moved jaw points by up to 3 units. "JW5", "RJMI" and "FR1" (and their
-//   left partners) take the midpoints of their neighbours in the chain.
+// The heads of the jobs carry their jaw points where the reconstruction
+// expects them; the synthetic head places some of them otherwise: the jaw
+// chain of the contour fit and the template's jaw curve run "EAR1", "JW5",
+// "RJMI", "JW6", ..., "JW9", "FR1", "JW10", "FB" and on to the left ear,
+// and the front analysis writes "EAR1" from "JW4". The synthetic "JW4" and
+// "JW5" lie above the ear lobe, "RJMI" between "JW7" and "JW8" and "FR1"
+// above the jaw, so the curve zigzagged and the fit moved jaw points by up
+// to 3 units. "JW5", "RJMI" and "FR1" (and their left partners) take the
+// midpoints of their neighbours in the chain.
 void PlaceReferencePoints(std::vector<synth::Vec3>& points, const std::vector<synth::NamedPoint>& named) {
   auto at = [&](const char* id) -> synth::Vec3* {
     const size_t i = IndexOf(named, id);
     return i < points.size() ? &points[i] : nullptr;
   };
-  synth::Vec3* fb = at("FB");
-  synth::Vec3* s8 = at("S8");
-  synth::Vec3* chin = at("CHPT");
-  if (fb != nullptr && s8 != nullptr && chin != nullptr && std::fabs(s8->y - fb->y) > 0) {
-    const double t = (chin->y - fb->y) / (s8->y - fb->y);
-    chin->z = fb->z + t * (s8->z - fb->z);
-  }
   const char* const between[][3] = {{"JW5", "EAR1", "JW6"},  {"JW17", "EAL1", "JW16"},
                                     {"RJMI", "JW5", "JW6"},  {"LJMI", "JW17", "JW16"},
                                     {"FR1", "JW9", "JW10"},  {"FL1", "JW13", "JW12"}};
@@ -233,39 +219,13 @@ void PlaceReferencePoints(std::vector<synth::Vec3>& points, const std::vector<sy
   }
 }
 
-// The nod (radians, about the x axis) that stands the head's line from
-// "FB" to "S8" upright: the person faces the cameras as the reconstruction
-// assumes (the synthetic head leans that line about 13 degrees forward).
-double UprightNod(const std::vector<synth::Vec3>& points) {
-  const std::vector<synth::NamedPoint>& named = TemplatePoints();
-  const size_t fb = IndexOf(named, "FB"), s8 = IndexOf(named, "S8");
-  if (fb >= points.size() || s8 >= points.size()) return 0.0;
-  const synth::Vec3 d = points[s8] - points[fb];
-  return std::atan2(-d.z, d.y);
-}
-
-// A camera with the view's yaw and roll that sees the head nodded by `nod`
-// about the target c: camera coordinates R (H (X - c) + c) + t.
-synth::Camera ViewCamera(double yaw, double roll, double nod) {
+// A level camera with the view's yaw and roll.
+synth::Camera ViewCamera(double yaw, double roll) {
   synth::ViewSpec view;
   view.yaw = yaw;
   view.roll = roll;
   view.target = kTarget;
-  synth::Camera camera = synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
-  const double c = std::cos(nod), s = std::sin(nod);
-  const double h[3][3] = {{1, 0, 0}, {0, c, -s}, {0, s, c}};
-  const std::array<std::array<double, 3>, 3> r = camera.rotation;
-  const synth::Vec3 shift = kTarget - synth::Vec3{kTarget.x, c * kTarget.y - s * kTarget.z,
-                                                  s * kTarget.y + c * kTarget.z};
-  double moved[3];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      camera.rotation[i][j] = r[i][0] * h[0][j] + r[i][1] * h[1][j] + r[i][2] * h[2][j];
-    }
-    moved[i] = r[i][0] * shift.x + r[i][1] * shift.y + r[i][2] * shift.z;
-  }
-  camera.translation = camera.translation + synth::Vec3{moved[0], moved[1], moved[2]};
-  return camera;
+  return synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
 }
 
 }  // namespace
@@ -428,9 +388,8 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.outputLeaf->copy(*job.templateLeaf);
 
   job.truth = PersonPoints(c.shape, c.asBuilt);
-  const double nod = c.asBuilt ? 0.0 : UprightNod(job.truth);
-  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll, nod);
-  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll, nod);
+  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll);
+  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll);
   job.photoSet.reset(new ZEPPhotoSet());
   job.photoSet->Replace(ZEPPhotoSet::kFront,
                         ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront).release());

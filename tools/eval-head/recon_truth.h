@@ -19,10 +19,9 @@ namespace recon_eval {
 
 // The person of a job: the template's own shape, or a person that differs
 // from it (other proportions, the nose 1.3 times and the chin 0.7 times
-// its size). Every head carries "CHPT" on its line from "FB" to "S8" and
-// its jaw points in the order of the template's jaw curve, and the cameras
-// see it nodded so that the "FB"-"S8" line stands upright, as the
-// reconstruction's initial cameras and contour fits assume.
+// its size). Every head carries its jaw points in the order of the
+// template's jaw curve, as the reconstruction's contour fits assume, and
+// the cameras are level, as the template's and the person's upright.
 enum class PersonShape { kTemplate, kDeformed };
 
 struct TruthCase {
@@ -40,9 +39,8 @@ struct TruthCase {
   // contours do not pass through its named points ("S10" lies 1.5 units
   // below the midpoint of "N5" and "N10"), so this measures that mismatch.
   bool deriveFront = false;
-  // The heads' points as the synthetic head builder places them ("CHPT"
-  // and the jaw points off the lines the reconstruction expects), seen
-  // without the nod that stands "FB"-"S8" upright.
+  // The heads' points as the synthetic head builder places them (the jaw
+  // points off the line the reconstruction expects).
   bool asBuilt = false;
 };
 

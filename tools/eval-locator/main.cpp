@@ -1,7 +1,8 @@
 // eval-locator: measures the face locator on held-out synthetic persons.
 //
 //   eval-locator DATADIR [--renders N] [--first-seed S] [--width W --height H]
-//                [--smallest P] [--largest P] [--feature-jets N] [--list 1]
+//                [--smallest P] [--largest P] [--feature-jets N] [--train N]
+//                [--list 1] [--photo FILE]
 //
 // DATADIR holds the automatic main model ("90011") as train-models or
 // make-sample-data write it. For N (default 300) persons of the evaluation
@@ -16,14 +17,22 @@
 // errors. With --feature-jets N the feature jets of model parts 6 and 7
 // are replaced by jets measured on N training persons (seeds 1 .. N) at
 // the locator's window points, for model files whose parts 6 and 7 lack
-// the landmark records the locator reads. Exit codes: 0 done, 1 failure, 2 wrong command line.
+// the landmark records the locator reads. With --train N all the
+// locator's data (templates, window jets and feature jets) come from N
+// training persons and the data directory's file is not read. With
+// --photo FILE (a JPEG) the locator runs on that photo alone and prints
+// the box it finds (or its code) instead of measuring renders. With
+// --list 1 every render's box and truth are printed, with the pyramid
+// level the box belongs to and the level that would fit the face. Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "modeltrain/count_option.h"
 #include "modeltrain/face_locator_training.h"
+#include "modeltrain/jpeg_photo.h"
 #include "modeltrain/training_picture.h"
 #include "modeltrain/locator_evaluation.h"
 #include "synthhead/synth_random.h"
@@ -33,7 +42,8 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-locator: %s\nusage: eval-locator DATADIR [--renders N] [--first-seed S] "
-               "[--width W --height H] [--smallest P] [--largest P] [--feature-jets N] [--list 1]\n",
+               "[--width W --height H] [--smallest P] [--largest P] [--feature-jets N] [--train N] "
+               "[--list 1] [--photo FILE]\n",
                message);
   return 2;
 }
@@ -62,6 +72,27 @@ void PrintRow(const char* label, const std::vector<modeltrain::LocatorResult>& r
               100.0 * hits / n, failed, Median(centre), Median(eye), Median(chin));
 }
 
+int LocateInPhoto(const std::string& dataDirectory, const std::string& file,
+                  const modeltrain::LocatorDataSource& source) {
+  QV_Bitmap photo;
+  std::string error;
+  if (!modeltrain::ReadJpegPhoto(file, &photo, &error)) {
+    std::fprintf(stderr, "eval-locator: %s\n", error.c_str());
+    return 1;
+  }
+  const modeltrain::AutoJobResources resources = modeltrain::MakeAutoJobResources(dataDirectory);
+  if (!resources) return 1;
+  QVFloatVector box;
+  const int code = modeltrain::LocateWithData(photo, *resources, source, &box);
+  if (code != 0) {
+    std::printf("%s (%d x %d): code %d\n", file.c_str(), photo.width, photo.height, code);
+  } else {
+    std::printf("%s (%d x %d): centre x %.1f, eye row %.1f, chin row %.1f\n", file.c_str(),
+                photo.width, photo.height, box.data[0], box.data[2], box.data[3]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +100,8 @@ int main(int argc, char** argv) {
   const std::string dataDirectory = argv[1];
   long long renders = 300;
   long long firstSeed = static_cast<long long>(synth::kFirstEvaluationSeed);
-  long long smallest = 15, largest = 90, featureJets = 0, list = 0;
+  long long smallest = 15, largest = 90, featureJets = 0, train = 0, list = 0;
+  std::string photoFile;
   modeltrain::LocatorPictureOptions options;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
@@ -92,6 +124,10 @@ int main(int argc, char** argv) {
       largest = value;
     } else if (arg == "--feature-jets" && modeltrain::ParseCountOption(text, 1, 10000, &value)) {
       featureJets = value;
+    } else if (arg == "--train" && modeltrain::ParseCountOption(text, 1, 10000, &value)) {
+      train = value;
+    } else if (arg == "--photo") {
+      photoFile = text;
     } else if (arg == "--list" && modeltrain::ParseCountOption(text, 0, 1, &value)) {
       list = value;
     } else {
@@ -99,29 +135,37 @@ int main(int argc, char** argv) {
     }
   }
   if (smallest > largest) return Usage("--smallest above --largest");
+  if (featureJets > 0 && train > 0) return Usage("--feature-jets and --train go apart");
   options.smallestFace = smallest / 100.0;
   options.largestFace = largest / 100.0;
   std::vector<modeltrain::LocatorResult> results;
   std::string error;
   modeltrain::FaceLocatorTraining training;
-  for (long long seed = 1; seed <= featureJets; ++seed) {
+  for (long long seed = 1; seed <= std::max(featureJets, train); ++seed) {
     const modeltrain::TrainingPicture picture(static_cast<uint64_t>(seed));
     if (!training.Add(picture, picture.Photo(), &error)) {
       std::fprintf(stderr, "eval-locator: %s\n", error.c_str());
       return 1;
     }
   }
+  modeltrain::LocatorDataSource source;
+  if (featureJets > 0 || train > 0) source.training = &training;
+  source.wholeLocator = train > 0;
+  if (!photoFile.empty()) return LocateInPhoto(dataDirectory, photoFile, source);
   if (!modeltrain::EvaluateLocator(dataDirectory, static_cast<uint64_t>(firstSeed),
-                                   static_cast<int>(renders), options,
-                                   featureJets > 0 ? &training : nullptr, &results, &error)) {
+                                   static_cast<int>(renders), options, source, &results, &error)) {
     std::fprintf(stderr, "eval-locator: %s\n", error.c_str());
     return 1;
   }
   for (const modeltrain::LocatorResult& r : results) {
     if (list == 0) break;
-    std::printf("%llu bg %d share %.2f code %d box %.1f %.1f %.1f truth %.1f %.1f %.1f D %.1f  %s\n",
+    // Rows 31 and 60 of the window are 29 level pixels apart.
+    const double boxLevel = std::log((r.box[3] - r.box[2]) / 29.0) / std::log(1.26);
+    const double faceLevel = std::log((r.truth[3] - r.truth[1]) / 29.0) / std::log(1.26);
+    std::printf("%llu bg %d share %.2f code %d box %.1f %.1f %.1f truth %.1f %.1f %.1f D %.1f "
+                "level %.0f fits %.2f  %s\n",
                 static_cast<unsigned long long>(r.seed), r.background, r.faceShare, r.errorCode, r.box[0],
-                r.box[2], r.box[3], r.truth[0], r.truth[1], r.truth[3], r.truth[2],
+                r.box[2], r.box[3], r.truth[0], r.truth[1], r.truth[3], r.truth[2], boxLevel, faceLevel,
                 r.Hit() ? "hit" : "miss");
   }
   std::printf("face share     count  located failed  centre/D    eye/D    chin/D (medians)\n");

@@ -11,6 +11,13 @@
 // window without rotation can reach); and the share of renders whose lean
 // alone puts the pair more than 0.15 D_s away.
 //
+// The upright pair is what a candidate stands for: the locator gives both
+// points one column, and the side analysis normalises the photo with the
+// candidate in the frame the jet models were trained in, upright about the
+// midpoint of "S8  " and "FB  ". The chin point "FB  " lies 7-10 degrees
+// off the vertical through "S8  ", so measured against the true points the
+// lean alone costs about 0.07 D_s of the 0.15.
+//
 // Usage: eval-profile DATA_DIR [RENDERS [FIRST_SEED]]   (seeds from 1000000)
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +66,7 @@ int main(int argc, char** argv) {
   }
   int someWithin = 0, bestWithin = 0, someUpright = 0, bestUpright = 0, leaning = 0, measured = 0;
   double sumBest = 0, sumBestLevel = 0;
+  double sumOffsets[4] = {};
   for (int r = 0; r < renders; ++r) {
     modeltrain::ProfileLocationResult result;
     std::string error;
@@ -69,10 +77,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("seed %llu: D_s %.1f px, lean %.3f, levels %d..%d (%d flagged), best %.3f (upright "
-                "%.3f) D_s, level %d %.3f (%.3f) D_s\n",
+                "%.3f) D_s, level %d %.3f (%.3f) D_s, S8 %+.3f %+.3f FB %+.3f %+.3f\n",
                 static_cast<unsigned long long>(result.seed), result.ds, result.lean, result.first,
                 result.last, result.flagged, result.bestError, result.bestUpright, result.bestLevel,
-                result.bestLevelError, result.bestLevelUpright);
+                result.bestLevelError, result.bestLevelUpright, result.topDx, result.topDy,
+                result.bottomDx, result.bottomDy);
     ++measured;
     if (result.bestError >= 0 && result.bestError <= kLimit) ++someWithin;
     if (result.bestLevelError >= 0 && result.bestLevelError <= kLimit) ++bestWithin;
@@ -81,6 +90,10 @@ int main(int argc, char** argv) {
     if (result.lean > kLimit) ++leaning;
     sumBest += result.bestError;
     sumBestLevel += result.bestLevelError;
+    sumOffsets[0] += result.topDx;
+    sumOffsets[1] += result.topDy;
+    sumOffsets[2] += result.bottomDx;
+    sumOffsets[3] += result.bottomDy;
   }
   std::printf("renders %d: some flagged level within %.2f D_s %.1f %%, the best-fitting level %.1f %%; "
               "mean errors %.3f / %.3f D_s\n",
@@ -90,5 +103,8 @@ int main(int argc, char** argv) {
               "the lean alone exceeds %.2f D_s in %.1f %%\n",
               100.0 * someUpright / measured, 100.0 * bestUpright / measured, kLimit,
               100.0 * leaning / measured);
+  std::printf("best-fitting level's mean offsets (x right, y down): S8 %+.3f %+.3f, FB %+.3f %+.3f D_s\n",
+              sumOffsets[0] / measured, sumOffsets[1] / measured, sumOffsets[2] / measured,
+              sumOffsets[3] / measured);
   return 0;
 }

@@ -7,8 +7,9 @@
 //
 // With --clutter every second profile is rendered over a cluttered
 // background (the failure codes are counted per background). The hair
-// medians of the colour record are compared with the mean colour of the
-// rendered hair.
+// medians of the colour record are compared with the rendered hair where
+// the sample is taken (and, for reference, with the mean of every hair
+// pixel of the frame).
 //
 // With --auto it measures automatic location instead: step B on the
 // profile photo alone (the seven guide points within 0.1 D_s of the truth,
@@ -229,6 +230,14 @@ int EvaluateAutomatic(const Options& o) {
   return 0;
 }
 
+// The largest difference of one channel between the medians (R, G, B) and
+// a colour.
+double LargestChannelDifference(const float* medians, const double rgb[3]) {
+  double d = 0;
+  for (int c = 0; c < 3; ++c) d = std::max(d, std::fabs(medians[c] - rgb[c]));
+  return d;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +265,7 @@ int main(int argc, char** argv) {
   std::map<int, int> failures;
   // Per background (0 the seed's own, 1 cluttered): renders and code 38.
   int rendered[2] = {0, 0}, partFailures[2] = {0, 0};
-  int withHair = 0, hairWithin = 0;
+  int withHair = 0, hairWithin = 0, withWholeHair = 0, wholeHairWithin = 0;
   std::vector<double> hairErrors;
   const synth::Background clutter = synth::Background::kClutter;
   for (int r = 0; r < renders; ++r) {
@@ -313,14 +322,17 @@ int main(int argc, char** argv) {
     profileErrors.push_back(p);
     earErrors.push_back(e);
     namedErrors.push_back(n);
-    double hair[3];
+    double hair[3], wholeHair[3];
     double hairError = -1;
-    if (picture.HairColour(hair)) {
-      hairError = 0;
-      for (int c = 0; c < 3; ++c) hairError = std::max(hairError, std::fabs(colours[9 + c] - hair[c]));
+    if (picture.HairColourAtSample(hair)) {
+      hairError = LargestChannelDifference(colours + 9, hair);
       ++withHair;
       hairErrors.push_back(hairError);
       if (hairError <= 20) ++hairWithin;
+    }
+    if (picture.HairColour(wholeHair)) {
+      ++withWholeHair;
+      if (LargestChannelDifference(colours + 9, wholeHair) <= 20) ++wholeHairWithin;
     }
     std::printf("seed %llu%s: DN %.4f RE %.4f S/FB/CHPT %.4f (D %.1f px), hair %.1f\n",
                 static_cast<unsigned long long>(seed), background == 1 ? " (cluttered)" : "", p,
@@ -336,7 +348,8 @@ int main(int argc, char** argv) {
               Percentile(namedErrors, 0.95));
   Fraction(partFailures[0], rendered[0], "code 38, plain backgrounds");
   if (o.clutter) Fraction(partFailures[1], rendered[1], "code 38, cluttered backgrounds");
-  Fraction(hairWithin, withHair, "hair medians within 20 of the rendered hair (persons with hair)");
+  Fraction(hairWithin, withHair, "hair medians within 20 of the rendered hair at the sampled place");
+  Fraction(wholeHairWithin, withWholeHair, "hair medians within 20 of the mean of every hair pixel");
   std::printf("largest channel difference of the hair medians: median %.1f, 95th %.1f\n",
               Percentile(hairErrors, 0.5), Percentile(hairErrors, 0.95));
   return 0;

@@ -81,9 +81,11 @@ bool FitWindow(const PicturePointSet& picture, Similarity* s, std::string* error
   return true;
 }
 
-// The pyramid level whose pixels are nearest `scale` picture pixels.
+// The coarsest pyramid level whose pixels are at most `scale` picture
+// pixels: the cut-out then samples the level at steps of one pixel or
+// more, as sharp as the search's own levels, never magnifying it.
 int LevelOfScale(double scale, int levels) {
-  const int level = static_cast<int>(std::lround(std::log(std::max(scale, 1.0)) / std::log(kLevelRatio)));
+  const int level = static_cast<int>(std::floor(std::log(std::max(scale, 1.0)) / std::log(kLevelRatio) + 1e-9));
   return std::min(level, levels - 1);
 }
 

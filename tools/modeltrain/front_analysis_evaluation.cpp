@@ -158,6 +158,21 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
   return true;
 }
 
+bool RunAutoFrontOnPhoto(const std::string& dataDirectory, QV_Bitmap& photo, int* code,
+                         float points[9][2], std::string* error) {
+  std::string directory;
+  ResourcesPtr resources = DataResources(dataDirectory, false, &directory, error);
+  if (!resources) return false;
+  QVSG_FPCOORDS guide;
+  *code = RunAuto(photo, guide, *resources, nullptr);
+  for (int k = 0; k < 9; ++k) {
+    float z = 0, w = 0;
+    points[k][0] = points[k][1] = -1.0f;
+    if (*code == 0) guide.getPoint(Tag(kFrontGuideIds[k].tag), &points[k][0], &points[k][1], &z, &w);
+  }
+  return true;
+}
+
 bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int>* codes,
                               std::string* error) {
   codes->clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QV_Bitmap;
 struct FaceModelData;
 
 namespace modeltrain {
@@ -65,6 +66,13 @@ bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int
 
 // The nine guide points of a picture's truth moved by the noise of the
 // seed ("FUND" tags, pixels).
+// The automatic analysis on one photo (changed as the analysis changes
+// it, e.g. padded): its internal code, and when 0 the nine guide points
+// in the order of kFrontGuideIds in the returned photo's pixels. False
+// with a message when the resources cannot be made.
+bool RunAutoFrontOnPhoto(const std::string& dataDirectory, QV_Bitmap& photo, int* code,
+                         float points[9][2], std::string* error);
+
 struct GuideShift {
   const char* tag;
   const char* id;

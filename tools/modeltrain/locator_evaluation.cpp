@@ -62,19 +62,50 @@ synth::RenderSettings DrawLighting(synth::Random& random, uint64_t seed) {
 }
 
 // The locator on a photo; its internal code (0: the box is written).
-int Locate(QV_Bitmap& photo, const JobResources& resources, const FaceLocatorTraining* featureJets,
-           QVFloatVector* box) {
+// A training's matrix as the loader leaves it: element (row, column).
+void FillMatrix(const std::vector<float>& columnMajor, int rows, int columns, QV_MATRIX* m) {
+  m->Resize(rows, columns, true);
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < rows; ++r) (*m)(r, c) = columnMajor[static_cast<size_t>(r + rows * c)];
+  }
+}
+
+}  // namespace
+
+int LocateWithData(QV_Bitmap& photo, const JobResources& resources,
+                   const LocatorDataSource& source, QVFloatVector* box) {
   ClearErrorState();
   ZEPFaceLocator locator;
+  const FaceLocatorTraining* featureJets = source.training;
   try {
     if (featureJets == nullptr) {
       locator.LocateFace(*box, photo, resources, false, nullptr);
     } else {
       ShapeSearchHolder holder;
       if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
-      holder.engine->LoadLandmarkModel(resources.mainModelPath, false);
       FaceModelData model;
-      TakeFaceMatrices(*holder.engine, &model);
+      QV_MATRIX templates[3], windowJets[4];
+      if (source.wholeLocator) {
+        for (int i = 0; i < 3; ++i) {
+          FillMatrix(featureJets->TemplateMatrix(i), kTemplateLevels, kFaceWindowPixels,
+                     &templates[i]);
+        }
+        for (int k = 0; k < 4; ++k) {
+          const int n = featureJets->Pictures();
+          windowJets[k].Resize(n, 16, true);
+          const std::vector<float>& rows = featureJets->Jets(k);
+          for (int e = 0; e < n; ++e) {
+            for (int c = 0; c < 16; ++c) windowJets[k](e, c) = rows[static_cast<size_t>(e * 16 + c)];
+          }
+          model.windowJets[k] = &windowJets[k];
+        }
+        model.orientation = &templates[0];
+        model.rank = &templates[1];
+        model.magnitude = &templates[2];
+      } else {
+        holder.engine->LoadLandmarkModel(resources.mainModelPath, false);
+        TakeFaceMatrices(*holder.engine, &model);
+      }
       JetTableList magnitudesA, phasesA, magnitudesB, phasesB;
       featureJets->FeatureJets(&magnitudesA, &phasesA, &magnitudesB, &phasesB);
       const int32_t examples = featureJets->Pictures();
@@ -89,7 +120,17 @@ int Locate(QV_Bitmap& photo, const JobResources& resources, const FaceLocatorTra
   return code;
 }
 
-}  // namespace
+AutoJobResources MakeAutoJobResources(const std::string& dataDirectory) {
+  std::string directory = dataDirectory;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  SetDataDirectory(directory.c_str());
+  AutoJobResources resources(MakeJobResources(), ReleaseJobResources);
+  if (resources) {
+    std::snprintf(resources->mainModelPath, kJobPathSize, "%s/%s", directory.c_str(),
+                  kMainModelAutoFile);
+  }
+  return resources;
+}
 
 bool LocatorPicture::Render(uint64_t seed, const LocatorPictureOptions& options,
                             std::string* error) {
@@ -153,20 +194,14 @@ bool LocatorPicture::Render(uint64_t seed, const LocatorPictureOptions& options,
 }
 
 bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int renders,
-                     const LocatorPictureOptions& options, const FaceLocatorTraining* featureJets,
+                     const LocatorPictureOptions& options, const LocatorDataSource& source,
                      std::vector<LocatorResult>* results, std::string* error) {
   results->clear();
-  std::string directory = dataDirectory;
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  SetDataDirectory(directory.c_str());
-  std::unique_ptr<JobResources, void (*)(JobResources*)> resources(MakeJobResources(),
-                                                                   ReleaseJobResources);
+  const AutoJobResources resources = MakeAutoJobResources(dataDirectory);
   if (!resources) {
     *error = "no memory for the job resources";
     return false;
   }
-  std::snprintf(resources->mainModelPath, kJobPathSize, "%s/%s", directory.c_str(),
-                kMainModelAutoFile);
   for (int r = 0; r < renders; ++r) {
     LocatorResult result;
     result.seed = firstSeed + static_cast<uint64_t>(r);
@@ -175,7 +210,7 @@ bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int r
     result.faceShare = picture.faceShare;
     result.background = picture.background;
     QVFloatVector box;
-    result.errorCode = Locate(picture.photo, *resources, featureJets, &box);
+    result.errorCode = LocateWithData(picture.photo, *resources, source, &box);
     result.truth[0] = picture.eyeX;
     result.truth[1] = picture.eyeY;
     result.truth[2] = picture.d;

@@ -7,11 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/bitmap.h"
+#include "foundation/float_vector.h"
 #include "modeltrain/training_picture.h"
+
+class JobResources;
 
 namespace modeltrain {
 
@@ -55,13 +59,31 @@ struct LocatorResult {
   }
 };
 
+// Where the locator's data come from: the automatic main model file
+// alone (no training); the file's matrices with the feature jets of
+// model parts 6 and 7 replaced by the training's; or, with wholeLocator,
+// everything from the training (the file is not read).
+struct LocatorDataSource {
+  const FaceLocatorTraining* training = nullptr;
+  bool wholeLocator = false;
+};
+
+// Job resources whose main model is the automatic one of the directory
+// (null when out of memory).
+using AutoJobResources = std::unique_ptr<JobResources, void (*)(JobResources*)>;
+AutoJobResources MakeAutoJobResources(const std::string& dataDirectory);
+
+// LocateFace on one photo with the data of `source` (the main model file
+// of `resources`); the locator's internal code (0: the box is written).
+int LocateWithData(QV_Bitmap& photo, const JobResources& resources,
+                   const LocatorDataSource& source, QVFloatVector* box);
+
 // LocateFace with the automatic main model file of the data directory on
 // `renders` pictures of the seeds firstSeed, firstSeed + 1, ...; false
 // with a message when a picture cannot be made (the locator's failures
-// are results). With `featureJets`, the feature jets of model parts 6
-// and 7 are replaced by that training's (the file's matrices stay).
+// are results).
 bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int renders,
-                     const LocatorPictureOptions& options, const FaceLocatorTraining* featureJets,
+                     const LocatorPictureOptions& options, const LocatorDataSource& source,
                      std::vector<LocatorResult>* results, std::string* error);
 
 }  // namespace modeltrain

@@ -70,6 +70,10 @@ bool EvaluateProfileLocation(ZEPFaceLocator& locator, uint64_t seed, ProfileLoca
       result->bestLevel = k;
       result->bestLevelError = e;
       result->bestLevelUpright = u;
+      result->topDx = (v[0] - offsetX - ax) / result->ds;
+      result->topDy = (v[2] - offsetY - ay) / result->ds;
+      result->bottomDx = (v[1] - offsetX - bx) / result->ds;
+      result->bottomDy = (v[3] - offsetY - by) / result->ds;
     }
   }
   return true;

@@ -26,6 +26,9 @@ struct ProfileLocationResult {
   double bestLevelError = -1;
   double bestUpright = -1;  // the same against the upright pair
   double bestLevelUpright = -1;
+  // The best-fitting level's signed offsets from the truth, D_s units
+  // (x to the right, y down): "S8  " and "FB  ".
+  double topDx = 0, topDy = 0, bottomDx = 0, bottomDy = 0;
 };
 
 // Runs the locator (its profile model built) on the right profile of the

@@ -25,6 +25,11 @@ constexpr float kNoOrientation = 255.0f;
 constexpr float kPeakFloor = 10.0f;
 constexpr double kPeakShare = 0.6;
 constexpr int kPeakRadius = 2;
+// The level steps by 1.26, so the best level's window meets heads up to
+// about 1.12 times larger or smaller than its own 32 rows. Counting each
+// head at the two ends of that range as well keeps the window centred on
+// the pair's midpoint there, instead of following the eye or the chin.
+constexpr double kLocatorSpans[] = {1.0 / 1.1, 1.0, 1.1};
 
 using Counts = std::array<std::array<double, kProfileWindowPixels>, kLevels>;
 
@@ -92,7 +97,8 @@ bool TrainProfileLocator(const SideTrainingOptions& options, ProfileLocatorFiles
       *error = "a right profile without \"S8\" or \"FB\"";
       return false;
     }
-    if (CutLocatorWindows(photo.Photo(), ax, ay, bx, by, locator.get())) {
+    for (const double span : kLocatorSpans) {
+      if (!CutLocatorWindows(photo.Photo(), ax, ay, bx, by, span, locator.get())) continue;
       ++locatorWindows;
       Count(locator->orientation, true, &(*counts)[0]);
       Count(locator->rank, false, &(*counts)[1]);

@@ -55,16 +55,16 @@ bool WindowInside(int32_t x, int32_t y, int32_t width, int32_t height) {
 }  // namespace
 
 bool CutLocatorWindows(const QV_Bitmap& photo, double ax, double ay, double bx, double by,
-                       LocatorWindows* out) {
+                       double span, LocatorWindows* out) {
   const double rows = by - ay;
-  if (!(rows > 1.0) || photo.width < 2 || photo.height < 2) return false;
+  if (!(rows > 1.0) || !(span > 0.0) || photo.width < 2 || photo.height < 2) return false;
   QV_Bitmap padded;
   PadPhoto(padded, photo);
   const double offsetX = photo.width / 4;
   const double offsetY = photo.height / 4;
   // The level whose scale first reaches the window's, the padded photo
   // shrunk beforehand by the rest.
-  const double s = rows / (kBottomRow - kTopRow);
+  const double s = rows / ((kBottomRow - kTopRow) * span);
   int32_t level = 0;
   while (IntPower(static_cast<float>(kLevelFactor), level) < s && level < 40) ++level;
   const double levelScale = IntPower(static_cast<float>(kLevelFactor), level);

@@ -39,10 +39,13 @@ struct FeatureWindows {
 };
 
 // The locator windows of the photo with "S8  " at (ax, ay) and "FB  " at
-// (bx, by) (photo pixels). False when "FB  " does not lie below "S8  " or
-// the window leaves the level.
+// (bx, by) (photo pixels), the pair spanning `span` times the window's 32
+// rows about its midpoint (1: exactly; the search meets heads up to half a
+// level step, a factor of about 1.12, larger or smaller than its windows).
+// False when "FB  " does not lie below "S8  " or the window leaves the
+// level.
 bool CutLocatorWindows(const QV_Bitmap& photo, double ax, double ay, double bx, double by,
-                       LocatorWindows* out);
+                       double span, LocatorWindows* out);
 
 // The feature windows of the same photo. False when the points coincide.
 bool CutFeatureWindows(const QV_Bitmap& photo, double ax, double ay, double bx, double by,

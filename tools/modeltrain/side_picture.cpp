@@ -1,7 +1,10 @@
 #include "modeltrain/side_picture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "modeltrain/side_photo.h"
 
@@ -121,6 +124,50 @@ void BuildSidePyramid(const QV_Bitmap& frame, QV_GaussianPyramid& pyramid, int l
                           0.2885f, 0.0f,    -0.0419f, 0.0f, 0.0051f};
   pyramid.SetKernel(taps, 11);
   pyramid.BuildLevels(false);
+}
+
+bool SidePicture::HairColourIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                               double rgb[3]) const {
+  const int32_t w = frame_.width;
+  const auto hair = [&](int32_t x, int32_t y) {
+    return hair_[static_cast<size_t>(y) * w + x] != 0;
+  };
+  std::vector<uint8_t> channels[3];
+  for (int32_t y = std::max(y0, 1); y <= std::min(y1, frame_.height - 2); ++y) {
+    for (int32_t x = std::max(x0, 1); x <= std::min(x1, w - 2); ++x) {
+      if (!hair(x, y) || !hair(x - 1, y) || !hair(x + 1, y) || !hair(x, y - 1) ||
+          !hair(x, y + 1)) {
+        continue;
+      }
+      const uint8_t* p = frame_.PixelAt(x, y);
+      for (int c = 0; c < 3; ++c) channels[c].push_back(p[2 - c]);
+    }
+  }
+  if (channels[0].empty()) return false;
+  for (int c = 0; c < 3; ++c) {
+    std::vector<uint8_t>& v = channels[c];
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+    rgb[c] = v[mid];
+  }
+  return true;
+}
+
+bool SidePicture::HairColourAtSample(double rgb[3]) const {
+  double ex, ey, yx, yy, sx, sy, fx, fy;
+  if (!Point("EAR1", &ex, &ey) || !Point("EYR3", &yx, &yy) || !Point("S3", &sx, &sy) ||
+      !Point("FT", &fx, &fy)) {
+    return false;
+  }
+  const double p0x = ex - 17, p0y = yy - 22;
+  const auto low = [](double a, double b, double c) {
+    return static_cast<int32_t>(std::floor(std::min({a, b, c})));
+  };
+  const auto high = [](double a, double b, double c) {
+    return static_cast<int32_t>(std::ceil(std::max({a, b, c})));
+  };
+  return HairColourIn(low(p0x, sx, fx), low(p0y, sy, fy), high(p0x, sx, fx), high(p0y, sy, fy),
+                      rgb);
 }
 
 }  // namespace modeltrain

@@ -50,6 +50,19 @@ class SidePicture : public PicturePointSet {
   // The mean colour (R, G, B) of the frame pixels that show the hair; false
   // for a person rendered without hair.
   bool HairColour(double rgb[3]) const;
+  // The per-channel median colour (R, G, B) of the interior hair pixels
+  // (hair pixels whose four neighbours show hair too, so no pixel blended
+  // with the background or the skin at the hair's edge) inside the frame
+  // rectangle [x0, x1] x [y0, y1]; false when it holds none.
+  bool HairColourIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double rgb[3]) const;
+  // The rendered hair colour where the side analysis samples the hair: the
+  // HairColourIn of the rectangle its quadrilateral spans, from
+  // P0 = ("EAR1".x - 17, "EYR3".y - 22) to "S3  " and "FT  " (true points).
+  // The sample is a median over that place at the top of the head, which
+  // the renderer's light from above makes brighter than the hair as a whole
+  // (the shaded back of the head, edge pixels blended with the background),
+  // so the mean of every hair pixel (HairColour) is no measure of it.
+  bool HairColourAtSample(double rgb[3]) const;
 
  private:
   QV_Bitmap frame_;

@@ -74,6 +74,13 @@ void AnalysisCapture::DoAnalysisReadAsNeed(ZEPImageAnalysisSide& analyser,
   side = Copy(*a.analysisSet);
 }
 
+void AnalysisCapture::DoAnalysisReadAsNeed_PostAuto(ZEPImageAnalysisSide& analyser,
+                                                    const ZEPAnalysisArguments& a,
+                                                    float profileSearchScore) {
+  ZEPPipelineStages::DoAnalysisReadAsNeed_PostAuto(analyser, a, profileSearchScore);
+  side = Copy(*a.analysisSet);
+}
+
 void AnalysisCapture::Clear() {
   front.clear();
   side.clear();

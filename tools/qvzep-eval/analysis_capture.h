@@ -18,6 +18,8 @@ class AnalysisCapture : public ZEPPipelineStages {
  public:
   void DoAnalysisMetaData(ZEPImageAnalysisFront& analyser, const ZEPAnalysisArguments& a) override;
   void DoAnalysisReadAsNeed(ZEPImageAnalysisSide& analyser, const ZEPAnalysisArguments& a) override;
+  void DoAnalysisReadAsNeed_PostAuto(ZEPImageAnalysisSide& analyser, const ZEPAnalysisArguments& a,
+                                     float profileSearchScore) override;
 
   // Forgets the last job's points.
   void Clear();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "eval-head/head_metrics.h"
+#include "surface_distance.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/renderer.h"
 
@@ -53,16 +54,30 @@ bool Project(const synth::Camera& camera, const synth::Vec3& p, double* x, doubl
   return camera.Project(p, x, y, &depth);
 }
 
+// The front photo's pixels that show the true head's skin.
+std::vector<uint8_t> TruthSkin(const EvalPerson& person) {
+  const synth::RenderResult& render = person.front.render;
+  std::vector<uint8_t> skin(render.meshIds.size(), 0);
+  for (size_t i = 0; i < skin.size(); ++i) {
+    const int mesh = render.meshIds[i];
+    skin[i] = mesh >= 0 && static_cast<size_t>(mesh) < person.scene.meshes.size() &&
+              person.scene.meshes[mesh].isSkin;
+  }
+  return skin;
+}
+
 // The face region of the front photo: skin of the true render inside the
 // box of the projected "FT", "FB", "FR3" and "FL3".
 std::vector<uint8_t> FaceRegion(const EvalPerson& person, const std::map<std::string, synth::Vec3>& truth) {
   const synth::RenderResult& render = person.front.render;
-  std::vector<uint8_t> region(render.meshIds.size(), 0);
+  std::vector<uint8_t> region = TruthSkin(person);
   double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
   for (const char* id : {"FT", "FB", "FR3", "FL3"}) {
     const auto it = truth.find(id);
     double x = 0, y = 0;
-    if (it == truth.end() || !Project(person.front.camera, it->second, &x, &y)) return region;
+    if (it == truth.end() || !Project(person.front.camera, it->second, &x, &y)) {
+      return std::vector<uint8_t>(region.size(), 0);
+    }
     left = std::min(left, x);
     right = std::max(right, x);
     top = std::min(top, y);
@@ -70,21 +85,17 @@ std::vector<uint8_t> FaceRegion(const EvalPerson& person, const std::map<std::st
   }
   const int width = render.image.width;
   for (size_t i = 0; i < region.size(); ++i) {
-    const int mesh = render.meshIds[i];
     const double x = static_cast<double>(i % width);
     const double y = static_cast<double>(i / width);
-    region[i] = mesh >= 0 && static_cast<size_t>(mesh) < person.scene.meshes.size() &&
-                person.scene.meshes[mesh].isSkin && x >= left && x <= right && y >= top &&
-                y <= bottom;
+    region[i] = region[i] && x >= left && x <= right && y >= top && y <= bottom;
   }
   return region;
 }
 
-// The head's meshes carried into the truth's frame, drawn unlit (the
-// textures hold the photos' shading) through the true front camera, and
-// compared with the front photo as drawn.
-double FrontPsnr(const synth::HeadScene& head, const recon_eval::Similarity& toTruth,
-                 const EvalPerson& person, const std::vector<uint8_t>& region) {
+// The head's meshes carried into the truth's frame and drawn unlit (the
+// textures hold the photos' shading) through the true front camera.
+synth::RenderResult DrawInTruthFrame(const synth::HeadScene& head, const recon_eval::Similarity& toTruth,
+                                     const EvalPerson& person) {
   std::vector<synth::RenderMesh> meshes = head.meshes;
   for (synth::RenderMesh& mesh : meshes) {
     for (synth::Vec3& p : mesh.positions) p = toTruth.Apply(p);
@@ -92,7 +103,11 @@ double FrontPsnr(const synth::HeadScene& head, const recon_eval::Similarity& toT
   }
   synth::RenderSettings settings;
   settings.noise = 0;
-  const synth::Image drawn = synth::Render(meshes, person.front.camera, settings).image;
+  return synth::Render(meshes, person.front.camera, settings);
+}
+
+// The drawn head compared with the front photo as drawn, in the region.
+double FrontPsnr(const synth::Image& drawn, const EvalPerson& person, const std::vector<uint8_t>& region) {
   const synth::Image& photo = person.front.render.image;
   double sum = 0;
   size_t count = 0;
@@ -107,6 +122,28 @@ double FrontPsnr(const synth::HeadScene& head, const recon_eval::Similarity& toT
   if (count == 0) return 0;
   const double mse = std::max(sum / static_cast<double>(count), 1e-10);
   return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The head's own skin mask outline ("SMSK": temples, eye corners, cheeks,
+// mouth corners and chin round to the throat), carried into the truth's
+// frame and projected through the true front camera; empty when the head
+// lacks one of its points.
+std::vector<std::pair<double, double>> SkinMaskOutline(const synth::PointSet& points,
+                                                        const recon_eval::Similarity& toTruth,
+                                                        const synth::Camera& camera) {
+  static const char* const kOutline[] = {"TXR9", "TXR8", "ROR5", "EYR3", "RCR0",
+                                         "MR",   "FR1",  "ADAM", "FL1",  "ML",
+                                         "LCR0", "EYL3", "LOR5", "TXL8", "TXL9"};
+  std::map<std::string, synth::Vec3> byName;
+  for (const synth::NamedPoint& p : points.points) byName[Trimmed(p.id)] = p.position;
+  std::vector<std::pair<double, double>> outline;
+  for (const char* id : kOutline) {
+    const auto it = byName.find(id);
+    double x = 0, y = 0;
+    if (it == byName.end() || !Project(camera, toTruth.Apply(it->second), &x, &y)) return {};
+    outline.emplace_back(x, y);
+  }
+  return outline;
 }
 
 }  // namespace
@@ -145,7 +182,13 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   const recon_eval::Similarity toTruth = recon_eval::AlignSimilarity(from, to);
   m.rms3d = recon_eval::Rms(from, to, toTruth) / height;
   m.xyRms = recon_eval::PlaneRms(from, to) / height;
-  m.frontPsnr = FrontPsnr(head, toTruth, person, FaceRegion(person, truth));
+  const synth::RenderResult drawn = DrawInTruthFrame(head, toTruth, person);
+  m.frontPsnr = FrontPsnr(drawn.image, person, FaceRegion(person, truth));
+  const SurfaceDistance surface = SkinMaskSurfaceDistance(
+      drawn.depth, person.front.render.depth, TruthSkin(person), person.front.render.image.width,
+      SkinMaskOutline(*found, toTruth, person.front.camera));
+  m.smskPixels = surface.pixels;
+  m.smskSurfaceRms = surface.rms / height;
   return m;
 }
 

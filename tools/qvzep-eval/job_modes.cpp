@@ -4,6 +4,7 @@
 
 #include "cpu_clock.h"
 #include "qvzep.h"
+#include "serialized_job.h"
 
 namespace qvzep_eval {
 namespace {
@@ -32,6 +33,11 @@ const char* ModeName(JobMode mode) {
   return "?";
 }
 
+const char* ModeKey(JobMode mode) {
+  const char* const keys[] = {"guided-front", "guided-front-side", "auto-front", "auto-front-side"};
+  return keys[static_cast<int>(mode)];
+}
+
 bool Guided(JobMode mode) { return mode == JobMode::kGuidedFront || mode == JobMode::kGuidedFrontSide; }
 bool WithSide(JobMode mode) {
   return mode == JobMode::kGuidedFrontSide || mode == JobMode::kAutoFrontSide;
@@ -55,9 +61,17 @@ JobOutcome RunJob(const EvalPerson& person, JobMode mode, const std::string& dat
   JobOutcome outcome;
   void* head = nullptr;
   int length = 0;
-  const double start = ProcessSeconds();
-  outcome.result = QVZEP(&photos, &prefs, &head, &length, data.c_str());
-  outcome.seconds = ProcessSeconds() - start;
+  if (Guided(mode)) {
+    const double start = ProcessSeconds();
+    outcome.result = QVZEP(&photos, &prefs, &head, &length, data.c_str());
+    outcome.seconds = ProcessSeconds() - start;
+  } else {
+    const std::vector<uint8_t> job = SerializeJob(photos, prefs);
+    const double start = ProcessSeconds();
+    outcome.result = QVZEP_with_kob(job.data(), static_cast<uint32_t>(job.size()), &head,
+                                    &length, 0, 0, data.c_str());
+    outcome.seconds = ProcessSeconds() - start;
+  }
   if (outcome.result == ZEP_RESULT_OK && head != nullptr && length > 0) {
     const uint8_t* bytes = static_cast<const uint8_t*>(head);
     outcome.head.assign(bytes, bytes + length);

@@ -16,6 +16,9 @@ constexpr JobMode kAllModes[] = {JobMode::kGuidedFront, JobMode::kGuidedFrontSid
 constexpr int kModeCount = 4;
 
 const char* ModeName(JobMode mode);
+// The mode's name in file names and on the command line: guided-front,
+// guided-front-side, auto-front, auto-front-side.
+const char* ModeKey(JobMode mode);
 bool Guided(JobMode mode);
 bool WithSide(JobMode mode);
 
@@ -25,8 +28,10 @@ struct JobOutcome {
   double seconds = 0;         // processor time of the QVZEP call
 };
 
-// Runs one job of the person through QVZEP with the default preferences
-// and the data location `data` (a directory ending in '/' or a package).
+// Runs one job of the person with the default preferences and the data
+// location `data` (a directory ending in '/' or a package): a guided job
+// through QVZEP, an automatic one as a serialized job through
+// QVZEP_with_kob (serialized_job.h).
 JobOutcome RunJob(const EvalPerson& person, JobMode mode, const std::string& data);
 
 }  // namespace qvzep_eval

@@ -2,7 +2,7 @@
 // synthetic persons, measured against their truth.
 //
 //   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
-//              [--size WxH] [--keep-heads]
+//              [--size WxH] [--modes LIST] [--keep-heads]
 //   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
 //
 // For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
@@ -10,8 +10,9 @@
 // from 1000000) a front photo and a right profile are drawn (light,
 // background, JPEG quality 70-95 and face size vary with the seed) with
 // their guide points moved by pixel noise (within +-2 px), and four jobs
-// run: guided front, guided front + side, automatic front, automatic
-// front + side. Each head is read back and compared with the person: the
+// run: guided front, guided front + side (through QVZEP), automatic front,
+// automatic front + side (a serialized job record through QVZEP_with_kob,
+// as a host that leaves the guide points to the library sends it). Each head is read back and compared with the person: the
 // 3D RMS of its "MOFP" points after a 7-parameter similarity (front + side)
 // or their x/y RMS after an in-plane similarity (front only), in units of
 // the FT-FB height; the PSNR of the head re-rendered through the true front
@@ -24,8 +25,13 @@
 // person's guided jobs run twice and must write the same bytes (head files
 // carry a fixed creation time, see fixed_clock.cpp).
 //
+// --modes runs only the listed kinds of job (comma-separated: guided-front,
+// guided-front-side, auto-front, auto-front-side; default all four).
+//
 // Writes DIR/jobs.json (one record per job), DIR/summary.json and
-// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh.
+// DIR/summary.md, and with --keep-heads DIR/heads/SEED-MODE.qvh and what
+// the jobs read: DIR/heads/SEED-front.jpg, SEED-side.jpg and their guide
+// points SEED.front-points, SEED.side-points (as qvzep-run reads them).
 //
 // Timings are processor seconds (one core, whatever else runs).
 //
@@ -36,7 +42,9 @@
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -46,6 +54,7 @@
 #include "analysis_capture.h"
 #include "eval_person.h"
 #include "head_measures.h"
+#include "job_endings.h"
 #include "job_modes.h"
 #include "qvzep.h"
 #include "soak.h"
@@ -65,13 +74,14 @@ struct Options {
   uint64_t firstSeed = kFirstPersonSeed;
   PhotoSettings photo;
   bool keepHeads = false;
+  std::vector<JobMode> modes{std::begin(kAllModes), std::end(kAllModes)};
   int soak = 0;
 };
 
 int Usage(const char* message) {
   std::fprintf(stderr,
                "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
-               "[--first-seed S] [--size WxH] [--keep-heads]\n"
+               "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads]\n"
                "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
                message);
   return 2;
@@ -84,6 +94,8 @@ bool ParseCount(const char* text, long low, long high, long* value) {
   *value = static_cast<long>(v);
   return true;
 }
+
+bool ParseModes(const std::string& text, std::vector<JobMode>* modes);
 
 int Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -102,6 +114,11 @@ int Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--persons") {
       if (!ParseCount(value, 1, 10000, &number)) return Usage("--persons takes 1 .. 10000");
       o->persons = static_cast<int>(number);
+    } else if (arg == "--modes") {
+      if (!ParseModes(value, &o->modes)) {
+        return Usage("--modes takes a list of guided-front, guided-front-side, auto-front, "
+                     "auto-front-side, separated by commas");
+      }
     } else if (arg == "--soak") {
       if (!ParseCount(value, 1, 1000000, &number)) return Usage("--soak takes 1 .. 1000000 jobs");
       o->soak = static_cast<int>(number);
@@ -144,9 +161,40 @@ bool Write(const std::string& path, const std::string& text) {
   return false;
 }
 
+// Guide points as qvzep-run reads them: "code x y" per line.
+std::string PointsText(const std::vector<synth::GuidePointLine>& points) {
+  std::string text;
+  for (const auto& p : points) {
+    text += std::to_string(p.code) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+  }
+  return text;
+}
+
 std::string HeadName(uint64_t seed, JobMode mode) {
-  const char* const names[] = {"guided-front", "guided-front-side", "auto-front", "auto-front-side"};
-  return std::to_string(seed) + "-" + names[static_cast<int>(mode)] + ".qvh";
+  return std::to_string(seed) + "-" + ModeKey(mode) + ".qvh";
+}
+
+// A comma-separated list of mode keys (job_modes.h); false on an unknown
+// key, a repeat or an empty list.
+bool ParseModes(const std::string& text, std::vector<JobMode>* modes) {
+  modes->clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    const std::string key = text.substr(start, end - start);
+    bool known = false;
+    for (JobMode mode : kAllModes) {
+      if (key != ModeKey(mode)) continue;
+      for (JobMode chosen : *modes) {
+        if (chosen == mode) return false;
+      }
+      modes->push_back(mode);
+      known = true;
+    }
+    if (!known) return false;
+    start = end + 1;
+  }
+  return !modes->empty();
 }
 
 }  // namespace
@@ -189,7 +237,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
       return 1;
     }
-    for (JobMode mode : kAllModes) {
+    const std::string photoStem = o.out + "/heads/" + std::to_string(person.seed);
+    if (o.keepHeads &&
+        (!synth::WriteFileBytes(photoStem + "-front.jpg", person.front.jpeg, &error) ||
+         !synth::WriteFileBytes(photoStem + "-side.jpg", person.side.jpeg, &error) ||
+         !Write(photoStem + ".front-points", PointsText(person.front.guides)) ||
+         !Write(photoStem + ".side-points", PointsText(person.side.guides)))) {
+      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+      return 1;
+    }
+    for (JobMode mode : o.modes) {
       capture.Clear();
       const JobOutcome outcome = RunJob(person, mode, data);
       const double frontError = FrontPointError(capture.front, person);
@@ -207,6 +264,8 @@ int main(int argc, char** argv) {
       JobRecord record;
       record.frontPointError = frontError;
       record.sideProfileError = sideError;
+      record.endedBy = capture.endedBy;
+      record.endCode = capture.endCode;
       record.seed = person.seed;
       record.mode = mode;
       record.result = outcome.result;
@@ -234,7 +293,8 @@ int main(int argc, char** argv) {
   if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
   Summary summary = Summarise(records, analysed, identical);
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
-  const std::string table = SummaryMarkdown(summary, o.persons, o.firstSeed);
+  const std::string table =
+      SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||
       !Write(o.out + "/summary.md", table)) {

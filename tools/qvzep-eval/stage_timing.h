@@ -1,5 +1,6 @@
 // Processor time of each stage a job calls through the stages' registry, summed
-// per stage name over the job: where a job's time goes.
+// per stage name over the job: where a job's time goes. Also the stage in
+// which a failing job set its internal error code: what ended it.
 #pragma once
 
 #include <map>
@@ -13,6 +14,12 @@ class TimedStages : public AnalysisCapture {
  public:
   void DoAnalysisAuto(ZEPImageAnalysisFront& analyser, const ZEPAnalysisArguments& a) override;
   void DoAnalysisMetaData(ZEPImageAnalysisFront& analyser, const ZEPAnalysisArguments& a) override;
+  void AutomaticMarkedPoints_Template(ZEPImageAnalysisSide& analyser,
+                                      const ZEPAnalysisArguments& a,
+                                      float& profileSearchScore) override;
+  void DoAnalysisReadAsNeed_PostAuto(ZEPImageAnalysisSide& analyser,
+                                     const ZEPAnalysisArguments& a,
+                                     float profileSearchScore) override;
   void DoAnalysisReadAsNeed(ZEPImageAnalysisSide& analyser, const ZEPAnalysisArguments& a) override;
   void MeasurePhotos(ZEPSkinColourMatcher& matcher, ZEPPhotoSet& photoSet, ZEPErrorLog* log) override;
   void Reconstruct(QV3D_HeadRecSoS& reconstruction, QVSG_FPCOORDS& templatePoints,
@@ -33,6 +40,11 @@ class TimedStages : public AnalysisCapture {
   void Clear();
 
   std::map<std::string, double> seconds;  // by stage
+  // The stage during which the job's internal error code went from 0 to
+  // endCode; empty when no stage set one (the job ended outside the
+  // stages, or well).
+  std::string endedBy;
+  int endCode = 0;
 };
 
 }  // namespace qvzep_eval

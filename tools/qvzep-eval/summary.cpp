@@ -37,7 +37,7 @@ bool Named(int result) {
 const char* const kFigureKeys[] = {
     "front_points_median_D", "side_dn_median_Ds",  "mofp_rms_3d_height",
     "front_only_xy_rms_height", "front_psnr_db",   "auto_front_success",
-    "auto_front_side_success", "seconds_per_job_median"};
+    "auto_front_side_success", "seconds_per_job_median", "smsk_surface_rms_height"};
 
 struct Target {
   const char* key;
@@ -54,6 +54,7 @@ const Target kTargets[] = {
     {"front_only_xy_rms_height", "front only guided: x/y RMS of \"MOFP\", FT-FB height", "<= 0.03", true, 0.03},
     {"front_psnr_db", "texture: front-region PSNR, dB", ">= 25", false, 25},
     {"auto_front_success", "automatic front: share of jobs ending with 0", ">= 0.9", false, 0.9},
+    {"smsk_surface_rms_height", "front + side guided: surface distance inside SMSK (RMS along the front rays), FT-FB height", "<= 0.03 (as the 3D RMS)", true, 0.03},
     {"seconds_per_job_median", "guided front + side job, processor seconds (median)", "< 1 (2-megapixel photos, one core)", true, 1},
 };
 
@@ -72,7 +73,7 @@ Summary Summarise(const std::vector<JobRecord>& records,
   s.jobs = static_cast<int>(records.size());
   s.identicalReruns = identicalReruns;
   s.figures = analysed;
-  std::vector<double> rms3d, xy, psnr, seconds;
+  std::vector<double> rms3d, xy, psnr, seconds, surface;
   int autoFront = 0, autoFrontDone = 0, autoSide = 0, autoSideDone = 0;
   for (const JobRecord& r : records) {
     s.results[r.result] += 1;
@@ -102,11 +103,13 @@ Summary Summarise(const std::vector<JobRecord>& records,
     (r.mode == JobMode::kGuidedFrontSide ? rms3d : xy)
         .push_back(r.mode == JobMode::kGuidedFrontSide ? m.rms3d : m.xyRms);
     psnr.push_back(m.frontPsnr);
+    if (r.mode == JobMode::kGuidedFrontSide && m.smskPixels > 0) surface.push_back(m.smskSurfaceRms);
   }
   PutMedian(&s.figures, "mofp_rms_3d_height", rms3d);
   PutMedian(&s.figures, "front_only_xy_rms_height", xy);
   PutMedian(&s.figures, "front_psnr_db", psnr);
   PutMedian(&s.figures, "seconds_per_job_median", seconds);
+  PutMedian(&s.figures, "smsk_surface_rms_height", surface);
   if (autoFront > 0) s.figures["auto_front_success"] = static_cast<double>(autoFrontDone) / autoFront;
   if (autoSide > 0) s.figures["auto_front_side_success"] = static_cast<double>(autoSideDone) / autoSide;
   return s;
@@ -121,12 +124,17 @@ std::string RecordsJson(const std::vector<JobRecord>& records) {
            "\", \"result\": " + std::to_string(r.result) + ", \"seconds\": " + Number(r.seconds);
     if (r.frontPointError >= 0) out += ", \"front_points_D\": " + Number(r.frontPointError);
     if (r.sideProfileError >= 0) out += ", \"side_dn_Ds\": " + Number(r.sideProfileError);
+    if (!r.endedBy.empty()) {
+      out += ", \"ended_by\": \"" + r.endedBy + "\", \"internal_code\": " + std::to_string(r.endCode);
+    }
     if (r.result == 0) {
       out += ", \"head_read\": " + std::string(m.loaded ? "true" : "false") +
              ", \"nan\": " + (m.nan ? "true" : "false") +
              ", \"points_compared\": " + std::to_string(m.pointsCompared) +
              ", \"mofp_rms_3d_height\": " + Number(m.rms3d) +
              ", \"xy_rms_height\": " + Number(m.xyRms) + ", \"front_psnr_db\": " + Number(m.frontPsnr) +
+             ", \"smsk_surface_rms_height\": " + Number(m.smskSurfaceRms) +
+             ", \"smsk_pixels\": " + std::to_string(m.smskPixels) +
              ", \"magenta_texels\": " + std::to_string(m.magentaTexels);
     }
     out += i + 1 < records.size() ? "},\n" : "}\n";

@@ -21,6 +21,8 @@ struct JobRecord {
   double seconds = 0;
   double frontPointError = -1;    // mean over the front points, / D; -1: not analysed
   double sideProfileError = -1;   // mean over DN1-DN47, / D_s; -1: not analysed
+  std::string endedBy;  // the stage that set the internal error code (failures)
+  int endCode = 0;      // that code
   HeadMeasures measures;  // result 0 only
 };
 

@@ -1,5 +1,6 @@
 #include "synthhead/feature_directions.h"
 
+#include "synthhead/head_surface.h"
 #include "synthhead/synth_types.h"
 
 #include <cmath>
@@ -19,7 +20,8 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 // the profile points sit on it: "S8" = "DN5" (between the eyes), "S8.5" =
 // "DN10", "S9" = "DN15" (nose tip), "S9.5" = "DN18", "S10" = "DN22",
 // "S11" = "DN26", "S12" = "DN29" (the mouth), "S13" = "DN32", "CHPT" =
-// "DN37", "FB" = "DN40" (under the chin), "DCHN" = "DN44", "ADAM" =
+// "DN37", "FB" = "DN40" (the chin's lowest point in front,
+// nearly below "S8"), "DCHN" = "DN44", "ADAM" =
 // "DN47". "FT" is the top of the forehead, above the eyes and, seen from the side,
 // behind their outer corners;
 // "S3" the back of the head, above and behind the ears.
@@ -40,7 +42,7 @@ void MiddleLine(Points& out) {
       {"DN18", 94},  {"DN19", x},  {"DN20", x},  {"DN21", x},  {"DN22", 101}, {"DN23", x},
       {"DN24", x},   {"DN25", x},  {"DN26", 104}, {"DN27", x}, {"DN28", x},   {"DN29", 105.5},
       {"DN30", x},   {"DN31", x},  {"DN32", 110}, {"DN33", x}, {"DN34", x},   {"DN35", x},
-      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", 128}, {"DN41", x},
+      {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", kChinBottomTheta}, {"DN41", x},
       {"DN42", x},   {"DN43", x},  {"DN44", 138}, {"DN45", x}, {"DN46", x},   {"DN47", 150},
   };
   const int n = static_cast<int>(sizeof line / sizeof line[0]);
@@ -96,6 +98,35 @@ void Line(Points& out, const std::vector<std::string>& names, double theta0, dou
   }
 }
 
+// The ear points (the guide point "EAR1" at the lobe, the rim round to the
+// front top "EAR6") and the ear contour "RE1" to "RE21" through them:
+// "EAR1" is "RE1", "EAR2" "RE5", "EAR3" "RE7", "EAR7" "RE9", "EAR4" "RE12",
+// "EAR8" "RE14", "EAR5" "RE16", "EAR9" "RE18" and "EAR6" "RE21", the contour
+// points between evenly spaced.
+void EarRim(Points& out) {
+  const struct {
+    const char* id;
+    int index;
+    double theta, phi;
+  } rim[] = {{"EAR1", 0, 96, -93},   {"EAR2", 4, 92, -101}, {"EAR3", 6, 84, -104},
+             {"EAR7", 8, 79, -103},  {"EAR4", 11, 74, -100}, {"EAR8", 13, 72, -96},
+             {"EAR5", 15, 73, -92},  {"EAR9", 17, 76, -89}, {"EAR6", 20, 80, -88}};
+  const int count = static_cast<int>(sizeof rim / sizeof rim[0]);
+  for (int i = 0; i < count; ++i) {
+    out.push_back({rim[i].id, rim[i].theta, rim[i].phi});
+  }
+  for (int i = 0; i < count; ++i) {
+    const int steps = i + 1 < count ? rim[i + 1].index - rim[i].index : 1;
+    for (int k = 0; k < steps; ++k) {
+      const double t = static_cast<double>(k) / steps;
+      const int next = i + 1 < count ? i + 1 : i;
+      out.push_back({Numbered("RE", rim[i].index + k + 1),
+                     rim[i].theta + (rim[next].theta - rim[i].theta) * t,
+                     rim[i].phi + (rim[next].phi - rim[i].phi) * t});
+    }
+  }
+}
+
 std::vector<std::string> Names(const char* prefix, int first, int last) {
   std::vector<std::string> names;
   for (int k = first; k <= last; ++k) names.push_back(Numbered(prefix, k));
@@ -108,10 +139,6 @@ void RightSide(Points& out) {
       {"FR1", 118, -32}, {"FR3", 84, -74}, {"FR4", 64, -66}, {"FR5", 48, -44},
       {"FR41", 66, -82}, {"FR42", 56, -62}, {"FR51", 44, -32}, {"FR52", 41, -20},
       {"FR53", 39, -10}, {"FHR", 48, -26}, {"RJMI", 112, -70},
-      // Ear: the guide point at the lobe, the rim round to the front top.
-      {"EAR1", 96, -93}, {"EAR2", 92, -101}, {"EAR3", 84, -104}, {"EAR7", 79, -103},
-      {"EAR4", 74, -100}, {"EAR8", 72, -96}, {"EAR5", 73, -92}, {"EAR9", 76, -89},
-      {"EAR6", 80, -88},
       // Eye: corners (outer "EYR3"), top, bottom.
       {"EYR3", 73, -29}, {"EYR4", 73, -11}, {"EYR1", 69.5, -20}, {"EYR2", 75.5, -20},
       // Brow, cheek, crease from the nose wing down, mouth corner.
@@ -145,10 +172,10 @@ void RightSide(Points& out) {
     out.push_back({Numbered("ER", k), 73.0 + 2.5 * std::sin(kPi * t), -11.0 - 18.0 * t});
   }
   Ring(out, "ER", 13, 6, 72.5, -20, 1.5, 1.8, 0);
-  // Orbit, ear contour and its inner points (RE26 the ear's centre), the
-  // region round the ear.
+  // Orbit, ear contour (along the ear points) and its inner points (RE26
+  // the ear's centre), the region round the ear.
   Ring(out, "ROR", 0, 7, 72, -20, 9, 13, 45);
-  Ring(out, "RE", 1, 21, 83, -96, 12, 7, 180);
+  EarRim(out);
   Ring(out, "RE", 22, 4, 83, -96, 5, 3, 0);
   out.push_back({"RE26", 83, -96});
   Ring(out, "RE", 27, 9, 83, -96, 8, 4.5, 20);

@@ -1,5 +1,7 @@
 #include "synthhead/head_builder.h"
 
+#include "synthhead/ear_mesh.h"
+
 #include <algorithm>
 
 #include "scenegraph/fp_coords.h"
@@ -140,13 +142,15 @@ Rgb NosePaint(double theta, double ap, Rgb c) {
 }
 
 Rgb EarPaint(double theta, double ap, Rgb c) {
-  if (ap < 84.0 || ap > 108.0) return c;
-  const double d = std::sqrt(((theta - 83.0) / 7.0) * ((theta - 83.0) / 7.0) +
-                             ((ap - 96.0) / 4.5) * ((ap - 96.0) / 4.5));
-  // The hollow darker, the rim a line, the lobe a little redder.
-  c = Scale(c, 1.0 - 0.30 * Soft(0.55 - d, 0.25));
-  c = Scale(c, 1.0 - 0.20 * Gauss((d - 0.85) / 0.08));
-  return Mix(c, Rgb{0.75, 0.40, 0.38}, 0.12 * Gauss((theta - 94.0) / 3.0) * Soft(1.1 - d, 0.2));
+  const double d = EarDistance(theta, ap);
+  if (d > 1.4) return c;
+  // The ear a little redder, the lobe more; the hollow darker, the fold
+  // inside the rim a line, and a shadow where the rim meets the head.
+  c = Mix(c, Rgb{0.75, 0.40, 0.38},
+          (0.10 + 0.08 * Gauss((theta - 93.0) / 3.0)) * Soft(1.0 - d, 0.1));
+  c = Scale(c, 1.0 - 0.30 * Soft(0.5 - d, 0.2));
+  c = Scale(c, 1.0 - 0.20 * Gauss((d - 0.75) / 0.07));
+  return Scale(c, 1.0 - 0.35 * Gauss((d - 1.0) / 0.07));
 }
 
 }  // namespace
@@ -173,7 +177,7 @@ double HairBottom(const Person& person, double phi) {
   return 0.0;
 }
 
-Rgb SkinPaint(const Person& person, double theta, double phi) {
+Rgb SkinPaint(const Person& person, double theta, double phi, bool scalp) {
   const double ap = std::fabs(phi);
   Rgb c = person.skin;
   // Redder cheeks, nose tip and ears; a darker neck under the jaw.
@@ -195,7 +199,7 @@ Rgb SkinPaint(const Person& person, double theta, double phi) {
   c = MouthPaint(person, theta, ap, c);
   c = EarPaint(theta, ap, c);
   // The scalp under the hair.
-  if (person.hairStyle != HairStyle::kNone) {
+  if (scalp && person.hairStyle != HairStyle::kNone) {
     const double bottom = HairBottom(person, phi);
     c = Mix(c, Scale(person.hair, 0.8), 0.9 * Soft(bottom - 0.5 - theta, 2.0));
   }
@@ -300,7 +304,7 @@ Vec3 PointOnGrid(const RenderMesh& grid, int segments, int rings, double theta, 
 
 namespace {
 
-std::shared_ptr<Image> PaintSkin(const Person& person, int size) {
+std::shared_ptr<Image> PaintSkin(const Person& person, int size, bool scalp) {
   auto image = std::make_shared<Image>(size, size);
   const double topRow = kCylinderTopRow / 511.0 * (size - 1);
   for (int y = 0; y < size; ++y) {
@@ -308,7 +312,7 @@ std::shared_ptr<Image> PaintSkin(const Person& person, int size) {
     const double theta = (v * 511.0 - kCylinderTopRow) / (511.0 - kCylinderTopRow) * kNeckTheta;
     for (int x = 0; x < size; ++x) {
       const double phi = (static_cast<double>(x) / (size - 1) - 0.5) * 360.0;
-      Rgb c = y < topRow ? person.skin : SkinPaint(person, std::max(theta, 0.0), phi);
+      Rgb c = y < topRow ? person.skin : SkinPaint(person, std::max(theta, 0.0), phi, scalp);
       // Fine grain and a slow mottle.
       const double grain = 0.97 + 0.06 * HashUnit(x, y, person.textureSeed);
       image->Set(x, y, Scale(c, grain));
@@ -331,6 +335,15 @@ std::shared_ptr<Image> PaintHair(const Person& person, int size) {
   return image;
 }
 
+}  // namespace
+
+double HairLift(const Person& person, double theta) {
+  return person.hairStyle == HairStyle::kLong ? 0.55 + 1.1 * (theta / 140.0) * (theta / 140.0)
+                                              : 0.35 + 0.3 * theta / 110.0;
+}
+
+namespace {
+
 RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segments, int rings) {
   RenderMesh mesh;
   mesh.name = "hgr1";
@@ -338,9 +351,7 @@ RenderMesh HairMesh(const HeadSurface& surface, const Person& person, int segmen
     for (int j = 0; j <= segments; ++j) {
       const double phi = -180.0 + 360.0 * j / segments;
       const double theta = HairBottom(person, phi) * k / rings;
-      const double lift = person.hairStyle == HairStyle::kLong
-                              ? 0.55 + 1.1 * (theta / 140.0) * (theta / 140.0)
-                              : 0.35 + 0.3 * theta / 110.0;
+      const double lift = HairLift(person, theta);
       const Vec3 n = surface.NormalAt(theta, phi);
       mesh.positions.push_back(surface.At(theta, phi) + n * lift);
       mesh.normals.push_back(n);
@@ -423,16 +434,21 @@ SynthHead BuildHead(const Person& person, const HeadOptions& options) {
   SynthHead head;
   head.person = person;
   const HeadSurface surface(person);
-  head.skinTexture = PaintSkin(person, options.textureSize);
+  head.skinTexture = PaintSkin(person, options.textureSize, true);
   RenderMesh skin = SurfaceGrid(surface, options.segments, options.rings, options.neckRings);
   skin.name = "henw";
   skin.texture = head.skinTexture;
   skin.colour = person.skin;
   skin.isSkin = true;
+  const bool earsOut = EarsThroughHair(person);
   for (const NamedPoint& d : FundDirections()) {
     NamedPoint p = d;
     p.position = PointOnGrid(skin, options.segments, options.rings, d.theta, d.phi);
     p.normal = surface.NormalAt(d.theta, d.phi);
+    // Points on a standing-out ear lie on its surface.
+    if (earsOut && EarDistance(d.theta, std::fabs(d.phi)) <= kEarEdge) {
+      p.position = surface.At(d.theta, d.phi) + p.normal * EarLift(person, d.theta);
+    }
     head.points.push_back(p);
   }
   if (options.shoulders && options.neckRings > 0) {
@@ -447,6 +463,9 @@ SynthHead BuildHead(const Person& person, const HeadOptions& options) {
     hair.texture = head.hairTexture;
     hair.colour = person.hair;
     head.meshes.push_back(std::move(hair));
+  }
+  if (earsOut) {
+    for (RenderMesh& ear : EarMeshes(surface, person)) head.meshes.push_back(std::move(ear));
   }
   if (options.eyeballs) {
     PaintIris(person, *head.skinTexture);

@@ -56,9 +56,13 @@ double JawLine(double phi);
 // The lowest theta the hair of a style covers at phi (0 without hair).
 double HairBottom(const Person& person, double phi);
 
+// How far the hair of the person's style stands off the head at theta.
+double HairLift(const Person& person, double theta);
+
 // The skin colour of the person at canonical (theta, phi), without the fine
-// noise of the texture.
-Rgb SkinPaint(const Person& person, double theta, double phi);
+// noise of the texture; with scalp, the scalp under the hair is painted in
+// the hair's colour.
+Rgb SkinPaint(const Person& person, double theta, double phi, bool scalp = true);
 
 // The grid mesh of the head surface: rings + neckRings + 1 rows of
 // segments + 1 vertices (the last column repeats the first at the seam

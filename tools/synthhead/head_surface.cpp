@@ -72,14 +72,17 @@ double HeadSurface::Radius(double theta, double phi) const {
   r += (0.035 + 0.012 * s[kBrowRidge]) * Bump(theta, ap, 63.0, 21.0, 4.0, 13.0);
   r -= (0.050 + 0.012 * s[kSocketDepth]) * Bump(theta, ap, 72.5, 20.0, 5.0, 9.5);
   r += 0.022 * Bump(theta, ap, 72.8, 20.0, 2.8, 6.5);
-  // Round the eye the face is flat and faces forward, so that the eye is
-  // seen from the front and only its edge from the side.
-  r += (std::cos(Radians(20.0)) / std::cos(Radians(std::min(ap, 60.0))) - 1.0) *
+  // Round the eye the face is flatter than the ellipsoid and faces forward,
+  // but only half way: the outer corner stays set back behind the nose
+  // root, so that the eye shows from the side as well as from the front.
+  r += 0.5 * (std::cos(Radians(20.0)) / std::cos(Radians(std::min(ap, 60.0))) - 1.0) *
        Bump(theta, ap, 72.5, 20.0, 6.0, 11.0);
   // Upper lid crease.
   r -= 0.006 * Bump(theta, ap, 68.3, 20.0, 0.9, 6.0);
-  // Nose: bridge, tip, wings with their creases, nostrils.
+  // Nose: root between the eyes, bridge, tip, wings with their creases,
+  // nostrils.
   r += 0.035 * Bump(theta, phi, 64.0, 0.0, 4.0, 10.0);
+  r += 0.03 * Bump(theta, phi, 69.0, 0.0, 3.0, 7.0);
   r += (0.075 + 0.02 * s[kNoseBridge]) * Bump(theta, phi, 81.5, 0.0, 6.0, 4.2);
   r += (0.16 + 0.03 * s[kNoseProjection]) * Bump(theta, phi, 87.5, 0.0, 4.6, 4.2);
   r += 0.035 * Bump(theta, ap, 91.0, 8.0, 2.8, 3.0);
@@ -128,6 +131,15 @@ Vec3 HeadSurface::At(double theta, double phi) const {
                     -0.9 + 5.4 * neckWidth * std::cos(Radians(p))};
     const double w = Smooth((theta - 116.0) / 34.0);
     head = head * (1.0 - w) + neck * w;
+    // Under the chin the surface runs back toward the throat at a gentle
+    // slope (still descending) before the neck turns down, so that the chin
+    // has a lowest point in front (the middle of the lower face; the sides
+    // keep the jaw's slope).
+    if (theta > kChinBottomTheta && theta < kNeckTheta) {
+      const double yChin = halfHeight_ * std::cos(Radians(kChinBottomTheta)) + centreY_;
+      const double along = std::sin(kPi * (theta - kChinBottomTheta) / (kNeckTheta - kChinBottomTheta));
+      head.y = yChin + (head.y - yChin) * (1.0 - 0.5 * along * along * Gauss(phi / 60.0));
+    }
     if (theta > kNeckTheta) head.y = yNeck;
   }
   return head;

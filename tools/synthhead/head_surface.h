@@ -17,6 +17,9 @@
 namespace synth {
 
 constexpr double kNeckTheta = 155.0;
+// Where the front of the chin turns under toward the throat: the chin's
+// lowest point in front, "FB" = "DN40".
+constexpr double kChinBottomTheta = 124.0;
 
 // The texture rows of the head's cylinder map: v of theta, and back.
 constexpr double kCylinderTopRow = 121.0;  // of a 512-row map

@@ -19,28 +19,10 @@ void AddNames(Refs& out, std::initializer_list<const char*> ids) {
   for (const char* id : ids) AddNamed(out, id);
 }
 
-// The ear: the rim from the lobe ("EAR1") round to the front top ("EAR6")
-// in 21 places, the ear points at the indices where the side analysis
-// copies them from (EAR1 0, EAR2 4, EAR3 6, EAR7 8, EAR4 11, EAR8 13,
-// EAR5 15, EAR9 17, EAR6 20) and evenly spaced places between them; then
-// the inner ear "RE22" to "RE35".
-Refs Ear() {
-  const struct {
-    const char* id;
-    int index;
-  } rim[] = {{"EAR1", 0},  {"EAR2", 4},  {"EAR3", 6},  {"EAR7", 8}, {"EAR4", 11},
-             {"EAR8", 13}, {"EAR5", 15}, {"EAR9", 17}, {"EAR6", 20}};
-  Refs out;
-  const size_t count = sizeof rim / sizeof rim[0];
-  for (size_t i = 0; i + 1 < count; ++i) {
-    AddNamed(out, rim[i].id);
-    const int steps = rim[i + 1].index - rim[i].index;
-    AddAlong(out, {rim[i].id, rim[i + 1].id}, steps, 1, steps - 1);
-  }
-  AddNamed(out, rim[count - 1].id);
-  AddRange(out, "RE", 22, 35);
-  return out;
-}
+// The ear: the contour "RE1" to "RE21" from the lobe ("EAR1" = "RE1") round
+// to the front top ("EAR6" = "RE21"), where the side analysis copies the ear
+// points from, then the inner ear "RE22" to "RE35".
+Refs Ear() { return NumberedIds("RE", 35); }
 
 // The 134-point side model: model points 0-51 are the named points of the
 // side slots in slot order, 52-86 the ear, 87-133 the profile contour.

@@ -348,17 +348,19 @@ void SearchGuidePoints(ZEPShapeModelSearch& e, QVSG_FPCOORDS& guideSet, const Fa
   }
   const QVFloatVector& bx = candidates.BestX();
   const QVFloatVector& by = candidates.BestY();
-  // The nine guide points of the 188-point shape.
+  // The nine guide points: "FT  " of the 188-point shape, the others of
+  // the 164-point one ("FB  ", "FR3 ", "FL3 ", "JW22", "JW23" at its
+  // indices 119, 98, 141, 107, 132: 143, 122, 165, 131, 156 of the 188).
   QVFloatVector gx(9, false), gy(9, false);
-  const int32_t single[7] = {0, 24, 143, 122, 165, 131, 156};
+  const int32_t single[7] = {0, 24, 119, 98, 141, 107, 132};
   for (int32_t k = 0; k < 7; ++k) {
-    gx.data[k] = bx.data[single[k]];
-    gy.data[k] = by.data[single[k]];
+    gx.data[k] = x.data[single[k]];
+    gy.data[k] = y.data[single[k]];
   }
   gx.data[7] = (bx.data[110] + bx.data[109]) / 2.0f;
   gy.data[7] = (by.data[110] + by.data[109]) / 2.0f;
-  gx.data[8] = (bx.data[57] + bx.data[45]) / 2.0f;
-  gy.data[8] = (by.data[57] + by.data[45]) / 2.0f;
+  gx.data[8] = (x.data[57] + x.data[45]) / 2.0f;
+  gy.data[8] = (y.data[57] + y.data[45]) / 2.0f;
   e.DetailPatchToPhoto(gx, gy, box.v[0], box.v[2], box.v[1], box.v[3], detail.v[0], detail.v[1],
                        detail.v[2], detail.v[3]);
   const uint32_t tags[9] = {MakeTag("EYR3"), MakeTag("EYL3"), MakeTag("FB  "),

@@ -66,6 +66,12 @@ void SearchFace98(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& 
 void SearchColour164(ZEPShapeModelSearch& engine, QVFloatVector& x, QVFloatVector& y,
                      const JobResources& resources, bool guided);
 // From 164 points; writes the nine guide points in padded-photo pixels.
+// The guide-point search matches only the 24 points of the top of the
+// head, and its shape keeps so few modes (variance fraction 0.12) that the
+// points it does not match fall back towards the mean face: "FT  " comes
+// from its least-cost shape, the eight others from the 164-point shape of
+// the colour search, the last search that matched them (the same indices:
+// 0 to 97, and 98 to 163 for 122 to 187).
 void SearchGuidePoints(ZEPShapeModelSearch& engine, QVSG_FPCOORDS& guideSet, const FaceBox& box,
                        const QVFloatVector& x, const QVFloatVector& y,
                        const DetailAnchors& detail, const JobResources& resources, bool guided);

@@ -99,10 +99,12 @@ TEST(FrontAnalysisAuto, PhotosBeyondTheSizeLimitsFailWith40) {
 // come from eval-front --auto 1 --truth-box 1): from the face box of the
 // truth the run ends with the nine guide points, the first face search's
 // summary passes the plausibility limits of the quality test, every guide
-// point lies within 0.15 D of the truth and at least six of the nine
-// within 0.08 D. Over the 24, 16 have all nine within 0.08 D and 23 at
-// least eight; the one with six (its "FB  ", "S12 " and "FL3 " at 0.080,
-// 0.092 and 0.109 D) shows how close the searches run to that line.
+// point lies within 0.12 D of the truth and at least eight of the nine
+// within 0.08 D. Over the 24, 21 have all nine within 0.08 D and the worst
+// point of any render lies at 0.094 D. Guide points taken from the
+// guide-point search's own shape (which matches only the top of the head
+// and keeps few modes) put "FR3 " of turned heads up to 0.134 D inward and
+// left 13 of the 24 with all nine within 0.08 D.
 class FrontAnalysisAutoAccuracy : public ::testing::TestWithParam<int> {};
 
 TEST_P(FrontAnalysisAutoAccuracy, GuidePointsFromTheTrueFaceBoxNearTheTruth) {
@@ -121,10 +123,10 @@ TEST_P(FrontAnalysisAutoAccuracy, GuidePointsFromTheTrueFaceBoxNearTheTruth) {
   EXPECT_TRUE(r.firstSearchPlausible);
   int within = 0;
   for (int k = 0; k < 9; ++k) {
-    EXPECT_LE(r.guideErrors[k], 0.15) << modeltrain::kFrontGuideIds[k].tag;
+    EXPECT_LE(r.guideErrors[k], 0.12) << modeltrain::kFrontGuideIds[k].tag;
     within += r.guideErrors[k] <= 0.08 ? 1 : 0;
   }
-  EXPECT_GE(within, 6);
+  EXPECT_GE(within, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renders, FrontAnalysisAutoAccuracy, ::testing::Range(0, 24));

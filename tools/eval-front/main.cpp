@@ -2,7 +2,7 @@
 // persons.
 //
 //   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
-//              [--truth-box 1] [--photo FILE]
+//              [--truth-box 1] [--per-render 1] [--photo FILE]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -24,6 +24,8 @@
 // instead of the face locator and the first face search is kept without
 // the quality test (both need the locator's trained data); the face-free
 // pictures are then left out.
+// With --per-render 1 as well, each render's code and the found minus true
+// position of each guide point (x, y, in D) follow.
 // With --photo FILE (a JPEG) the automatic analysis runs on that photo
 // alone and prints its code and the nine guide points it placed.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
@@ -44,7 +46,7 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
-               "[--noise P] [--auto 1] [--truth-box 1] [--photo FILE]\n",
+               "[--noise P] [--auto 1] [--truth-box 1] [--per-render 1] [--photo FILE]\n",
                message);
   return 2;
 }
@@ -56,7 +58,7 @@ double Quantile(std::vector<double> v, double q) {
   return v[std::min(k, v.size() - 1)];
 }
 
-int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
+int RunAutomatic(const modeltrain::GuidedFrontOptions& options, bool perRender) {
   std::vector<modeltrain::AutoFrontResult> results;
   std::vector<int> faceFree;
   std::string error;
@@ -74,6 +76,17 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options) {
     ++done;
     worst.push_back(r.worstGuideError);
     success += r.worstGuideError <= 0.08 ? 1 : 0;
+  }
+  if (perRender) {
+    std::printf("per render: seed, code, then each guide point's found minus true x, y (D):\n");
+    for (const modeltrain::AutoFrontResult& r : results) {
+      std::printf("  %llu %d", static_cast<unsigned long long>(r.seed), r.errorCode);
+      for (int k = 0; k < 9 && r.errorCode == 0; ++k) {
+        std::printf("  %s %+.3f %+.3f", modeltrain::kFrontGuideIds[k].tag, r.guideOffsets[k][0],
+                    r.guideOffsets[k][1]);
+      }
+      std::printf("\n");
+    }
   }
   int refused = 0;
   for (int code : faceFree) refused += code == 40 ? 1 : 0;
@@ -145,7 +158,7 @@ int main(int argc, char** argv) {
   options.dataDirectory = argv[1];
   options.renders = 300;
   options.firstSeed = synth::kFirstEvaluationSeed;
-  bool automatic = false;
+  bool automatic = false, perRender = false;
   std::string photoFile;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
@@ -162,6 +175,8 @@ int main(int argc, char** argv) {
       options.guideNoise = static_cast<double>(value);
     } else if (arg == "--auto" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       automatic = value == 1;
+    } else if (arg == "--per-render" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      perRender = value == 1;
     } else if (arg == "--photo") {
       photoFile = argv[i + 1];
     } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
@@ -172,7 +187,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!photoFile.empty()) return RunOnPhoto(options.dataDirectory, photoFile);
-  if (automatic) return RunAutomatic(options);
+  if (automatic) return RunAutomatic(options, perRender);
   std::vector<modeltrain::GuidedFrontResult> results;
   if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {
     std::fprintf(stderr, "eval-front: %s\n", error.c_str());

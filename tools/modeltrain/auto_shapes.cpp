@@ -1,6 +1,7 @@
 #include "modeltrain/auto_shapes.h"
 
 #include <cmath>
+#include <utility>
 
 #include "arraylib/polyline_resampling.h"
 #include "foundation/qv_matrix.h"
@@ -15,8 +16,7 @@ namespace {
 // Indices of the 190-point full face list (the head set, then the feature
 // set from 89 on).
 constexpr int kFeature = 89;
-constexpr int kFT = 0, kFB = 1, kFR3 = 3, kFR4 = 4, kFR5 = 5, kFL3 = 7, kFL4 = 8, kFL5 = 9, kFHR = 17, kFHL = 18;
-constexpr int kJW22 = kFeature + 94, kJW23 = kFeature + 98;
+constexpr int kFT = 0, kFR3 = 3, kFR4 = 4, kFR5 = 5, kFL3 = 7, kFL4 = 8, kFL5 = 9, kFHR = 17, kFHL = 18;
 constexpr float kWorkingOffset = 200.0f;  // working = patch + 200
 
 std::vector<int> Run(int first, int last, int offset = 0) {
@@ -31,15 +31,36 @@ std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-// The polyline through the listed full-face points resampled to `count`
-// points evenly spaced along it (both ends included).
-void Resampled(const std::vector<double>& fx, const std::vector<double>& fy,
-               const std::vector<int>& chain, int count, std::vector<double>* xs,
-               std::vector<double>* ys) {
+using Points = std::vector<std::pair<double, double>>;
+
+Points FullFacePoints(const std::vector<double>& fx, const std::vector<double>& fy,
+                      const std::vector<int>& chain) {
+  Points out;
+  for (int i : chain) out.push_back({fx[static_cast<size_t>(i)], fy[static_cast<size_t>(i)]});
+  return out;
+}
+
+// The picture positions of a stretch of an outline chain (ids `first` to
+// `last`, either way round); ids the picture lacks are left out.
+Points ChainPoints(const TrainingPicture& picture, const std::vector<std::string>& chain,
+                   size_t first, size_t last) {
+  Points out;
+  const int step = first <= last ? 1 : -1;
+  for (size_t i = first;; i += static_cast<size_t>(step)) {
+    double x = 0, y = 0;
+    if (picture.Point(chain[i], &x, &y)) out.push_back({x, y});
+    if (i == last) break;
+  }
+  return out;
+}
+
+// The polyline through the points resampled to `count` points evenly
+// spaced along it (both ends included).
+void Resampled(const Points& chain, int count, std::vector<double>* xs, std::vector<double>* ys) {
   QV_MATRIX polyline(static_cast<int>(chain.size()), 2);
   for (size_t i = 0; i < chain.size(); ++i) {
-    polyline(static_cast<int>(i), 0) = static_cast<float>(fx[static_cast<size_t>(chain[i])]);
-    polyline(static_cast<int>(i), 1) = static_cast<float>(fy[static_cast<size_t>(chain[i])]);
+    polyline(static_cast<int>(i), 0) = static_cast<float>(chain[i].first);
+    polyline(static_cast<int>(i), 1) = static_cast<float>(chain[i].second);
   }
   QV_MATRIX samples;
   ResampleByCount(polyline, static_cast<float>(count), samples);
@@ -52,11 +73,10 @@ void Resampled(const std::vector<double>& fx, const std::vector<double>& fy,
 }
 
 // Appends samples first .. last - 1 of a resampled chain.
-void AppendSamples(const std::vector<double>& fx, const std::vector<double>& fy,
-                   const std::vector<int>& chain, int count, int first, int last,
-                   std::vector<double>* xs, std::vector<double>* ys) {
+void AppendSamples(const Points& chain, int count, int first, int last, std::vector<double>* xs,
+                   std::vector<double>* ys) {
   std::vector<double> rx, ry;
-  Resampled(fx, fy, chain, count, &rx, &ry);
+  Resampled(chain, count, &rx, &ry);
   for (int i = first; i < last && i < static_cast<int>(rx.size()); ++i) {
     xs->push_back(rx[static_cast<size_t>(i)]);
     ys->push_back(ry[static_cast<size_t>(i)]);
@@ -64,11 +84,10 @@ void AppendSamples(const std::vector<double>& fx, const std::vector<double>& fy,
 }
 
 // Midpoints of consecutive samples of a chain resampled to count + 1.
-void AppendMidpoints(const std::vector<double>& fx, const std::vector<double>& fy,
-                     const std::vector<int>& chain, int count, std::vector<double>* xs,
+void AppendMidpoints(const Points& chain, int count, std::vector<double>* xs,
                      std::vector<double>* ys) {
   std::vector<double> rx, ry;
-  Resampled(fx, fy, chain, count + 1, &rx, &ry);
+  Resampled(chain, count + 1, &rx, &ry);
   for (size_t i = 0; i + 1 < rx.size(); ++i) {
     xs->push_back(0.5 * (rx[i] + rx[i + 1]));
     ys->push_back(0.5 * (ry[i] + ry[i + 1]));
@@ -91,18 +110,23 @@ bool FullShape(const TrainingPicture& picture, std::vector<double>* xs, std::vec
     xs->push_back(fx[static_cast<size_t>(kFeature + i)]);
     ys->push_back(fy[static_cast<size_t>(kFeature + i)]);
   }
-  const int jaw = kFeature + 81;  // "FR3 ", three places, "FB  ", three places, "FL3 "
-  AppendSamples(fx, fy, Run(jaw, jaw + 4), 10, 0, 10, xs, ys);
-  AppendSamples(fx, fy, Run(jaw + 8, jaw + 4), 11, 0, 10, xs, ys);
-  AppendMidpoints(fx, fy, {kFHR, kFT}, 12, xs, ys);
-  AppendMidpoints(fx, fy, {kFT, kFHL}, 12, xs, ys);
-  AppendSamples(fx, fy, {kFR3, kJW22}, 10, 0, 9, xs, ys);
-  AppendSamples(fx, fy, {kJW22, kFB}, 13, 0, 12, xs, ys);
-  AppendSamples(fx, fy, {kFB, kJW23}, 14, 0, 13, xs, ys);
-  AppendSamples(fx, fy, {kJW23, kFL3}, 10, 0, 9, xs, ys);
+  // The lower outlines and the face outline's lower half follow the
+  // outline chains ("FR3 " over "JW22" to "FB  ", "FL3 " over "JW23").
+  const std::vector<std::string>& right = synth::FrontOutlineChain(true);
+  const std::vector<std::string>& left = synth::FrontOutlineChain(false);
+  const size_t jawIndex = synth::kOutlineArcPoints + 1, chinIndex = right.size() - 1;
+  AppendSamples(ChainPoints(picture, right, 0, chinIndex), 10, 0, 10, xs, ys);
+  AppendSamples(ChainPoints(picture, left, 0, chinIndex), 11, 0, 10, xs, ys);
+  AppendMidpoints(FullFacePoints(fx, fy, {kFHR, kFT}), 12, xs, ys);
+  AppendMidpoints(FullFacePoints(fx, fy, {kFT, kFHL}), 12, xs, ys);
+  AppendSamples(ChainPoints(picture, right, 0, jawIndex), 10, 0, 9, xs, ys);
+  AppendSamples(ChainPoints(picture, right, jawIndex, chinIndex), 13, 0, 12, xs, ys);
+  AppendSamples(ChainPoints(picture, left, chinIndex, jawIndex), 14, 0, 13, xs, ys);
+  AppendSamples(ChainPoints(picture, left, jawIndex, 0), 10, 0, 9, xs, ys);
   // The face outline's upper half: from "FL3 " up the left temple, over the
   // forehead and down the right temple to "FR3 ".
-  AppendSamples(fx, fy, {kFL3, kFL4, kFL5, kFHL, kFT, kFHR, kFR5, kFR4, kFR3}, 24, 0, 23, xs, ys);
+  AppendSamples(FullFacePoints(fx, fy, {kFL3, kFL4, kFL5, kFHL, kFT, kFHR, kFR5, kFR4, kFR3}), 24,
+                0, 23, xs, ys);
   if (xs->size() != static_cast<size_t>(kAuto188)) {
     *error = "the automatic shape does not have 188 points";
     return false;

@@ -148,6 +148,8 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
         if (!picture.Point(g.id, &tx, &ty) || !guide.getPoint(Tag(g.tag), &x, &y, &z, &w)) {
           result.guideErrors[k] = 1e9;
         } else {
+          result.guideOffsets[k][0] = (x - (tx + pad)) / result.d;
+          result.guideOffsets[k][1] = (y - (ty + pad)) / result.d;
           result.guideErrors[k] = std::hypot(x - (tx + pad), y - (ty + pad)) / result.d;
         }
         result.worstGuideError = std::fmax(result.worstGuideError, result.guideErrors[k]);

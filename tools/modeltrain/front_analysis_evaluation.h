@@ -56,6 +56,8 @@ struct AutoFrontResult {
   // judged).
   bool firstSearchPlausible = false;
   int photoWidth = 0;          // of the photo after the analysis
+  // Found minus true position of each guide point, / D (x, y).
+  double guideOffsets[9][2] = {};
 };
 bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,
                        std::string* error);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "synthhead/front_outline.h"
 #include "synthhead/person.h"
 
 namespace modeltrain {
@@ -95,7 +96,8 @@ void TrainingPicture::Render(uint64_t seed) {
   view.roll = random.Range(-6.0, 6.0);
   const synth::Camera camera =
       synth::MakeCamera(600, 800, random.Range(1100.0, 1400.0), 60.0, false, view);
-  RenderTrainingView(head, camera, random, seed, &photo_, &points_);
+  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_, &points_);
+  synth::TraceFrontOutline(head, camera, render, &points_);
 }
 
 bool PicturePointSet::Point(const std::string& id, double* x, double* y) const {

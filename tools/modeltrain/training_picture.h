@@ -1,6 +1,8 @@
 // A training or evaluation picture: a synthetic person rendered as a front
 // portrait with a small random turn of the head, the photo as the library
-// reads it, and the exact picture positions of the head's named points.
+// reads it, and the exact picture positions of the head's named points
+// (the lower face outline, "FR3 " and "FL3 " among them, where the picture
+// draws it: see synthhead/front_outline.h).
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "synthhead/camera.h"
+#include "synthhead/front_outline.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/image_io.h"
@@ -266,9 +267,11 @@ int main(int argc, char** argv) {
   settings.seed = o.seed;
 
   synth::HeadScene scene;
+  synth::SynthHead person;
   std::string error;
   if (o.person) {
-    scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(o.personSeed)));
+    person = synth::BuildHead(synth::DrawPerson(o.personSeed));
+    scene = synth::SceneOfHead(person);
   } else {
     std::vector<uint8_t> bytes;
     if (!synth::ReadHeadFileBytes(o.head, &bytes, &error) || !synth::LoadHeadScene(bytes, &scene, &error)) {
@@ -305,8 +308,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render-head: %s\n", error.c_str());
     return 1;
   }
+  // A front picture of a synthetic person: the lower face outline as the
+  // picture draws it.
+  synth::PicturePositions traced;
+  if (o.person && frontView) synth::TraceFrontOutline(person, camera, render, &traced);
   if (!o.truth.empty()) {
-    const std::string json = synth::TruthJson(scene, camera, render, o.view, o.modelLists);
+    const std::string json = synth::TruthJson(scene, camera, render, o.view, o.modelLists, &traced);
     if (!synth::WriteFileBytes(o.truth, std::vector<uint8_t>(json.begin(), json.end()), &error)) {
       std::fprintf(stderr, "render-head: %s\n", error.c_str());
       return 1;
@@ -315,7 +322,8 @@ int main(int argc, char** argv) {
   if (!o.guidePoints.empty()) {
     std::vector<synth::GuidePointLine> lines;
     const synth::GuideView guideView = frontView ? synth::GuideView::kFront : synth::GuideView::kSide;
-    if (!synth::GuidePoints(scene, camera, guideView, view.yaw > 0, o.guideNoise, o.seed, &lines, &error)) {
+    if (!synth::GuidePoints(scene, camera, guideView, view.yaw > 0, o.guideNoise, o.seed, &lines, &error,
+                            &traced)) {
       std::fprintf(stderr, "render-head: %s\n", error.c_str());
       return 1;
     }

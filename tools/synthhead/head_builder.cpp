@@ -155,6 +155,13 @@ Rgb EarPaint(double theta, double ap, Rgb c) {
 
 }  // namespace
 
+double JawLine(double phi) {
+  // Through "FB  " (128 at the middle) and "JW22"/"JW23" (116 at 50
+  // degrees), rising under the ears.
+  const double knots[][2] = {{0, 128}, {22, 125}, {40, 120.5}, {50, 116}, {72, 110}, {90, 102}, {110, 96}};
+  return Knots(knots, 7, std::fabs(phi));
+}
+
 double HairBottom(const Person& person, double phi) {
   const double front = 41.0 + person.hairline;
   const double ap = std::fabs(phi);
@@ -177,6 +184,8 @@ Rgb SkinPaint(const Person& person, double theta, double phi, bool scalp) {
   c = Mix(c, Rgb{0.80, 0.38, 0.36}, 0.10 * Gauss((theta - 92.0) / 8.0) * Gauss((ap - 35.0) / 10.0));
   c = Mix(c, Rgb{0.80, 0.38, 0.36}, 0.07 * Gauss((theta - 88.0) / 3.0) * Gauss(phi / 4.0));
   c = Scale(c, 1.0 - 0.12 * Clamp01((theta - 124.0) / 10.0) * (0.6 + 0.4 * std::cos(Radians(phi))));
+  // The jaw's shadow on the neck: a clear line under the chin and the jaw.
+  c = Scale(c, 1.0 - 0.20 * Soft(theta - JawLine(phi), 0.8));
   // Shadows under the eyes and along the creases from the nose to the mouth.
   c = Scale(c, 1.0 - 0.06 * Gauss((theta - 78.0) / 1.8) * Gauss((ap - 20.0) / 7.0));
   {

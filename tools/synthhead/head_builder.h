@@ -48,6 +48,11 @@ SynthHead BuildHead(const Person& person, const HeadOptions& options = HeadOptio
 // mirrored.
 const std::vector<NamedPoint>& FundDirections();
 
+// The jaw line at phi: the theta below which the neck lies in the jaw's
+// shadow (the skin is painted darker there). It passes "FB  ", "JW22" and
+// "JW23".
+double JawLine(double phi);
+
 // The lowest theta the hair of a style covers at phi (0 without hair).
 double HairBottom(const Person& person, double phi);
 

@@ -32,9 +32,10 @@ Refs Nose() { return NumberedIds("N", 18); }
 void AddJawLine(Refs& out) {
   AddRange(out, "JW", 1, 3);
   AddNamed(out, "FR3");
-  AddAlong(out, {"FR3", "JW22", "FB"}, 4, 1, 3);
+  AddAlong(out, FrontOutlineChain(true), 4, 1, 3);
   AddNamed(out, "FB");
-  AddAlong(out, {"FB", "JW23", "FL3"}, 4, 1, 3);
+  const std::vector<std::string>& left = FrontOutlineChain(false);
+  AddAlong(out, std::vector<std::string>(left.rbegin(), left.rend()), 4, 1, 3);
   AddNamed(out, "FL3");
   AddRange(out, "JW", 19, 21);
   AddNamed(out, "RJMI");
@@ -92,18 +93,26 @@ Refs OutlineCorners() {
   return out;
 }
 
+bool IsOutlineTracePoint(const std::string& id) {
+  return id.size() > 3 && (id.compare(0, 3, "FOR") == 0 || id.compare(0, 3, "FOL") == 0);
+}
+
 bool Position(const ModelPointRef& ref, const NamedPointLookup& lookup, double* x, double* y,
               std::string* error) {
-  std::vector<double> cx(ref.chain.size()), cy(ref.chain.size());
-  for (size_t i = 0; i < ref.chain.size(); ++i) {
-    if (!lookup(ref.chain[i], &cx[i], &cy[i])) {
-      *error = "no point \"" + ref.chain[i] + "\"";
+  std::vector<double> cx, cy;
+  for (const std::string& id : ref.chain) {
+    double px = 0, py = 0;
+    if (!lookup(id, &px, &py)) {
+      if (IsOutlineTracePoint(id)) continue;
+      *error = "no point \"" + id + "\"";
       return false;
     }
+    cx.push_back(px);
+    cy.push_back(py);
   }
   *x = cx[0];
   *y = cy[0];
-  if (ref.chain.size() < 2 || ref.fraction <= 0.0) return true;
+  if (cx.size() < 2 || ref.fraction <= 0.0) return true;
   double total = 0;
   for (size_t i = 1; i < cx.size(); ++i) total += std::hypot(cx[i] - cx[i - 1], cy[i] - cy[i - 1]);
   double left = ref.fraction * total;
@@ -149,6 +158,21 @@ bool FindModelPointList(const std::string& name, ModelPointList* list) {
     }
   }
   return false;
+}
+
+const std::vector<std::string>& FrontOutlineChain(bool rightSide) {
+  static const auto make = [](const char* top, const char* jaw, const char* prefix) {
+    std::vector<std::string> chain = {top};
+    for (int k = 1; k <= 2 * kOutlineArcPoints; ++k) {
+      chain.push_back(Numbered(prefix, k));
+      if (k == kOutlineArcPoints) chain.push_back(jaw);
+    }
+    chain.push_back("FB");
+    return chain;
+  };
+  static const std::vector<std::string> right = make("FR3", "JW22", "FOR");
+  static const std::vector<std::string> left = make("FL3", "JW23", "FOL");
+  return rightSide ? right : left;
 }
 
 const std::vector<int>& FrontOutlineLoop() {

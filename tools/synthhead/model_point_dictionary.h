@@ -55,6 +55,16 @@ const std::vector<ModelPointRef>& ModelPoints(ModelPointList list);
 const std::vector<int>& FrontOutlineLoop();
 constexpr int kFrontOutlineSamples = 100;
 
+// The lower face outline of a front picture as a chain of ids: "FR3",
+// kOutlineArcPoints in-between points, "JW22", as many again, "FB" for the
+// right side ("FOR1", "FOR2", ...); "FL3" over "JW23" to "FB" for the left
+// ("FOL1", ...). The in-between points are picture points that the picture's
+// truth places along the outline the render draws; a lookup that lacks
+// them (a head without a traced outline) gives the straight lines between
+// the named points.
+constexpr int kOutlineArcPoints = 16;
+const std::vector<std::string>& FrontOutlineChain(bool rightSide);
+
 // Positions of a list from the positions of named points (looked up by id
 // without trailing blanks). False with a message when an id is missing.
 using NamedPointLookup = std::function<bool(const std::string& id, double* x, double* y)>;

@@ -59,7 +59,8 @@ Json SpansJson(const std::vector<RowSpan>& spans, int fromY, int toY) {
 }  // namespace
 
 std::string TruthJson(const HeadScene& scene, const Camera& camera, const RenderResult& render,
-                      const std::string& viewName, const std::vector<ModelPointList>& modelLists) {
+                      const std::string& viewName, const std::vector<ModelPointList>& modelLists,
+                      const PicturePositions* traced) {
   Json truth;
   truth["view"] = viewName;
   Json cam;
@@ -98,6 +99,11 @@ std::string TruthJson(const HeadScene& scene, const Camera& camera, const Render
   const PointSet* named = scene.FindSet("MOFP");
   if (!modelLists.empty() && named != nullptr) {
     const NamedPointLookup lookup = [&](const std::string& id, double* x, double* y) {
+      if (traced != nullptr && traced->count(id) != 0) {
+        *x = traced->at(id).first;
+        *y = traced->at(id).second;
+        return true;
+      }
       for (const NamedPoint& p : named->points) {
         double depth = 0;
         if (p.id == id) return camera.Project(p.position, x, y, &depth);
@@ -183,7 +189,7 @@ std::string TruthJson(const HeadScene& scene, const Camera& camera, const Render
 
 bool GuidePoints(const HeadScene& scene, const Camera& camera, GuideView view, bool rightSideShown,
                  double noisePixels, uint64_t seed, std::vector<GuidePointLine>* lines,
-                 std::string* error) {
+                 std::string* error, const PicturePositions* traced) {
   struct Code {
     int code;
     const char* tag;
@@ -211,6 +217,10 @@ bool GuidePoints(const HeadScene& scene, const Camera& camera, GuideView view, b
     if (!camera.Project(p->position, &x, &y, &depth)) {
       *error = std::string("the point ") + codes[i].tag + " lies behind the camera";
       return false;
+    }
+    if (traced != nullptr && traced->count(codes[i].tag) != 0) {
+      x = traced->at(codes[i].tag).first;
+      y = traced->at(codes[i].tag).second;
     }
     if (noisePixels > 0) {
       x += noisePixels * random.Bell();

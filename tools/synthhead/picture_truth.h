@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "synthhead/camera.h"
+#include "synthhead/front_outline.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/model_point_dictionary.h"
 #include "synthhead/renderer.h"
@@ -21,10 +22,13 @@ constexpr double kVisibilityTolerance = 0.15;  // cm
 // bytes).
 // With model lists, "model_points" holds for each list its points' picture
 // positions in model index order (from the "MOFP" set; the list is left out
-// when the set lacks a point it needs).
+// when the set lacks a point it needs). Picture positions in `traced` (the
+// lower face outline of a front picture of a synthetic person, see
+// TraceFrontOutline) take the place of the named points' projections there.
 std::string TruthJson(const HeadScene& scene, const Camera& camera, const RenderResult& render,
                       const std::string& viewName,
-                      const std::vector<ModelPointList>& modelLists = {});
+                      const std::vector<ModelPointList>& modelLists = {},
+                      const PicturePositions* traced = nullptr);
 
 enum class GuideView { kFront, kSide };
 
@@ -38,11 +42,11 @@ struct GuidePointLine {
 // The guide points of a front picture (the nine front codes) or of a
 // profile (the seven codes of the side block: the visible eye and ear, "FB",
 // "S8", "S9", "FT" and "S3"), rounded to pixels, each moved by a bell-shaped
-// pixel noise of the given size. False with a message when the scene lacks
-// a point.
+// pixel noise of the given size; a point in `traced` is taken from there.
+// False with a message when the scene lacks a point.
 bool GuidePoints(const HeadScene& scene, const Camera& camera, GuideView view, bool rightSideShown,
                  double noisePixels, uint64_t seed, std::vector<GuidePointLine>* lines,
-                 std::string* error);
+                 std::string* error, const PicturePositions* traced = nullptr);
 // The lines in the format of qvzep-run's guide-point files.
 std::string GuidePointsText(const std::vector<GuidePointLine>& lines, const std::string& comment);
 

@@ -1,0 +1,81 @@
+// The lower face outline of the training pictures lies on the edge the
+// render draws: along the outline's normal the photo's strongest
+// brightness change is at the truth, down the cheeks (the occluding
+// contour) and under the chin (the jaw line).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modeltrain/training_picture.h"
+#include "synthhead/model_point_dictionary.h"
+
+namespace {
+
+double Brightness(const QV_Bitmap& photo, double x, double y) {
+  const QVPixel p = photo.SampleBilinear(static_cast<float>(x), static_cast<float>(y));
+  return 0.299 * p.red + 0.587 * p.green + 0.114 * p.blue;
+}
+
+// The offset along the unit normal (nx, ny), within +-reach pixels, where
+// the brightness changes most (half-pixel steps, over a 2-pixel base).
+double StrongestChange(const QV_Bitmap& photo, double x, double y, double nx, double ny,
+                       double reach) {
+  double best = 0, bestOffset = 0;
+  for (double t = -reach; t <= reach; t += 0.5) {
+    const double change = std::fabs(Brightness(photo, x + (t + 1) * nx, y + (t + 1) * ny) -
+                                    Brightness(photo, x + (t - 1) * nx, y + (t - 1) * ny));
+    if (change > best) {
+      best = change;
+      bestOffset = t;
+    }
+  }
+  return bestOffset;
+}
+
+struct Offsets {
+  std::vector<double> cheek;
+  std::vector<double> chin;
+};
+
+void CollectOffsets(const modeltrain::TrainingPicture& picture, bool right, Offsets* offsets) {
+  const std::vector<std::string>& chain = synth::FrontOutlineChain(right);
+  std::vector<double> xs, ys;
+  for (const std::string& id : chain) {
+    double x = 0, y = 0;
+    ASSERT_TRUE(picture.Point(id, &x, &y)) << id;
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  for (size_t i = 1; i + 1 < xs.size(); ++i) {
+    const double tx = xs[i + 1] - xs[i - 1], ty = ys[i + 1] - ys[i - 1];
+    const double length = std::hypot(tx, ty);
+    ASSERT_GT(length, 0.0) << chain[i];
+    const double offset = StrongestChange(picture.Photo(), xs[i], ys[i], -ty / length, tx / length, 8.0);
+    // The upper stretch runs down the cheek; from the jaw guide point on
+    // it follows the jaw line.
+    (i <= static_cast<size_t>(synth::kOutlineArcPoints) ? offsets->cheek : offsets->chin)
+        .push_back(std::fabs(offset));
+  }
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+TEST(FrontOutlineTruth, LiesOnTheDrawnEdge) {
+  Offsets offsets;
+  for (uint64_t seed = 1000000; seed < 1000004; ++seed) {
+    const modeltrain::TrainingPicture picture(seed);
+    for (const bool right : {true, false}) CollectOffsets(picture, right, &offsets);
+  }
+  const double cheek = Median(offsets.cheek), chin = Median(offsets.chin);
+  EXPECT_LE(cheek, 1.5);
+  EXPECT_LE(chin, 1.5);
+}
+
+}  // namespace

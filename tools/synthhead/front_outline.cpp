@@ -1,0 +1,126 @@
+#include "synthhead/front_outline.h"
+
+#include <cmath>
+
+#include "arraylib/polyline_resampling.h"
+#include "foundation/qv_matrix.h"
+#include "synthhead/model_point_dictionary.h"
+#include "synthhead/picture_truth.h"
+
+namespace synth {
+
+namespace {
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+constexpr double kStep = 0.25;           // degrees, along the contour and the jaw line
+constexpr double kInnermostPhi = 30.0;   // the contour lies outside this |phi|
+constexpr double kOutermostPhi = 120.0;  // and inside this one
+
+// The |phi| at which the surface at theta turns away from the camera on the
+// side `side` (-1: the person's right), the first turn outward from the
+// front; false when it does not turn within the search range.
+bool ContourPhi(const HeadSurface& surface, const Camera& camera, double side, double theta,
+                double* phi) {
+  double previous = 0;
+  for (double ap = kInnermostPhi; ap <= kOutermostPhi; ap += kStep) {
+    const Vec3 p = surface.At(theta, side * ap);
+    const double facing = Dot(surface.NormalAt(theta, side * ap), camera.ViewDirection(p));
+    if (ap > kInnermostPhi && facing <= 0 && previous > 0) {
+      *phi = ap - kStep + kStep * previous / (previous - facing);
+      return true;
+    }
+    previous = facing;
+  }
+  return false;
+}
+
+bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
+  return IsVisible(render, camera, p, kVisibilityTolerance);
+}
+
+bool Append(const Camera& camera, Vec3 p, Polyline* line) {
+  double x = 0, y = 0, depth = 0;
+  if (!camera.Project(p, &x, &y, &depth)) return false;
+  line->push_back({x, y});
+  return true;
+}
+
+// The side's outline from the top guide point's height to "FB  ": the
+// visible edge down to the jaw line, then the jaw line. `jawEnd` is the
+// index of the jaw guide point ("JW22" / "JW23") in the line.
+bool TraceSide(const HeadSurface& surface, const Camera& camera, const RenderResult& render,
+               double side, double topTheta, Polyline* line, size_t* jawEnd) {
+  constexpr double kJawPhi = 50.0;  // of "JW22" and "JW23"
+  line->clear();
+  double meetPhi = -1;
+  for (double theta = topTheta; theta < kNeckTheta; theta += kStep) {
+    double ap = 0;
+    if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
+    // Hair hanging over the cheek hides the contour: its edge on the cheek
+    // is the visible one.
+    while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
+    if (theta >= JawLine(ap)) {
+      meetPhi = ap;
+      break;
+    }
+    if (!Append(camera, surface.At(theta, side * ap), line)) return false;
+  }
+  if (meetPhi < 0) return false;
+  // Along the jaw line toward the jaw guide point and on to the chin.
+  const auto jawPoint = [&](double ap) { return surface.At(JawLine(ap), side * ap); };
+  const double toJaw = meetPhi >= kJawPhi ? -kStep : kStep;
+  for (double ap = meetPhi; (ap - kJawPhi) * toJaw < 0; ap += toJaw) {
+    if (!Append(camera, jawPoint(ap), line)) return false;
+  }
+  *jawEnd = line->size();
+  for (double ap = kJawPhi; ap > 0; ap -= kStep) {
+    if (!Append(camera, jawPoint(ap), line)) return false;
+  }
+  return Append(camera, jawPoint(0.0), line);
+}
+
+// `count` points evenly spaced along the line (both ends included).
+Polyline Resampled(const Polyline& line, size_t first, size_t last, int count) {
+  QV_MATRIX polyline(static_cast<int>(last - first + 1), 2);
+  for (size_t i = first; i <= last; ++i) {
+    polyline(static_cast<int>(i - first), 0) = static_cast<float>(line[i].first);
+    polyline(static_cast<int>(i - first), 1) = static_cast<float>(line[i].second);
+  }
+  QV_MATRIX samples;
+  ResampleByCount(polyline, static_cast<float>(count), samples);
+  Polyline out;
+  for (int i = 0; i < samples.Rows(); ++i) out.push_back({samples(i, 0), samples(i, 1)});
+  return out;
+}
+
+}  // namespace
+
+void TraceFrontOutline(const SynthHead& head, const Camera& camera, const RenderResult& render,
+                       PicturePositions* points) {
+  const HeadSurface surface(head.person);
+  for (const bool right : {true, false}) {
+    const std::vector<std::string>& chain = FrontOutlineChain(right);
+    const NamedPoint* top = head.Find(chain.front());
+    Polyline line;
+    size_t jawEnd = 0;
+    if (top == nullptr ||
+        !TraceSide(surface, camera, render, right ? -1.0 : 1.0, top->theta, &line, &jawEnd) ||
+        jawEnd < 1 || line.size() < jawEnd + 2) {
+      // No traced outline: the chain's in-between points stay out, and the
+      // chain runs straight between its named points.
+      continue;
+    }
+    (*points)[chain.front()] = line.front();
+    // The in-between points, evenly spaced from the top guide point to the
+    // jaw guide point and from there to the chin.
+    const Polyline upper = Resampled(line, 0, jawEnd, kOutlineArcPoints + 2);
+    const Polyline lower = Resampled(line, jawEnd, line.size() - 1, kOutlineArcPoints + 2);
+    for (int k = 1; k <= kOutlineArcPoints; ++k) {
+      (*points)[chain[static_cast<size_t>(k)]] = upper[static_cast<size_t>(k)];
+      (*points)[chain[static_cast<size_t>(k + kOutlineArcPoints + 1)]] = lower[static_cast<size_t>(k)];
+    }
+  }
+}
+
+}  // namespace synth

@@ -1,0 +1,28 @@
+// The lower face outline as a front picture draws it. Down each side the
+// outline is the visible cheek edge: the occluding contour of the face (or,
+// where hair hangs over it, the hair's edge on the cheek) from "FR3 " /
+// "FL3 " at its height, until it meets the jaw line painted under the
+// chin; then it follows that jaw line through "JW22" / "JW23" to "FB  ".
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synthhead/camera.h"
+#include "synthhead/head_builder.h"
+#include "synthhead/renderer.h"
+
+namespace synth {
+
+using PicturePositions = std::map<std::string, std::pair<double, double>>;
+
+// Sets the picture positions of "FR3" and "FL3" to the visible edge and
+// adds the in-between points of the outline chains (see
+// FrontOutlineChain). Where a side's contour cannot be found, that side's
+// chain runs along the straight lines between its named points.
+void TraceFrontOutline(const SynthHead& head, const Camera& camera, const RenderResult& render,
+                       PicturePositions* points);
+
+}  // namespace synth

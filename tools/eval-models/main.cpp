@@ -18,8 +18,10 @@
 // "90013"): the 74-point search started 6 px off the true place in the
 // working frame of the face box, and the 98-point step from the 74 true
 // points pinned; it prints the share of renders whose 74-point search ends
-// within 1.5 px RMS and the share whose 98-point step brings the mouth
-// closer than it started, keeping the pinned points; and the colour search
+// within 1.5 px RMS (and with the lower outlines' points counted by their
+// distance to the true outline, a slide along it left out) and the share
+// whose 98-point step brings the mouth closer than it started, keeping the
+// pinned points; and the colour search
 // of the outline ("90011" part 11 with "90014") started 10 % too wide.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
@@ -53,12 +55,15 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
-  int within = 0, closer = 0, outlineClose = 0, chosenClose = 0, styleZero = 0;
+  int within = 0, withinCurve = 0, closer = 0, outlineClose = 0, chosenClose = 0, styleZero = 0;
   double outlineStart = 0, outlineEnd = 0, outlineShare = 0, edgeBias = 0, chinBias = 0;
   double regionSum[3] = {0, 0, 0};
+  double outlineNormalSum = 0;
   double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
     within += r.finalRms74 <= 1.5 ? 1 : 0;
+    withinCurve += r.curveRms74 <= 1.5 ? 1 : 0;
+    outlineNormalSum += r.outlineNormalRms74;
     closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
     startSum += r.startRms74;
     finalSum += r.finalRms74;
@@ -85,6 +90,10 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
               startSum / n, finalSum / n, worst, 100.0 * within / n);
   std::printf("  mean RMS of the eyes %.2f px, the nose %.2f px, the lower outlines %.2f px\n",
               regionSum[0] / n, regionSum[1] / n, regionSum[2] / n);
+  std::printf("  the lower outlines' points lie %.2f px RMS from the true outline (the rest of "
+              "their error is a slide along it); within 1.5 px with that distance counted for "
+              "them: %5.1f %%\n",
+              outlineNormalSum / n, 100.0 * withinCurve / n);
   std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
               "kept: %5.1f %% (largest pinned move %.4f px)\n",
               beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);

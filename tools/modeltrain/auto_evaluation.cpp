@@ -33,6 +33,54 @@ void LoadPartEngines(const std::string& path, ShapeSearchArrayHolder& parts) {
   parts.engines[0].LoadAppearanceModels(path.c_str(), parts.engines, kPartEngines);
 }
 
+// Indices first, first + 1, ..., last, then `extra` when it is given.
+std::vector<int> Chain(int first, int last, int extra = -1) {
+  std::vector<int> chain;
+  for (int i = first; i <= last; ++i) chain.push_back(i);
+  if (extra >= 0) chain.push_back(extra);
+  return chain;
+}
+
+// Distance of (x, y) to the polyline through the truth points of `chain`.
+double OutlineDistance(float x, float y, const std::vector<float>& truth,
+                       const std::vector<int>& chain) {
+  const size_t n = truth.size() / 2;
+  double best = 1e30;
+  for (size_t k = 0; k + 1 < chain.size(); ++k) {
+    const size_t a = static_cast<size_t>(chain[k]), b = static_cast<size_t>(chain[k + 1]);
+    const double ax = truth[a], ay = truth[n + a];
+    const double dx = truth[b] - ax, dy = truth[n + b] - ay;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+  }
+  return best;
+}
+
+// The 74-point shape's lower outlines: the right one from "FR3 " (54) down
+// to "FB  " (63), the left one from "FL3 " (64) towards it (73, then 63).
+// The RMS distance of their points to the true outlines, and the RMS error
+// of all 74 points with the outline points counted by that distance alone:
+// an outline point slid along the outline counts there as found.
+void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
+                        const std::vector<float>& truth, double* outlineRms, double* curveRms) {
+  const std::vector<int> right = Chain(54, 63), left = Chain(64, 73, 63);
+  double inner = 0, outline = 0;
+  for (int i = 0; i < kAuto74; ++i) {
+    if (i < 54) {
+      const double dx = x.data[i] - truth[static_cast<size_t>(i)];
+      const double dy = y.data[i] - truth[static_cast<size_t>(kAuto74 + i)];
+      inner += dx * dx + dy * dy;
+    } else {
+      const double d = OutlineDistance(x.data[i], y.data[i], truth, i < 64 ? right : left);
+      outline += d * d;
+    }
+  }
+  *outlineRms = std::sqrt(outline / (kAuto74 - 54));
+  *curveRms = std::sqrt((inner + outline) / kAuto74);
+}
+
 // The 74-point search of the analysis's first attempt, from the mean shape
 // centred at (cx, cy) on the working image of the box.
 void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
@@ -86,6 +134,8 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
   errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
+  OutlineCurveErrors(e.resultX, e.resultY, truth, &errors->outlineNormalRms74,
+                     &errors->curveRms74);
 }
 
 // The engine's image: the detail image of the true eye corners.
@@ -165,30 +215,15 @@ void Search98(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->pinnedMoved = moved;
 }
 
-// Distance of (x, y) to the polyline through truth points first .. last.
-double OutlineDistance(float x, float y, const std::vector<float>& truth, int first, int last) {
-  const size_t n = truth.size() / 2;
-  double best = 1e30;
-  for (int i = first; i < last; ++i) {
-    const double ax = truth[static_cast<size_t>(i)], ay = truth[n + static_cast<size_t>(i)];
-    const double bx = truth[static_cast<size_t>(i + 1)], by = truth[n + static_cast<size_t>(i + 1)];
-    const double dx = bx - ax, dy = by - ay;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
-    t = std::min(1.0, std::max(0.0, t));
-    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
-  }
-  return best;
-}
-
 // The worst distance of points 99-140 to the true lower outline and the
 // share within 2 px.
 void OutlineErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
                    double* worst, double* within) {
+  const std::vector<int> outline = Chain(98, 141);
   int close = 0;
   *worst = 0;
   for (int i = 99; i <= 140; ++i) {
-    const double d = OutlineDistance(x.data[i], y.data[i], truth, 98, 141);
+    const double d = OutlineDistance(x.data[i], y.data[i], truth, outline);
     *worst = std::max(*worst, d);
     close += d <= 2.0 ? 1 : 0;
   }
@@ -203,10 +238,11 @@ void OutlineBiases(const QVFloatVector& x, const QVFloatVector& y, const std::ve
   const size_t n = truth.size() / 2;
   const double cx = 0.5 * (truth[70] + truth[74]);
   const double cy = 0.5 * (truth[n + 70] + truth[n + 74]);
+  const std::vector<int> outline = Chain(98, 141);
   double edge = 0, chin = 0;
   for (int i = 99; i <= 140; ++i) {
     const size_t k = static_cast<size_t>(i);
-    const double d = OutlineDistance(x.data[i], y.data[i], truth, 98, 141);
+    const double d = OutlineDistance(x.data[i], y.data[i], truth, outline);
     const double outward = (x.data[i] - truth[k]) * (truth[k] - cx) +
                            (y.data[i] - truth[n + k]) * (truth[n + k] - cy);
     const double signedDistance = outward >= 0 ? d : -d;

@@ -17,6 +17,11 @@ struct AutoPictureErrors {
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
   double finalRms74 = 0;   // after the search
   double regionRms74[3] = {0, 0, 0};  // of the eyes (0-35), nose (36-53), outlines (54-73)
+  // The outline points' RMS distance to the true lower outlines, and the
+  // RMS of all 74 points with the outline points counted by that distance
+  // (their slide along the outline left out).
+  double outlineNormalRms74 = 0;
+  double curveRms74 = 0;
   double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
   double mouthAfter = 0;   // after the 98-point search
   double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search

@@ -79,9 +79,9 @@ else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
   # others (but the evaluations, below) a fixed sample, chosen by a hash of
   # the test's name so that a test's place in or out of it does not change
-  # as tests are added. The
-  # sample is one test in QVZEP_CI_M32_SAMPLE (default 16 / processors,
-  # between 1 and 8: a quarter with 4, an eighth with 2).
+  # as tests are added. The sample is one test in QVZEP_CI_M32_SAMPLE
+  # (default 16 / processors, between 1 and 8: a quarter with 4, an eighth
+  # with 2).
   m32_sample=${QVZEP_CI_M32_SAMPLE:-$(((16 + JOBS - 1) / JOBS))}
   [ "$m32_sample" -ge 1 ] || m32_sample=1
   [ "$m32_sample" -le 8 ] || m32_sample=8

@@ -77,10 +77,11 @@ if [ "$m32_emulated" = 0 ]; then
   QVZEP_ALLOCATION_BUDGET=$((500 * JOBS)) ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
 else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
-  # others a fixed sample, chosen by a hash of the test's name so that a
-  # test's place in or out of it does not change as tests are added. The
-  # sample is one test in QVZEP_CI_M32_SAMPLE (default 16 / processors,
-  # between 1 and 8: a quarter with 4, an eighth with 2).
+  # others (but the evaluations, below) a fixed sample, chosen by a hash of
+  # the test's name so that a test's place in or out of it does not change
+  # as tests are added. The sample is one test in QVZEP_CI_M32_SAMPLE
+  # (default 16 / processors, between 1 and 8: a quarter with 4, an eighth
+  # with 2).
   m32_sample=${QVZEP_CI_M32_SAMPLE:-$(((16 + JOBS - 1) / JOBS))}
   [ "$m32_sample" -ge 1 ] || m32_sample=1
   [ "$m32_sample" -le 8 ] || m32_sample=8
@@ -93,20 +94,29 @@ else
       sed -n 's/^ *Test *#\([0-9]*\): .*$/\1/p' >> "$m32_lists/labelled"
   done
   grep -v '^#' .ci/m32-subjects | grep -v '^label:' | sed '/^$/d' > "$m32_lists/suites"
+  # The evaluations (label eval: whole jobs on synthetic persons, measured
+  # against their truth) are no sample of the rest: one of them costs as
+  # much under the emulator as a hundred unit tests, and what they measure
+  # is measured natively by the plain and sanitizer stages. They are left
+  # out here, and listed with the rest.
+  ctest --test-dir build-ci-m32 -N -L '^eval$' |
+    sed -n 's/^ *Test *#\([0-9]*\): .*$/\1/p' > "$m32_lists/evaluations"
   # Each line of "all" gets "run", "sample" or "out".
   awk -v k="$m32_sample" -v cannot="$m32_cannot_start" \
-      -v labelled="$m32_lists/labelled" -v suites="$m32_lists/suites" '
+      -v labelled="$m32_lists/labelled" -v suites="$m32_lists/suites" \
+      -v evaluations="$m32_lists/evaluations" '
     BEGIN {
       for (i = 32; i < 127; i++) ord[sprintf("%c", i)] = i
       while ((getline n < labelled) > 0) subject[n] = 1
       while ((getline r < suites) > 0) patterns[++npatterns] = r
+      while ((getline e < evaluations) > 0) evaluation[e] = 1
     }
     {
       number = $1; name = $2
       suite = name; sub(/\..*/, "", suite); sub(/^.*\//, "", suite)
       chosen = (number in subject)
       for (i = 1; !chosen && i <= npatterns; i++) if (suite ~ patterns[i]) chosen = 1
-      if (!chosen) {
+      if (!chosen && !(number in evaluation)) {
         h = 0
         for (i = 1; i <= length(name); i++) h = (h * 31 + ord[substr(name, i, 1)]) % 1000003
         if (h % k == 0) chosen = 2
@@ -119,7 +129,8 @@ else
   m32_sampled=$(grep -c ' sample$' "$m32_lists/plan" || true)
   m32_out=$(grep -c ' out$' "$m32_lists/plan" || true)
   echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
-       "$m32_sampled sampled (one in $m32_sample) of the others; $m32_out of $m32_total left out:"
+       "$m32_sampled sampled (one in $m32_sample) of the others but the evaluations;" \
+       "$m32_out of $m32_total left out:"
   awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
   # Tests that do less under the emulator. Every run of a 32-bit program gets
   # the same addresses there (QVZEP_EMULATED=1 tells the tests), so a second

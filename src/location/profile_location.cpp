@@ -133,12 +133,8 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
         for (int32_t q = 0; q < kQuadrants; ++q) {
           const ProfileGrid g = ProfileQuadrant(q, 3);
           float s[kScoreChannels] = {};
-          ProfileChannelScore(model, 0, orientationWindow.data, g, true, &s[0]);
-          ProfileChannelScore(model, 1, rankWindow.data, g, false, &s[1]);
-          ProfileChannelScore(model, 2, magnitudeWindow.data, g, false, &s[2]);
-          ProfileOrientationTemplateScore(model, orientationWindow.data, g, &s[3]);
-          ProfileTemplateScore(model, 1, rankWindow.data, g, &s[4]);
-          ProfileClassTemplateScore(model, magnitudeWindow.data, g, &s[5]);
+          ProfileWindowScores(model, orientationWindow.data, rankWindow.data,
+                              magnitudeWindow.data, g, s);
           for (int32_t c = 0; c < kScoreChannels; ++c) table.At(c, q, y, x) = -s[c];
         }
       }

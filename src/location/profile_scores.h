@@ -38,6 +38,11 @@ void ProfileTemplateScore(const ZEPProfileModel& model, int32_t channel, const f
 // Channel 2's class template: +w1 v, -w2 v, -w3 v for classes 1, 2, 3.
 void ProfileClassTemplateScore(const ZEPProfileModel& model, const float* window,
                                const ProfileGrid& g, float* accumulator);
+// The six window scores of a grid, in the order histogram 0, 1, 2 (channel
+// 0 without the pixels of no orientation), then the templates of channels
+// 0, 1 and 2, each added to scores[k].
+void ProfileWindowScores(const ZEPProfileModel& model, const float* orientation, const float* rank,
+                         const float* magnitude, const ProfileGrid& g, float scores[6]);
 // Peak score: over the pixels where `raw` exceeds 10, + v / peaks where
 // the peak template at (x, y) lies strictly between 0 and 10, - v / marks
 // where it is 100 (v the pixel of `window`); a count of 0 drops its term.

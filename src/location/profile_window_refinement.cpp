@@ -21,16 +21,11 @@ void Cut(const QVGreyBitmapFloat& image, int32_t x, int32_t y, QVGreyBitmapFloat
 float HalfScore(const ZEPProfileModel& model, const QVGreyBitmapFloat& orientation,
                 const QVGreyBitmapFloat& rank, const QVGreyBitmapFloat& magnitude,
                 const ProfileGrid& g) {
-  float h[3] = {}, t[3] = {};
-  ProfileChannelScore(model, 0, orientation.data, g, true, &h[0]);
-  ProfileChannelScore(model, 1, rank.data, g, false, &h[1]);
-  ProfileChannelScore(model, 2, magnitude.data, g, false, &h[2]);
-  ProfileOrientationTemplateScore(model, orientation.data, g, &t[0]);
-  ProfileTemplateScore(model, 1, rank.data, g, &t[1]);
-  ProfileClassTemplateScore(model, magnitude.data, g, &t[2]);
+  float s[6] = {};
+  ProfileWindowScores(model, orientation.data, rank.data, magnitude.data, g, s);
   float score = 0.0f;
   for (int32_t c = 0; c < 3; ++c) {
-    score -= h[c] * HistogramWeight(model, c) + t[c] * TemplateWeight(model, c);
+    score -= s[c] * HistogramWeight(model, c) + s[3 + c] * TemplateWeight(model, c);
   }
   return score;
 }

@@ -1,9 +1,9 @@
 #include "finishing/texture_projection.h"
 
-#include "foundation/elementary_functions.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "foundation/elementary_functions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "location/face_templates.h"
 
-#include "foundation/elementary_functions.h"
-
 #include <cmath>
 #include <cstdlib>
+
+#include "foundation/elementary_functions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "scenegraph/bucket_list.h"
 
-#include "foundation/elementary_functions.h"
-
 #include <cmath>
 #include <cstring>
+
+#include "foundation/elementary_functions.h"
 
 namespace {
 

@@ -133,8 +133,8 @@ void ZEPFaceLocator::LocateProfile(QVFloatVector* levels, QV_Bitmap& photo, cons
         for (int32_t q = 0; q < kQuadrants; ++q) {
           const ProfileGrid g = ProfileQuadrant(q, 3);
           float s[kScoreChannels] = {};
-          ProfileWindowScores(model, orientationWindow.data, rankWindow.data,
-                              magnitudeWindow.data, g, s);
+          ProfileGridScores(model, orientationWindow.data, rankWindow.data,
+                            magnitudeWindow.data, g, s);
           for (int32_t c = 0; c < kScoreChannels; ++c) table.At(c, q, y, x) = -s[c];
         }
       }

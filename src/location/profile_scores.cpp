@@ -62,8 +62,8 @@ void ProfileTemplateScore(const ZEPProfileModel& model, int32_t channel, const f
   VisitGrid(g, [&](int32_t, int32_t, int32_t p) { *accumulator += t[p] * window[p]; });
 }
 
-void ProfileWindowScores(const ZEPProfileModel& model, const float* orientation, const float* rank,
-                         const float* magnitude, const ProfileGrid& g, float scores[6]) {
+void ProfileGridScores(const ZEPProfileModel& model, const float* orientation, const float* rank,
+                       const float* magnitude, const ProfileGrid& g, float scores[6]) {
   ProfileChannelScore(model, 0, orientation, g, true, &scores[0]);
   ProfileChannelScore(model, 1, rank, g, false, &scores[1]);
   ProfileChannelScore(model, 2, magnitude, g, false, &scores[2]);

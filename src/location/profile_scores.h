@@ -41,8 +41,8 @@ void ProfileClassTemplateScore(const ZEPProfileModel& model, const float* window
 // The six window scores of a grid, in the order histogram 0, 1, 2 (channel
 // 0 without the pixels of no orientation), then the templates of channels
 // 0, 1 and 2, each added to scores[k].
-void ProfileWindowScores(const ZEPProfileModel& model, const float* orientation, const float* rank,
-                         const float* magnitude, const ProfileGrid& g, float scores[6]);
+void ProfileGridScores(const ZEPProfileModel& model, const float* orientation, const float* rank,
+                       const float* magnitude, const ProfileGrid& g, float scores[6]);
 // Peak score: over the pixels where `raw` exceeds 10, + v / peaks where
 // the peak template at (x, y) lies strictly between 0 and 10, - v / marks
 // where it is 100 (v the pixel of `window`); a count of 0 drops its term.

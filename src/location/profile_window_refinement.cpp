@@ -22,7 +22,7 @@ float HalfScore(const ZEPProfileModel& model, const QVGreyBitmapFloat& orientati
                 const QVGreyBitmapFloat& rank, const QVGreyBitmapFloat& magnitude,
                 const ProfileGrid& g) {
   float s[6] = {};
-  ProfileWindowScores(model, orientation.data, rank.data, magnitude.data, g, s);
+  ProfileGridScores(model, orientation.data, rank.data, magnitude.data, g, s);
   float score = 0.0f;
   for (int32_t c = 0; c < 3; ++c) {
     score -= s[c] * HistogramWeight(model, c) + s[3 + c] * TemplateWeight(model, c);

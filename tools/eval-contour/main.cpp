@@ -22,7 +22,12 @@
 // of the true points; then the share of persons within 1.5 px RMS with
 // |fitAngle| < 0.05 and fitScaleError < 0.05, the share within 1.5 px
 // alone, and how many true profiles are within the two statistic limits
-// (the most a perfect fit could reach). The true places are the profile
+// (the most a perfect fit could reach). The statistics are plausibility
+// figures of the fit against the model's mean shape, and a person whose
+// head is tilted or larger than the mean has a true profile with an angle
+// and a scale error of its own: the evaluation's criterion takes them
+// against those of the true points, |fitAngle - true angle| < 0.05 and
+// |fitScaleError - true scale error| < 0.05, and prints both readings. The true places are the profile
 // points on the picture's outline (SidePicture::ListOutlinePositions).
 // Beside the point-to-point figure it prints the RMS distance of the result
 // points to the true profile line (the outline's edge) and the result's
@@ -49,6 +54,7 @@
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "foundation/gaussian_pyramid.h"
+#include "modeltrain/contour_fit_statistics.h"
 #include "modeltrain/count_option.h"
 #include "modeltrain/side_models.h"
 #include "modeltrain/side_picture.h"
@@ -63,8 +69,10 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kRmsLimit = 1.5;
 constexpr float kStatisticLimit = 0.05f;
 
-bool StatisticsWithin(float angle, float scaleError) {
-  return std::fabs(angle) < kStatisticLimit && scaleError < kStatisticLimit;
+using modeltrain::FitStatistics;
+
+bool StatisticsWithin(const FitStatistics& s) {
+  return std::fabs(s.angle) < kStatisticLimit && s.scaleError < kStatisticLimit;
 }
 
 // Search settings that the command line may change (defaults: those of the
@@ -89,14 +97,14 @@ struct Outcome {
   double modelFit = 0;  // RMS of the shape model's closest fit to the truth
   // The result's error across and along the true profile.
   double normalRms = 0, tangentialRms = 0;
-  float angle = 0, scaleError = 0;
+  FitStatistics fit;
   // The statistics the search would report for the true profile.
-  float truthAngle = 0, truthScaleError = 0;
+  FitStatistics truth;
   // RMS distance of the result points to the true profile line (the
   // outline's edge), and the result's angle and scale error against the
   // true points instead of the model's mean shape.
   double lineRms = 0;
-  float relativeAngle = 0, relativeScaleError = 0;
+  FitStatistics relative;
   // Per point: the signed error across the true profile (positive outward,
   // to the right of the point order) and along it.
   double across[kUpperPoints] = {}, along[kUpperPoints] = {};
@@ -218,32 +226,10 @@ void SplitError(const ZEPColourModelFitter& f, const std::vector<double>& tx,
   out->tangentialRms = std::sqrt(along / kUpperPoints);
 }
 
-// fitAngle and fitScaleError as the search computes them, with the given
-// target points: the centred points (x, y) aligned onto the target.
-void StatisticsAgainst(const QVFloatVector& targetX, const QVFloatVector& targetY,
-                       const std::vector<double>& x, const std::vector<double>& y, float* angle,
-                       float* scaleError) {
-  QVFloatVector cx(kUpperPoints, false), cy(kUpperPoints, false), w(kUpperPoints, false);
-  double meanX = 0, meanY = 0;
-  for (int i = 0; i < kUpperPoints; ++i) {
-    meanX += x[i] / kUpperPoints;
-    meanY += y[i] / kUpperPoints;
-  }
-  for (int i = 0; i < kUpperPoints; ++i) {
-    cx.data[i] = static_cast<float>(x[i] - meanX);
-    cy.data[i] = static_cast<float>(y[i] - meanY);
-    w.data[i] = 1.0f;
-  }
-  const SimilarityPose pose = AlignSimilarity(targetX, targetY, cx, cy, w);
-  *angle = pose.angle;
-  *scaleError = std::fabs(1.0f - pose.scale);
-}
-
 // The statistics of the true points against the mean shape (what a perfect
 // fit would report), and those of the result against the true points.
-void Statistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
+bool Statistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
                 const std::vector<double>& ty, Outcome* out) {
-  StatisticsAgainst(f.meanX, f.meanY, tx, ty, &out->truthAngle, &out->truthScaleError);
   QVFloatVector truthX(kUpperPoints, false), truthY(kUpperPoints, false);
   std::vector<double> rx(kUpperPoints), ry(kUpperPoints);
   for (int i = 0; i < kUpperPoints; ++i) {
@@ -252,7 +238,8 @@ void Statistics(const ZEPColourModelFitter& f, const std::vector<double>& tx,
     rx[i] = f.resultX.data[i];
     ry[i] = f.resultY.data[i];
   }
-  StatisticsAgainst(truthX, truthY, rx, ry, &out->relativeAngle, &out->relativeScaleError);
+  return modeltrain::StatisticsAgainst(f.meanX, f.meanY, tx, ty, &out->truth) &&
+         modeltrain::StatisticsAgainst(truthX, truthY, rx, ry, &out->relative);
 }
 
 // RMS distance of the result points to the true profile line: the
@@ -358,10 +345,13 @@ Outcome EvaluatePerson(const std::string& path, uint64_t seed, const SearchSetti
     SearchUpperProfile(path, main, type, anchorX, anchorY, g, placed, *placedHolder.fitter);
     out.start = RmsError(*placedHolder.fitter, tx, ty);
     out.modelFit = ModelFitError(f, settings.limit, tx, ty);
-    Statistics(f, tx, ty, &out);
+    if (!Statistics(f, tx, ty, &out)) {
+      *error = "fit statistics";
+      return out;
+    }
     out.lineRms = LineRmsError(f, ty, picture.OutlineEdgeLine());
-    out.angle = f.fitAngle;
-    out.scaleError = f.fitScaleError;
+    out.fit.angle = f.fitAngle;
+    out.fit.scaleError = f.fitScaleError;
     return out;
   }
   return out;
@@ -418,7 +408,12 @@ int main(int argc, char** argv) {
   // The model file is read as a data file of the model directory.
   SetDataDirectory(dir.c_str());
   const std::string path = dir + "/" + modeltrain::kSideModelGuidedFile;
-  int good = 0, close = 0, truthWithin = 0, counted = 0, lineClose = 0, lineGood = 0;
+  // Passing persons: by RMS to the true points or distance to the true
+  // profile line, with the statistics against the mean shape (as the
+  // search reports them) or against the true profile's own.
+  int good = 0, goodTruth = 0, close = 0, truthWithin = 0, counted = 0, lineClose = 0;
+  int lineGood = 0, lineGoodTruth = 0, lineRelative = 0;
+  double scaleSum = 0;
   double lineSum = 0;
   double pointAcross[kUpperPoints] = {}, pointAcrossSquares[kUpperPoints] = {};
   double pointAlong[kUpperPoints] = {}, pointAlongSquares[kUpperPoints] = {};
@@ -438,13 +433,19 @@ int main(int argc, char** argv) {
       continue;
     }
     ++counted;
-    const bool within = o.attempt >= 0 && o.rms < kRmsLimit && StatisticsWithin(o.angle, o.scaleError);
-    good += within ? 1 : 0;
-    close += o.attempt >= 0 && o.rms < kRmsLimit ? 1 : 0;
-    truthWithin += StatisticsWithin(o.truthAngle, o.truthScaleError) ? 1 : 0;
+    const bool near = o.attempt >= 0 && o.rms < kRmsLimit;
+    const bool matchTruth = modeltrain::StatisticsMatchTruth(o.fit, o.truth, kStatisticLimit);
+    const bool within = near && matchTruth;
+    good += near && StatisticsWithin(o.fit) ? 1 : 0;
+    goodTruth += within ? 1 : 0;
+    close += near ? 1 : 0;
+    truthWithin += StatisticsWithin(o.truth) ? 1 : 0;
     const bool onLine = o.attempt >= 0 && o.lineRms < kRmsLimit;
     lineClose += onLine ? 1 : 0;
-    lineGood += onLine && StatisticsWithin(o.relativeAngle, o.relativeScaleError) ? 1 : 0;
+    lineGood += onLine && StatisticsWithin(o.fit) ? 1 : 0;
+    lineGoodTruth += onLine && matchTruth ? 1 : 0;
+    lineRelative += onLine && StatisticsWithin(o.relative) ? 1 : 0;
+    scaleSum += o.relative.scale;
     lineSum += o.lineRms;
     startSum += o.start;
     rmsSum += o.rms;
@@ -460,24 +461,34 @@ int main(int argc, char** argv) {
     std::printf(
         "%llu\tattempt %d\tstart %.2f px\trms %.2f px (across %.2f, along %.2f)\tmodel %.2f px\t"
         "angle %.3f\tscale error %.3f\ttruth %.3f %.3f\tline %.2f px\t"
-        "against the truth: angle %.3f scale error %.3f%s\n",
+        "result onto the truth: angle %.3f scale %.3f%s\n",
         static_cast<unsigned long long>(seed), o.attempt, o.start, o.rms, o.normalRms,
-        o.tangentialRms, o.modelFit, o.angle, o.scaleError, o.truthAngle, o.truthScaleError,
-        o.lineRms, o.relativeAngle, o.relativeScaleError, within ? "" : "\t(outside)");
+        o.tangentialRms, o.modelFit, o.fit.angle, o.fit.scaleError, o.truth.angle,
+        o.truth.scaleError, o.lineRms, o.relative.angle, o.relative.scale,
+        within ? "" : "\t(outside)");
   }
+  const auto share = [counted](int n) { return counted > 0 ? 100.0 * n / counted : 0.0; };
   std::printf(
-      "upper profile search: %d of %d persons within 1.5 px RMS, |angle| < 0.05, "
-      "scale error < 0.05 (%.0f %%); %lld failed\n",
-      good, counted, counted > 0 ? 100.0 * good / counted : 0.0,
-      renders - static_cast<long long>(counted));
+      "upper profile search: %d of %d persons within 1.5 px RMS with fitAngle and "
+      "fitScaleError within 0.05 of the true profile's (%.0f %%); %lld failed\n",
+      goodTruth, counted, share(goodTruth), renders - static_cast<long long>(counted));
   if (counted > 0) {
+    std::printf("  against the mean shape instead (|fitAngle| < 0.05, fitScaleError < 0.05): "
+                "%d of %d (%.0f %%)\n",
+                good, counted, share(good));
     std::printf("within 1.5 px RMS alone: %d of %d\n", close, counted);
-    std::printf("true profiles within the angle and scale limits: %d of %d\n", truthWithin,
-                counted);
+    std::printf("true profiles within the angle and scale limits of the mean shape: %d of %d\n",
+                truthWithin, counted);
     std::printf(
-        "against the true profile line: %d of %d within 1.5 px RMS (mean %.2f px), %d of them "
-        "also within 0.05 in angle and scale error against the true points\n",
-        lineClose, counted, lineSum / counted, lineGood);
+        "against the true profile line: %d of %d within 1.5 px RMS (mean %.2f px); of them "
+        "%d with the statistics within 0.05 of the true profile's (%.0f %%), %d within 0.05 "
+        "of the mean shape's, %d with the result aligned onto the true points within 0.05 in "
+        "angle and scale\n",
+        lineClose, counted, lineSum / counted, lineGoodTruth, share(lineGoodTruth), lineGood,
+        lineRelative);
+    std::printf("mean scale of the result aligned onto the true points: %.3f (above 1: the "
+                "result is smaller than the true profile)\n",
+                scaleSum / counted);
     std::printf(
         "mean RMS: start %.2f px, result %.2f px (across the profile %.2f, along it %.2f), "
         "shape model's closest fit %.2f px\n",

@@ -1,0 +1,55 @@
+// The guided upper-profile search on held-out rendered right profiles with
+// the sample data set's side model file, anchored 8 px off the true "S9  ":
+// every render takes an accepted attempt and ends closer to its true points
+// than it started, and a fit that lands on the true profile line reports
+// the statistics of the person's own profile (a tilted or large head has a
+// true profile with an angle and a scale error of its own), not those of
+// the model's mean shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "foundation/error_model.h"
+#include "foundation/file_access.h"
+#include "modeltrain/contour_evaluation.h"
+#include "modeltrain/side_models.h"
+#include "support/sample_data.h"
+#include "synthhead/synth_random.h"
+
+namespace {
+
+constexpr int kRenders = 10;
+constexpr double kLineLimit = 1.5;  // px, RMS to the true profile line
+constexpr float kStatisticLimit = 0.05f;
+
+TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
+  QVZEP_REQUIRE_SAMPLE_DATA();
+  const std::string dir = qvzep_test::SampleDataDir();
+  SetDataDirectory(dir.c_str());
+  const std::string path = dir + modeltrain::kSideModelGuidedFile;
+  const modeltrain::UpperProfileSettings analysis;  // the guided side analysis's settings
+  int onLine = 0;
+  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + kRenders;
+       ++seed) {
+    ClearErrorState();
+    std::string error;
+    const modeltrain::UpperProfileOutcome o =
+        modeltrain::EvaluateUpperProfile(path, seed, analysis, &error);
+    ASSERT_TRUE(error.empty()) << seed << ": " << error;
+    EXPECT_GE(o.attempt, 0) << seed;
+    EXPECT_LT(o.rms, o.start) << seed;
+    if (o.lineRms >= kLineLimit) continue;
+    ++onLine;
+    EXPECT_TRUE(modeltrain::StatisticsMatchTruth(o.fit, o.truth, kStatisticLimit))
+        << seed << ": angle " << o.fit.angle << " (true " << o.truth.angle << "), scale error "
+        << o.fit.scaleError << " (true " << o.truth.scaleError << ")";
+  }
+  // 4 of the 10 today (20 of the first 50 held-out renders).
+  EXPECT_GE(onLine, 3);
+  SetDataDirectory(nullptr);
+  ClearErrorState();
+}
+
+}  // namespace

@@ -48,6 +48,16 @@ const PartTest kPartTests[kFrontParts] = {{8.75f, 7.5f, 0.55f, 1.5f, 20.0f},
                                           {6.25f, 3.75f, 0.7f, 1.3f, 7.0f},
                                           {6.25f, 8.75f, 0.7f, 1.4f, 15.0f}};
 
+// The nose pre-fit sees eight guide points, each up to a few pixels off,
+// and none on the nose. Fitted to them, the feature-set model's later
+// modes follow the pins' noise and the jaw's own shape and carry the nose
+// with them: on 60 held-out renders the found nose lay 3.2-4.2 patch
+// pixels (one standard deviation) about the expected height with the
+// modes of 0.98 of the variance, 2.2-2.4 with those of 0.9. The pre-fit
+// keeps only the leading modes; the searches keep the setting they were
+// loaded with.
+constexpr float kNosePreFitVarianceFraction = 0.9f;
+
 // Every point the analysis works on is in the patch frame of these anchors.
 struct Anchors {
   float ax, ay, bx, by;
@@ -271,7 +281,10 @@ float GuidedAnalysis::NoseHeight() {
   } kPins[] = {{kFB, 85}, {kFR3, 81}, {kFL3, 89}, {kJW22, 94}, {kJW23, 98}, {kEYR3, 0}, {kEYL3, 24}, {kS12, 45}};
   for (const auto& p : kPins) pins.Add(gx_.data[p.guide], gy_.data[p.guide], p.index, 1.0f);
   QVFloatVector fx, fy;
+  const float searchFraction = e_.varianceFraction;
+  e_.varianceFraction = kNosePreFitVarianceFraction;
   FitFeatureSet(pins, fx, fy);
+  e_.varianceFraction = searchFraction;
   float sum = 0.0f;
   for (int32_t i = 60; i <= 77; ++i) sum += fy.data[i] - fy.data[45];
   return gy_.data[kS12] + sum / 18.0f;

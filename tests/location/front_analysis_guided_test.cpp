@@ -99,45 +99,54 @@ TEST(FrontAnalysisGuided, JawPointsCarryTheGuidePointsAndDerivedPointsMatch) {
 
 // Eight blocks of three held-out renders, 24 in all (the figures over
 // hundreds of renders come from eval-front): guide points at the truth
-// +- 2 px. Each render's mean error stays within the 95th-percentile bound,
-// each block's median within the median bound.
-//
-// With guide points given, a nose found farther than 8.75 patch pixels
-// below or above the height the eight-pin fit expects ends the analysis
-// with 37. The fit cannot see the nose, so a person far from the trained
-// proportions can end so although the search found the nose: seed 1000011
-// (the shortest face and nearly the longest nose the generator draws) has
-// its nose 10.6 patch pixels below the expected height; its search lands
-// 8.7-9.2 pixels away, on either side of the limit depending on the
-// trained outline. At most one render of a block may end with 37; every
-// other code, and every render that ends with 0, is held to the bounds.
+// +- 2 px. Each render ends with 0, its mean error within the
+// 95th-percentile bound, each block's median within the median bound.
 class FrontAnalysisGuidedAccuracy : public ::testing::TestWithParam<int> {};
+
+std::vector<modeltrain::GuidedFrontResult> EvaluateGuided(uint64_t firstSeed, int renders) {
+  modeltrain::GuidedFrontOptions options;
+  options.dataDirectory = qvzep_test::SampleDataDirectory();
+  options.firstSeed = firstSeed;
+  options.renders = renders;
+  std::vector<modeltrain::GuidedFrontResult> results;
+  std::string error;
+  EXPECT_TRUE(modeltrain::EvaluateGuidedFront(options, &results, &error)) << error;
+  return results;
+}
+
+void ExpectWithinBounds(const modeltrain::GuidedFrontResult& r) {
+  ASSERT_EQ(r.errorCode, 0) << "seed " << r.seed;
+  EXPECT_LE(r.meanError, 0.07) << "seed " << r.seed;
+  EXPECT_LE(r.eyeError, 0.03) << "seed " << r.seed;
+  EXPECT_LE(r.invariantError, 1e-3) << "seed " << r.seed;
+}
 
 TEST_P(FrontAnalysisGuidedAccuracy, NamedPointsAndEyeContoursNearTheTruth) {
   SKIP_WITHOUT_SAMPLE_DATA();
-  modeltrain::GuidedFrontOptions options;
-  options.dataDirectory = qvzep_test::SampleDataDirectory();
-  options.firstSeed = 1000000 + 3 * static_cast<uint64_t>(GetParam());
-  options.renders = 3;
-  std::vector<modeltrain::GuidedFrontResult> results;
-  std::string error;
-  ASSERT_TRUE(modeltrain::EvaluateGuidedFront(options, &results, &error)) << error;
+  const std::vector<modeltrain::GuidedFrontResult> results =
+      EvaluateGuided(1000000 + 3 * static_cast<uint64_t>(GetParam()), 3);
+  ASSERT_EQ(results.size(), 3u);
   std::vector<double> mean;
-  int rejected = 0;
   for (const modeltrain::GuidedFrontResult& r : results) {
-    if (r.errorCode == ZEP_ERR_FRONT_ANALYSIS) {
-      ++rejected;
-      continue;
-    }
-    ASSERT_EQ(r.errorCode, 0) << "seed " << r.seed;
-    EXPECT_LE(r.meanError, 0.07) << "seed " << r.seed;
-    EXPECT_LE(r.eyeError, 0.03) << "seed " << r.seed;
-    EXPECT_LE(r.invariantError, 1e-3) << "seed " << r.seed;
+    ExpectWithinBounds(r);
     mean.push_back(r.meanError);
   }
-  ASSERT_LE(rejected, 1);
   std::sort(mean.begin(), mean.end());
   EXPECT_LE(mean[1], 0.04);
+}
+
+// Held-out persons whose nose lies far from where the eight-pin pre-fit
+// expected it while it used every mode: the nose search found the nose
+// 8.8-9.2 patch pixels from that height (limit 8.75) and the analysis
+// ended with 37. Fitted with the leading modes only, the expected height
+// is close enough.
+TEST(FrontAnalysisGuided, NoseOfUncommonProportionsIsAccepted) {
+  SKIP_WITHOUT_SAMPLE_DATA();
+  for (uint64_t seed : {1000024ull, 1000038ull, 1000224ull}) {
+    const std::vector<modeltrain::GuidedFrontResult> results = EvaluateGuided(seed, 1);
+    ASSERT_EQ(results.size(), 1u);
+    ExpectWithinBounds(results[0]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, FrontAnalysisGuidedAccuracy, ::testing::Range(0, 8));

@@ -24,8 +24,10 @@
 // instead of the face locator and the first face search is kept without
 // the quality test (both need the locator's trained data); the face-free
 // pictures are then left out.
-// With --per-render 1 as well, each render's code and the found minus true
-// position of each guide point (x, y, in D) follow.
+// With --per-render 1 and the guided analysis, the seeds that ended with 34
+// or 37 are listed. With --per-render 1 and --auto 1, each render's code
+// and the found minus true position of each guide point (x, y, in D)
+// follow.
 // With --photo FILE (a JPEG) the automatic analysis runs on that photo
 // alone and prints its code and the nine guide points it placed.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
@@ -200,6 +202,9 @@ int main(int argc, char** argv) {
     dSum += r.d;
     if (r.errorCode == 34 || r.errorCode == 37) {
       ++failed;
+      if (perRender) {
+        std::printf("seed %llu: code %d\n", static_cast<unsigned long long>(r.seed), r.errorCode);
+      }
       continue;
     }
     if (r.errorCode != 0) {

@@ -95,8 +95,13 @@ void* AllocSmallBlock(PoolState& pool) {
       // The first free block of the map; none lies before firstMaybeFree.
       const int from = pool.current.firstMaybeFree;
       const void* free = std::memchr(map + from, 0, static_cast<size_t>(kSmallBlockCount - from));
-      if (free == nullptr) return nullptr;
-      return TakeBlock(pool, static_cast<int>(static_cast<const uint8_t*>(free) - map));
+      if (free == nullptr) {
+        pool.current.firstMaybeFree = kSmallBlockCount;
+        return nullptr;
+      }
+      const int found = static_cast<int>(static_cast<const uint8_t*>(free) - map);
+      pool.current.firstMaybeFree = found;  // the blocks scanned before it are in use
+      return TakeBlock(pool, found);
     }
     if (map[index] == 0) return TakeBlock(pool, index);
   }

@@ -20,29 +20,66 @@ int32_t TakingPartClusters(const ClusterSet& set, float minCount, int32_t* out) 
   return n;
 }
 
-float CappedClusterDistance(const ClusterSet& set, int32_t k, const float* x) {
-  const float* mean = set.means[k].data;
-  const float* m = set.invCov[k].Data();
+namespace {
+
+// (x - mean)^T m (x - mean) for Dims values, capped: each row of m times the
+// difference as a float sum from 0 in ascending columns, then the rows
+// weighted by the difference, summed from 0 in ascending rows.
+template <int32_t Dims>
+float CappedDistance(const float* mean, const float* m, const float* x) {
+  float d[Dims];
+  for (int32_t i = 0; i < Dims; ++i) d[i] = x[i] - mean[i];
   float sum = 0.0f;
-  if (set.dims == 3) {
-    // The general loop below written out for colour clusters; the same
-    // operations in the same order.
-    const float d0 = x[0] - mean[0], d1 = x[1] - mean[1], d2 = x[2] - mean[2];
-    sum += d0 * (((0.0f + m[0] * d0) + m[1] * d1) + m[2] * d2);
-    sum += d1 * (((0.0f + m[3] * d0) + m[4] * d1) + m[5] * d2);
-    sum += d2 * (((0.0f + m[6] * d0) + m[7] * d1) + m[8] * d2);
-  } else {
-    const int32_t n = set.dims;
-    float d[3] = {0.0f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < n; ++i) d[i] = x[i] - mean[i];
-    for (int32_t i = 0; i < n; ++i) {
-      float row = 0.0f;
-      for (int32_t j = 0; j < n; ++j) row += m[i * n + j] * d[j];
-      sum += d[i] * row;
-    }
+  for (int32_t i = 0; i < Dims; ++i) {
+    float row = 0.0f;
+    for (int32_t j = 0; j < Dims; ++j) row += m[i * Dims + j] * d[j];
+    sum += d[i] * row;
   }
   // A value that is not a number fails the comparison and counts as a miss.
   return sum < kClusterDistanceCap ? sum : kClusterDistanceCap;
+}
+
+template <int32_t Dims>
+float LeastPacked(const PackedClusters& packed, const float* x, float start) {
+  float best = start;
+  for (int32_t i = 0; i < packed.count; ++i) {
+    best = std::min(best, CappedDistance<Dims>(packed.means[i], packed.invCov[i], x));
+  }
+  return best;
+}
+
+}  // namespace
+
+float CappedClusterDistance(const ClusterSet& set, int32_t k, const float* x) {
+  const float* mean = set.means[k].data;
+  const float* m = set.invCov[k].Data();
+  switch (set.dims) {
+    case 1: return CappedDistance<1>(mean, m, x);
+    case 2: return CappedDistance<2>(mean, m, x);
+    case 3: return CappedDistance<3>(mean, m, x);
+    default: return kClusterDistanceCap;  // no cluster of another dimension takes part
+  }
+}
+
+void PackClusters(const ClusterSet& set, float minCount, PackedClusters* out) {
+  int32_t clusters[kMaxClusterSetSize];
+  out->dims = set.dims;
+  out->count = set.dims >= 1 && set.dims <= 3 ? TakingPartClusters(set, minCount, clusters) : 0;
+  const int32_t values = set.dims * set.dims;
+  for (int32_t i = 0; i < out->count; ++i) {
+    const int32_t k = clusters[i];
+    for (int32_t j = 0; j < set.dims; ++j) out->means[i][j] = set.means[k].data[j];
+    for (int32_t j = 0; j < values; ++j) out->invCov[i][j] = set.invCov[k].Data()[j];
+  }
+}
+
+float LeastPackedClusterDistance(const PackedClusters& packed, const float* x, float start) {
+  switch (packed.dims) {
+    case 1: return LeastPacked<1>(packed, x, start);
+    case 2: return LeastPacked<2>(packed, x, start);
+    case 3: return LeastPacked<3>(packed, x, start);
+    default: return start;
+  }
 }
 
 bool NearAnyCluster(const ClusterSet& set, const int32_t* clusters, int32_t n, const float* x) {

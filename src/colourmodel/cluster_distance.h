@@ -48,3 +48,19 @@ bool NearAnyCluster(const ClusterSet& set, const int32_t* clusters, int32_t n, c
 // the list is empty.
 float LeastClusterDistance(const ClusterSet& set, const int32_t* clusters, int32_t n,
                            const float* x, float start);
+
+// The taking-part clusters of a set side by side (mean and row-major
+// inverse covariance of `dims` values each), for many distances against the
+// same set without reaching through the set's arrays.
+struct PackedClusters {
+  int32_t count = 0;
+  int32_t dims = 0;
+  float means[kMaxClusterSetSize][3] = {};
+  float invCov[kMaxClusterSetSize][9] = {};
+};
+
+// The clusters TakingPartClusters lists, in its order.
+void PackClusters(const ClusterSet& set, float minCount, PackedClusters* out);
+
+// LeastClusterDistance over the packed clusters: the same value, bit for bit.
+float LeastPackedClusterDistance(const PackedClusters& packed, const float* x, float start);

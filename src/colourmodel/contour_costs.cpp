@@ -25,8 +25,8 @@ float ClusterContourCost(float halfLength, const QVFloatVector* const* channels,
                          const ClusterSet& set) {
   const int32_t n = CheckedHalfLength(halfLength, channels, dims);
   if (n < 1) return 0.0f;
-  int32_t clusters[kMaxClusterSetSize];
-  const int32_t taking = TakingPartClusters(set, kClusterMinCount, clusters);
+  PackedClusters packed;
+  PackClusters(set, kClusterMinCount, &packed);
   float cost = 0.0f;
   for (int32_t k = 0; k < n; ++k) {
     float inner[3], outer[3];
@@ -34,8 +34,8 @@ float ClusterContourCost(float halfLength, const QVFloatVector* const* channels,
       inner[c] = channels[c]->data[k];
       outer[c] = channels[c]->data[k + n + 1];
     }
-    const float in = LeastClusterDistance(set, clusters, taking, inner, kNoCluster);
-    const float out = LeastClusterDistance(set, clusters, taking, outer, kNoCluster);
+    const float in = LeastPackedClusterDistance(packed, inner, kNoCluster);
+    const float out = LeastPackedClusterDistance(packed, outer, kNoCluster);
     cost += 2.0f * out - in;
   }
   return cost;

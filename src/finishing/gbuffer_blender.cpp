@@ -136,11 +136,16 @@ void QV_GBUFFER_BLENDER::Init() {
 }
 
 bool QV_GBUFFER_BLENDER::FindNearestFilled(int x, int y, int* foundX, int* foundY) const {
+  return NearestFilledRing(x, y, 1, foundX, foundY) < ringLimit_;
+}
+
+int QV_GBUFFER_BLENDER::NearestFilledRing(int x, int y, int firstRing, int* foundX,
+                                          int* foundY) const {
   auto filled = [this](int px, int py) {
     const ZEPPhotoMapTexel* t = buffer_->Texel(px, py);
     return t != nullptr && t->photo != ZEPPhotoMapTexel::kEmpty;
   };
-  for (int r = 1; r < ringLimit_; ++r) {
+  for (int r = std::max(firstRing, 1); r < ringLimit_; ++r) {
     for (int pass = 0; pass < 4; ++pass) {
       for (int i = -r; i <= r; ++i) {
         int px, py;
@@ -156,12 +161,31 @@ bool QV_GBUFFER_BLENDER::FindNearestFilled(int x, int y, int* foundX, int* found
         if (filled(px, py)) {
           *foundX = px;
           *foundY = py;
-          return true;
+          return r;
         }
       }
     }
   }
-  return false;
+  return ringLimit_;
+}
+
+template <typename Skip>
+void QV_GBUFFER_BLENDER::FillRowHoles(int y, QV_Bitmap& destination, Skip skip) {
+  // When the texel to the left was searched and its nearest filled texel
+  // lay on ring r (every ring up to r - 1 around it empty), every ring up to
+  // r - 2 around this texel lies inside those and is empty too: the search
+  // starts at ring r - 1 and finds the same texel as one from ring 1.
+  int previousX = -2;
+  int previousRing = 1;
+  for (int x = 0; x < width_; ++x) {
+    if (buffer_->Texel(x, y)->photo != ZEPPhotoMapTexel::kEmpty) continue;
+    if (skip(x)) continue;
+    const int firstRing = previousX == x - 1 ? previousRing - 1 : 1;
+    int fx, fy;
+    previousRing = NearestFilledRing(x, y, firstRing, &fx, &fy);
+    previousX = x;
+    if (previousRing < ringLimit_) destination.SetPixel(x, y, buffer_->Texel(fx, fy)->colour);
+  }
 }
 
 void QV_GBUFFER_BLENDER::FillHoles() {
@@ -169,12 +193,9 @@ void QV_GBUFFER_BLENDER::FillHoles() {
   const int cornerX = Nint(95.0f * scale_), cornerY = Nint(45.0f * scale_);
   const int rightX = Nint(241.0f * scale_);
   for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      if (buffer_->Texel(x, y)->photo != ZEPPhotoMapTexel::kEmpty) continue;
-      if (y <= seamTop_ && ((x <= cornerX && y <= cornerY) || x >= rightX)) continue;
-      int fx, fy;
-      if (FindNearestFilled(x, y, &fx, &fy)) destination.SetPixel(x, y, buffer_->Texel(fx, fy)->colour);
-    }
+    FillRowHoles(y, destination, [&](int x) {
+      return y <= seamTop_ && ((x <= cornerX && y <= cornerY) || x >= rightX);
+    });
   }
 }
 
@@ -584,13 +605,7 @@ void QV_GBUFFER_BLENDER::FillEdgeColumns() {
 void QV_GBUFFER_BLENDER::FillHolesTop() {
   QV_Bitmap& destination = *buffer_->Destination();
   const int lastRow = std::min(Nint(200.0f * scale_), height_ - 1);
-  for (int y = 0; y <= lastRow; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      if (buffer_->Texel(x, y)->photo != ZEPPhotoMapTexel::kEmpty) continue;
-      int fx, fy;
-      if (FindNearestFilled(x, y, &fx, &fy)) destination.SetPixel(x, y, buffer_->Texel(fx, fy)->colour);
-    }
-  }
+  for (int y = 0; y <= lastRow; ++y) FillRowHoles(y, destination, [](int) { return false; });
 }
 
 void QV_GBUFFER_BLENDER::BlurSides() {

@@ -15,6 +15,7 @@
 
 #include "foundation/small_block_pool.h"
 
+class QV_Bitmap;
 class JobResources;
 class QV_GBUFFER_OLDMAP;
 class ZEPErrorLog;
@@ -60,6 +61,10 @@ class QV_GBUFFER_BLENDER : public PoolObject {
   // ring by ring; false when there is none. Ring positions outside the grid
   // are skipped.
   bool FindNearestFilled(int x, int y, int* foundX, int* foundY) const;
+  // The same search from ring `firstRing` on, for a caller that knows the
+  // rings before it hold no texel with a photo; returns the ring of the
+  // texel found, or the ring search radius when there is none.
+  int NearestFilledRing(int x, int y, int firstRing, int* foundX, int* foundY) const;
 
   int* SeamRow(Seam seam) const { return seams_[seam]; }
   int SeamTop() const { return seamTop_; }
@@ -78,6 +83,10 @@ class QV_GBUFFER_BLENDER : public PoolObject {
   int PhotoCount() const { return photoCount_; }
 
  private:
+  // Fills the texels of row y without a photo (those `skip` leaves) with
+  // the colour of the nearest texel that has one.
+  template <typename Skip>
+  void FillRowHoles(int y, QV_Bitmap& destination, Skip skip);
   void ClampSeams(int row);
   // The colour a texel takes by the seams of its row (inner seams, or outer
   // seams with one photo).

@@ -249,25 +249,35 @@ void ZEPSkinColourMatcher::ShiftProfile(ZEPPhotoInfo& profile) {
   const float rect[3] = {profileMask.red, profileMask.green, profileMask.blue};
   const float reference[3] = {referenceSkin.red, referenceSkin.green, referenceSkin.blue};
   const float centre[3] = {centreBand.red, centreBand.green, centreBand.blue};
+  // Outside the blend each channel's new byte depends on the old one alone:
+  // both shifts are made once for the 256 byte values.
+  uint8_t faceSide[3][256];
+  uint8_t backSide[3][256];
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int v = 0; v < 256; ++v) {
+      const float value = static_cast<float>(v);
+      faceSide[channel][v] = ClampToByte(value - wedge[channel] + reference[channel], 5.0f);
+      backSide[channel][v] = ClampToByte(value - rect[channel] + centre[channel], 5.0f);
+    }
+  }
   QV_Bitmap& photo = profile.photo;
   for (int32_t y = 0; y < photo.height; ++y) {
     for (int32_t x = 0; x < photo.width; ++x) {
       const float s = sign * ((static_cast<float>(x) - fb.x) * dy - (static_cast<float>(y) - fb.y) * dx) / length;
       uint8_t* p = photo.data + (static_cast<size_t>(y) * static_cast<size_t>(photo.width) +
                                  static_cast<size_t>(x)) * 3;
+      if (s >= 0.0f || s <= -band) {
+        const uint8_t(&shift)[3][256] = s >= 0.0f ? faceSide : backSide;
+        // R, G, B stored as B, G, R
+        for (int channel = 0; channel < 3; ++channel) p[2 - channel] = shift[channel][p[2 - channel]];
+        continue;
+      }
+      const float t = (s + band) / band;
       for (int channel = 0; channel < 3; ++channel) {
         uint8_t& byte = p[2 - channel];  // R, G, B stored as B, G, R
         const float value = byte;
-        float shifted;
-        if (s >= 0.0f) {
-          shifted = value - wedge[channel] + reference[channel];
-        } else if (s <= -band) {
-          shifted = value - rect[channel] + centre[channel];
-        } else {
-          const float t = (s + band) / band;
-          shifted = value - t * wedge[channel] - (1.0f - t) * rect[channel] + t * reference[channel] +
-                    (1.0f - t) * centre[channel];
-        }
+        const float shifted = value - t * wedge[channel] - (1.0f - t) * rect[channel] +
+                              t * reference[channel] + (1.0f - t) * centre[channel];
         byte = ClampToByte(shifted, 5.0f);
       }
     }

@@ -1,6 +1,8 @@
 #include "foundation/elementary_functions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The reductions and polynomials are the classic minimax ones: a reduced
@@ -21,6 +23,16 @@ constexpr double kQuarterPi = 7.85398163397448278999e-01;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// y 2^k. Where 2^k is a normal number it is a factor, and the one rounding
+// of the product is the one ldexp makes: the same bits, without the call.
+double ScaleByPowerOfTwo(double y, int k) {
+  if (k < -1022 || k > 1023) return std::ldexp(y, k);
+  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double factor;
+  std::memcpy(&factor, &bits, sizeof factor);
+  return y * factor;
+}
 
 // sin on [-pi/4, pi/4] of x + y, y the reduction's error.
 double KernelSin(double x, double y, bool withTail) {
@@ -122,7 +134,7 @@ double Exp(double x) {
   const double c = x - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
   if (k == 0) return 1.0 - ((x * c) / (c - 2.0) - x);
   const double y = 1.0 - ((lo - (x * c) / (2.0 - c)) - hi);
-  return std::ldexp(y, k);
+  return ScaleByPowerOfTwo(y, k);
 }
 
 double Log(double x) {

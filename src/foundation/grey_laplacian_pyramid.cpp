@@ -270,26 +270,43 @@ void QV_GreyLaplacianPyramid::CheckBandLevel(int32_t level) const {
   if (levelData == nullptr || level < 0 || level >= levelCount) RaiseInvalidState();
 }
 
+namespace {
+
+// v * gain + 0.5 truncated toward zero, not floored: the reweighted photo
+// is defined that way, and flooring would lower many negative band values
+// (-2.5 becomes -2, not -3).
+// Inside (-32769, 32768) the conversion to an integer truncates toward
+// zero and lands in the int16 range; outside it (or for a gain that is
+// not a number) the value is clamped.
+int16_t ScaledBandValue(int16_t value, float gain) {
+  const double v = static_cast<double>(value) * static_cast<double>(gain) + 0.5;
+  if (!(v > -32769.0)) return -32768;
+  if (v >= 32768.0) return 32767;
+  return static_cast<int16_t>(static_cast<int32_t>(v));
+}
+
+}  // namespace
+
 void QV_GreyLaplacianPyramid::ScaleLevel(int32_t level, float gain) {
   CheckBandLevel(level);
   int16_t* band = levelData + levelOffsets[level];
   const int32_t count = levelOffsets[level + 1] - levelOffsets[level];
+  // A band holds far fewer distinct values than samples: each value of a
+  // narrow range is scaled once into a table.
+  constexpr int32_t kTableSize = 4096;
+  int32_t lowest = 32767, highest = -32768;
   for (int32_t i = 0; i < count; ++i) {
-    // v * gain + 0.5 truncated toward zero, not floored: the reweighted photo
-    // is defined that way, and flooring would lower many negative band values
-    // (-2.5 becomes -2, not -3).
-    // Inside (-32769, 32768) the conversion to an integer truncates toward
-    // zero and lands in the int16 range; outside it (or for a gain that is
-    // not a number) the value is clamped.
-    const double v = static_cast<double>(band[i]) * static_cast<double>(gain) + 0.5;
-    if (!(v > -32769.0)) {
-      band[i] = -32768;
-    } else if (v >= 32768.0) {
-      band[i] = 32767;
-    } else {
-      band[i] = static_cast<int16_t>(static_cast<int32_t>(v));
-    }
+    lowest = band[i] < lowest ? band[i] : lowest;
+    highest = band[i] > highest ? band[i] : highest;
   }
+  const int32_t range = highest - lowest + 1;
+  if (range > 0 && range <= kTableSize && count > 2 * range) {
+    int16_t scaled[kTableSize];
+    for (int32_t v = 0; v < range; ++v) scaled[v] = ScaledBandValue(static_cast<int16_t>(lowest + v), gain);
+    for (int32_t i = 0; i < count; ++i) band[i] = scaled[band[i] - lowest];
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) band[i] = ScaledBandValue(band[i], gain);
 }
 
 void QV_GreyLaplacianPyramid::Collapse() {

@@ -9,9 +9,9 @@
 namespace {
 constexpr float kCoincidentSquaredDistance = 1e-6f;
 constexpr double kKernelFactor = -0.03125;  // -1 / 32
-}  // namespace
 
-float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
+// exp(-r / 32) of the distance between the points, 1 when they coincide.
+inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float z2) {
   const float dx = static_cast<float>(Wide(x1) - x2);
   const float dy = static_cast<float>(Wide(y1) - y2);
   const float dz = static_cast<float>(Wide(z1) - z2);
@@ -22,6 +22,12 @@ float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float 
     return static_cast<float>(qvmath::Exp(Wide(exponent)));
   }
   return static_cast<float>(qvmath::Exp(0.0));
+}
+
+}  // namespace
+
+float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
+  return KernelValue(x1, y1, z1, x2, y2, z2);
 }
 
 QV_RADIALBASIS::QV_RADIALBASIS() : kernel_(&RadialBasisKernel) {}
@@ -98,21 +104,25 @@ void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* out
                               float* outZ) const {
   float sum[3] = {0.0f, 0.0f, 0.0f};
   const int count = centres_.Rows() < weights_.Rows() ? centres_.Rows() : weights_.Rows();
+  const bool ownKernel = kernel_ == &RadialBasisKernel;
   for (int j = 0; j < count; ++j) {
-    const float k = kernel_(x, y, z, centres_(j, 0), centres_(j, 1), centres_(j, 2));
+    const float cx = centres_(j, 0);
+    const float cy = centres_(j, 1);
+    const float cz = centres_(j, 2);
+    const float k = ownKernel ? KernelValue(x, y, z, cx, cy, cz) : kernel_(x, y, z, cx, cy, cz);
     for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
   }
 
+  // The affine part as the float product of the 3 x 4 matrix and (x, y, z, 1)
+  // (MultiplyFloatRowMajor's steps: a float sum from 0, ascending columns).
   float affinePart[3] = {0.0f, 0.0f, 0.0f};
   if (affine_.Rows() == 3 && affine_.Cols() == 4) {
-    QV_MATRIX point(4, 1);
-    point(0, 0) = x;
-    point(1, 0) = y;
-    point(2, 0) = z;
-    point(3, 0) = 1.0f;
-    QV_MATRIX product;
-    product.Multiply(affine_, point);
-    for (int a = 0; a < 3; ++a) affinePart[a] = product(a, 0);
+    const float point[4] = {x, y, z, 1.0f};
+    for (int a = 0; a < 3; ++a) {
+      float s = 0.0f;
+      for (int c = 0; c < 4; ++c) s = static_cast<float>(Wide(s) + Wide(affine_(a, c)) * point[c]);
+      affinePart[a] = s;
+    }
   }
 
   const float p[3] = {x, y, z};

@@ -16,6 +16,7 @@ struct Arena {
   uint8_t* blocks = nullptr;    // kSmallBlockCount blocks of kSmallBlockSize bytes
   uint8_t* map = nullptr;       // one byte a block: 0 free, 1 given out
   int inUse = 0;
+  int firstMaybeFree = 0;       // every block before this one is given out
   FreeHookFn releaseWith = nullptr;  // the free hook of the malloc that made it
 
   bool Contains(const void* pointer) const {
@@ -63,6 +64,7 @@ PoolState& Pool() {
 void ResetSmallBlockPool(PoolState& pool) {
   std::memset(pool.current.map, 0, kSmallBlockCount);
   pool.current.inUse = 0;
+  pool.current.firstMaybeFree = 0;
   pool.ClearCache();
 }
 
@@ -76,6 +78,7 @@ int PopFreeBlockIndex(PoolState& pool) {
 void* TakeBlock(PoolState& pool, int index) {
   pool.current.map[index] = 1;
   ++pool.current.inUse;
+  if (index == pool.current.firstMaybeFree) ++pool.current.firstMaybeFree;
   pool.hint = index + 1 < kSmallBlockCount ? index + 1 : 0;
   return pool.current.blocks + size_t{kSmallBlockSize} * index;
 }
@@ -89,9 +92,16 @@ void* AllocSmallBlock(PoolState& pool) {
   for (int attempt = 0; attempt < kSmallBlockCacheSize; ++attempt) {
     const int index = PopFreeBlockIndex(pool);
     if (index < 0) {
-      const void* free = std::memchr(map, 0, kSmallBlockCount);
-      if (free == nullptr) return nullptr;
-      return TakeBlock(pool, static_cast<int>(static_cast<const uint8_t*>(free) - map));
+      // The first free block of the map; none lies before firstMaybeFree.
+      const int from = pool.current.firstMaybeFree;
+      const void* free = std::memchr(map + from, 0, static_cast<size_t>(kSmallBlockCount - from));
+      if (free == nullptr) {
+        pool.current.firstMaybeFree = kSmallBlockCount;
+        return nullptr;
+      }
+      const int found = static_cast<int>(static_cast<const uint8_t*>(free) - map);
+      pool.current.firstMaybeFree = found;  // the blocks scanned before it are in use
+      return TakeBlock(pool, found);
     }
     if (map[index] == 0) return TakeBlock(pool, index);
   }
@@ -105,6 +115,7 @@ bool FreeSmallBlock(PoolState& pool, void* pointer) {
     if (pool.current.map[index] != 0) {
       pool.current.map[index] = 0;
       --pool.current.inUse;
+      if (index < pool.current.firstMaybeFree) pool.current.firstMaybeFree = index;
     }
     std::memmove(pool.cache + 1, pool.cache, sizeof(int) * (kSmallBlockCacheSize - 1));
     pool.cache[0] = index;

@@ -36,7 +36,8 @@ class QVSG_PROGMESH : public QVSG_GEOMETRY {
   static constexpr int32_t kTooManyTriangles = 5;
   static constexpr int32_t kMaxTriangles = 65535;
 
-  // Transforms a vertex record (applyVertexFunction).
+  // Transforms a vertex record (applyVertexFunction). The output depends on
+  // the input record alone: a record that repeats goes through apply once.
   class QVSG_VERTEX_FUNCTION {
    public:
     virtual ~QVSG_VERTEX_FUNCTION() = default;

@@ -1,6 +1,8 @@
 // Transforming a progressive mesh in place: every vertex (or wedge) at every
 // level goes through a caller's function, and the splits' deltas are
 // rewritten so that an iterator shows the transformed mesh.
+#include <cstring>
+
 #include "scenegraph/mesh_iterator.h"
 #include "scenegraph/pmesh_reserved.h"
 #include "scenegraph/progressive_mesh.h"
@@ -24,6 +26,53 @@ class Records {
   T* data_ = nullptr;
 };
 
+// The vertex function applied at most once to each value a vertex index
+// takes: a split's records repeat earlier ones (the kept vertex before a
+// split is where the base mesh or an earlier split left it), and the
+// function gives the same output for the same input. Without memory for
+// the table every record goes through the function.
+class AppliedOnce {
+ public:
+  AppliedOnce(QVSG_PROGMESH::QVSG_VERTEX_FUNCTION& f, int64_t indices)
+      : f_(f), memo_(indices), size_(memo_.get() != nullptr ? indices : 0) {}
+
+  void apply(QVSG_VERTEX* out, const QVSG_VERTEX& in, int32_t index) {
+    if (index < 0 || index >= size_) {
+      f_.apply(out, in);
+      return;
+    }
+    Remembered& r = memo_.get()[index];
+    if (r.known && std::memcmp(&r.in, &in, sizeof in) == 0) {
+      *out = r.out;
+      return;
+    }
+    f_.apply(out, in);
+    r.in = in;
+    r.out = *out;
+    r.known = true;
+  }
+
+ private:
+  struct Remembered {
+    QVSG_VERTEX in;
+    QVSG_VERTEX out;
+    bool known = false;
+  };
+  QVSG_PROGMESH::QVSG_VERTEX_FUNCTION& f_;
+  Records<Remembered> memo_;
+  int64_t size_;
+};
+
+// A split's kept vertex before and after it and the vertex it adds, with
+// their indices.
+struct SplitRecord {
+  QVSG_VERTEX before;
+  QVSG_VERTEX keptAfter;
+  QVSG_VERTEX created;
+  int32_t keptIndex = -1;
+  int32_t newIndex = -1;
+};
+
 void TransformVertices(QVSG_PROGMESH& mesh, QVSG_PROGMESH::QVSG_VERTEX_FUNCTION& f) {
   QVSG_TRIANGLEMESH* base = mesh.getBaseMesh();
   if (base == nullptr) return;
@@ -31,13 +80,12 @@ void TransformVertices(QVSG_PROGMESH& mesh, QVSG_PROGMESH::QVSG_VERTEX_FUNCTION&
   if (iterator == nullptr) return;
   iterator->reset();
   const int32_t count = iterator->getSplitCount();
-  // Per split: K before, K after, N after.
-  Records<QVSG_VERTEX> kept(3 * int64_t{count});
+  Records<SplitRecord> kept(count);
   if (count > 0 && kept.get() == nullptr) {
     delete iterator;
     return;
   }
-  QVSG_VERTEX* records = kept.get();
+  SplitRecord* records = kept.get();
   int32_t done = 0;
   for (; done < count; ++done) {
     const QVSG_SPLITINFO* info = iterator->getSplitInfo(done);
@@ -45,28 +93,35 @@ void TransformVertices(QVSG_PROGMESH& mesh, QVSG_PROGMESH::QVSG_VERTEX_FUNCTION&
         info->keptVertex >= iterator->vertices.getNumVertices()) {
       break;
     }
-    iterator->vertices.getVertex(&records[3 * done], info->keptVertex);
+    SplitRecord& record = records[done];
+    iterator->vertices.getVertex(&record.before, info->keptVertex);
     if (iterator->refine() < 0) break;
-    iterator->vertices.getVertex(&records[3 * done + 1], info->keptVertex);
-    iterator->vertices.getVertex(&records[3 * done + 2], info->newVertex);
+    iterator->vertices.getVertex(&record.keptAfter, info->keptVertex);
+    iterator->vertices.getVertex(&record.created, info->newVertex);
+    record.keptIndex = info->keptVertex;
+    record.newIndex = info->newVertex;
   }
+  const int32_t finalVertices = iterator->vertices.getNumVertices();
   delete iterator;
 
+  AppliedOnce once(f, finalVertices);
   QVSG_VERTEX* vertices = base->vertices.getData();
   for (int32_t v = 0; v < base->vertices.getNumVertices(); ++v) {
     QVSG_VERTEX out;
-    vertices[v] = *f.apply(&out, vertices[v]);
+    once.apply(&out, vertices[v], v);
+    vertices[v] = out;
   }
   QVSG_VSPLIT_LIST& splits = mesh.getSplits();
   QVSG_LISTNODE* node = splits.begin(0);
   for (int32_t i = 0; i < done; ++i, node = node->next) {
     QVSG_VSPLIT& split = *QVSG_VSPLIT_LIST::splitAt(node);
+    const SplitRecord& record = records[i];
     QVSG_VERTEX before;
     QVSG_VERTEX keptAfter;
     QVSG_VERTEX created;
-    f.apply(&before, records[3 * i]);
-    f.apply(&keptAfter, records[3 * i + 1]);
-    f.apply(&created, records[3 * i + 2]);
+    once.apply(&before, record.before, record.keptIndex);
+    once.apply(&keptAfter, record.keptAfter, record.keptIndex);
+    once.apply(&created, record.created, record.newIndex);
     split.getVertexDelta(0).setDifference(keptAfter, before);
     split.getVertexDelta(1).setDifference(created, before);
   }

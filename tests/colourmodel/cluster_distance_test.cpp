@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -90,6 +91,38 @@ TEST(ClusterDistance, NearAnyClusterAgreesWithTheLeastDistance) {
     EXPECT_EQ(NearAnyCluster(clusters.set, c.list, c.n, c.x), c.near);
     EXPECT_EQ(LeastClusterDistance(clusters.set, c.list, c.n, c.x, 1e6f) < kClusterDistanceCap,
               c.near);
+  }
+}
+
+// The packed copy the contour costs use gives the least distance bit for
+// bit, with the clusters a count or a flag leaves out left out too.
+TEST(ClusterDistance, PackedClustersGiveTheSameLeastDistance) {
+  for (int32_t dims : {2, 3}) {
+    Clusters clusters(dims);
+    const int32_t flags[3] = {1, 0, 1};
+    for (bool flagged : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << dims << "-d" << (flagged ? ", flags" : ""));
+      clusters.set.flags = flagged ? flags : nullptr;
+      clusters.count[2].data[0] = flagged ? 100.0f : 10.0f;  // under the count threshold
+      int32_t listed[kMaxClusterSetSize];
+      const int32_t n = TakingPartClusters(clusters.set, kClusterMinCount, listed);
+      PackedClusters packed;
+      PackClusters(clusters.set, kClusterMinCount, &packed);
+      ASSERT_EQ(packed.count, n);
+      uint32_t state = 12345u;
+      for (int i = 0; i < 2000; ++i) {
+        // Around one of the means, mostly inside the cap.
+        float x[3];
+        for (int32_t c = 0; c < 3; ++c) {
+          state = state * 1664525u + 1013904223u;
+          const float offset = static_cast<float>(state >> 8) * (6.0f / 16777216.0f) - 3.0f;
+          x[c] = (c < dims ? clusters.mean[i % 3].data[c] : 0.0f) + offset;
+        }
+        const float want = LeastClusterDistance(clusters.set, listed, n, x, 1e7f);
+        const float got = LeastPackedClusterDistance(packed, x, 1e7f);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << x[0] << " " << x[1] << " " << x[2];
+      }
+    }
   }
 }
 

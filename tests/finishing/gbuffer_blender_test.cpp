@@ -3,6 +3,7 @@
 // a front photo alone (whose side blur reaches the last row).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "finishing/gbuffer_blender.h"
@@ -85,6 +86,45 @@ TEST_F(BlenderFixture, TheRingSearchSkipsPositionsOutsideTheGrid) {
   EXPECT_EQ(fx, 6);
   EXPECT_EQ(fy, 300);
   EXPECT_FALSE(blender.FindNearestFilled(2, 100, &fx, &fy));
+}
+
+// The hole fill resumes each search from the ring the texel to its left
+// needed; every hole must still take the colour of the texel a search from
+// the first ring finds. Scattered texels with a photo, holes of every size
+// up to and beyond the search radius.
+TEST_F(BlenderFixture, HoleFillTakesTheNearestTexelOfAFullSearch) {
+  uint32_t state = 99u;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const bool sparse = (y / 64) % 2 == 1;  // bands where most searches fail
+      const uint32_t oneIn = sparse ? 400u : 30u;
+      buffer.Texel(x, y)->photo = (state >> 8) % oneIn == 0 ? 0 : ZEPPhotoMapTexel::kEmpty;
+    }
+  }
+  QV_GBUFFER_BLENDER blender(&buffer, nullptr);
+  blender.Init();
+  blender.FillHolesTop();
+  const int lastRow = std::min(200, kSize - 1);
+  int holes = 0, filled = 0;
+  for (int y = 0; y <= lastRow; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      if (buffer.Texel(x, y)->photo != ZEPPhotoMapTexel::kEmpty) continue;
+      ++holes;
+      int fx = -1, fy = -1;
+      const uint8_t* got = destination.PixelAt(x, y);
+      if (blender.FindNearestFilled(x, y, &fx, &fy)) {
+        ++filled;
+        const QVPixel want = buffer.Texel(fx, fy)->colour;
+        ASSERT_TRUE(got[0] == want.blue && got[1] == want.green && got[2] == want.red)
+            << "hole " << x << ", " << y << " should take " << fx << ", " << fy;
+      } else {
+        ASSERT_TRUE(got[0] == 0 && got[1] == 0 && got[2] == 0) << "hole " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(filled, 1000);
+  EXPECT_GT(holes - filled, 1000);
 }
 
 TEST_F(BlenderFixture, FindSeamsReadsTheRegionsAndTheChinAndNeckRows) {

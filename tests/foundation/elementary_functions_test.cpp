@@ -96,6 +96,12 @@ TEST(ElementaryFunctions, SpecialValuesFollowTheCLibrary) {
       {"exp(-inf)", Exp(-kInf), 0.0},
       {"exp(1000)", Exp(1000.0), kInf},
       {"exp(-1000)", Exp(-1000.0), 0.0},
+      // Results near the ends of the range, where the scaling by 2^k meets
+      // subnormal numbers and overflow.
+      {"exp(-708.5)", Exp(-708.5), std::exp(-708.5)},
+      {"exp(-720)", Exp(-720.0), std::exp(-720.0)},
+      {"exp(-744)", Exp(-744.0), std::exp(-744.0)},
+      {"exp(709.7)", Exp(709.7), std::exp(709.7)},
       {"log(1)", Log(1.0), 0.0},
       {"log(0)", Log(0.0), -kInf},
       {"log(-1)", Log(-1.0), nan},

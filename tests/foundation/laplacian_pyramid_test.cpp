@@ -229,6 +229,36 @@ TEST(GreyLaplacianPyramid, ScaleLevel) {
   }
 }
 
+// A large band with few distinct values scales them through a table: each
+// sample must come out as the value alone would (a band of four samples).
+TEST(GreyLaplacianPyramid, ScaleLevelOfALargeBandAgreesWithSingleValues) {
+  std::unique_ptr<QV_AlphaBitmap> mask(qvzep_test::NewNoiseAlpha(64, 64, 5));
+  for (float gain : {1.7f, 0.3f, 0.55f, 32768.0f, std::nanf("")}) {
+    SCOPED_TRACE(gain);
+    QV_GreyLaplacianPyramid large;
+    large.SetSource(*mask);
+    large.SetMaxLevels(2);
+    large.Build();
+    int16_t* band = large.levelData + large.levelOffsets[0];
+    const int32_t count = large.levelOffsets[1] - large.levelOffsets[0];
+    for (int32_t i = 0; i < count; ++i) band[i] = static_cast<int16_t>((i * 37) % 301 - 150);
+    large.ScaleLevel(0, gain);
+
+    QV_GreyLaplacianPyramid single;
+    single.SetSource(*mask);
+    single.SetMaxLevels(2);
+    single.Build();
+    int16_t* one = single.levelData + single.levelOffsets[1];
+    for (int32_t i = 0; i < count; ++i) {
+      one[0] = static_cast<int16_t>((i * 37) % 301 - 150);
+      one[1] = -32768;  // a range too wide for a table: each value on its own
+      one[2] = 32767;
+      single.ScaleLevel(1, gain);
+      ASSERT_EQ(band[i], one[0]) << "sample " << i;
+    }
+  }
+}
+
 // Each band value is the level minus its coarser level's expansion rounded
 // (v + 0.5 toward zero), at the borders (clamped reads) and inside, on
 // images with and without inner pixels.

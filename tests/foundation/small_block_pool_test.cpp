@@ -155,6 +155,12 @@ TEST_F(FullArenaTest, LowestFreeBlockWhenTheCacheIsEmpty) {
   EXPECT_EQ(GetSmallBlockPoolStats().cache[0], -1);
   EXPECT_EQ(IndexOfNext(), 600);
   EXPECT_EQ(IndexOfNext(), 900);
+  // A block freed below the ones the scan found is still the lowest.
+  Give(blocks_[100]);
+  for (int index : flood) Give(blocks_[index]);
+  for (int i = 0; i < kSmallBlockCacheSize; ++i) IndexOfNext();
+  ASSERT_EQ(GetSmallBlockPoolStats().cache[0], -1);
+  EXPECT_EQ(IndexOfNext(), 100);
 }
 
 TEST_F(FullArenaTest, TwentyCachedBlocksInUseSendTheRequestToTheHook) {

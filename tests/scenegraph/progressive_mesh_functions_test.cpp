@@ -107,6 +107,43 @@ TEST(ProgressiveMeshFunctionsTest, ShiftMovesEveryLevel) {
   });
 }
 
+// A function whose output varies from vertex to vertex in every coordinate
+// (records that repeat go through it once, and no vertex may take another's
+// result); it counts its calls.
+class Bend : public QVSG_PROGMESH::QVSG_VERTEX_FUNCTION {
+ public:
+  QVSG_VERTEX* apply(QVSG_VERTEX* out, const QVSG_VERTEX& in) override {
+    ++calls;
+    *out = in;
+    out->x = in.x + 0.01f * in.y * in.z;
+    out->y = in.y - 0.02f * in.x * in.x;
+    out->z = 0.5f * in.z + 0.03f * in.x;
+    return out;
+  }
+  int calls = 0;
+};
+
+TEST(ProgressiveMeshFunctionsTest, APositionDependentFunctionReachesEveryLevel) {
+  Built built;
+  Bend bend;
+  built.mesh->applyVertexFunction(bend);
+  QVSG_PMESHITER counter(built.original);
+  counter.reset();
+  const int32_t splits = counter.getSplitCount();
+  const int32_t baseVertices = built.original->getBaseMesh()->vertices.getNumVertices();
+  EXPECT_LT(bend.calls, baseVertices + 3 * splits);  // repeated records went through once
+  CompareLevels(built.original, built.mesh, [](const QVSG_PMESHITER& a, const QVSG_PMESHITER& b) {
+    for (int32_t v = 0; v < a.getVertexCount(); ++v) {
+      QVSG_VERTEX want;
+      Bend().apply(&want, a.vertices.getData()[v]);
+      const QVSG_VERTEX& got = b.vertices.getData()[v];
+      ASSERT_NEAR(got.x, want.x, 1e-4f) << v;
+      ASSERT_NEAR(got.y, want.y, 1e-4f) << v;
+      ASSERT_NEAR(got.z, want.z, 1e-4f) << v;
+    }
+  });
+}
+
 TEST(ProgressiveMeshFunctionsTest, WedgeFunctionReachesEveryLevel) {
   Built built;
   MirrorTexture mirror;

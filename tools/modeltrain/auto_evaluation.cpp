@@ -58,8 +58,9 @@ double OutlineDistance(float x, float y, const std::vector<float>& truth,
   return best;
 }
 
-// The 74-point shape's lower outlines: the right one from "FR3 " (54) down
-// to "FB  " (63), the left one from "FL3 " (64) towards it (73, then 63).
+// The 74-point shape's lower outlines: the right one from the side of the
+// face (54) down to the chin below the eye centre (63), the left one from
+// its side (64) towards it (73, then 63).
 // The RMS distance of their points to the true outlines, and the RMS error
 // of all 74 points with the outline points counted by that distance alone:
 // an outline point slid along the outline counts there as found.

@@ -6,6 +6,7 @@
 #include "arraylib/polyline_resampling.h"
 #include "foundation/qv_matrix.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/outline_rays.h"
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/shape_model_search.h"
 
@@ -94,9 +95,61 @@ void AppendMidpoints(const Points& chain, int count, std::vector<double>* xs,
   }
 }
 
+// The two lower outlines of the 74-point shape, 10 points each, where rays
+// from the midpoint of "EYR3" and "EYL3" meet the traced outline: on the
+// right from kOutlineFirstRayDegrees below the eye line to straight down
+// in nine equal turns, on the left the same first ray in ten turns of
+// which the last (straight down, the right outline's end) is left out.
+// The outline is extended above "FR3 " / "FL3 " to "FR4 " / "FL4 " so that
+// the first rays meet it on every head.
+bool AppendLowerOutlines(const TrainingPicture& picture, const std::vector<double>& fx,
+                         const std::vector<double>& fy, std::vector<double>* xs,
+                         std::vector<double>* ys) {
+  double rx, ry, lx, ly, bx, by;
+  if (!picture.Point("EYR3", &rx, &ry) || !picture.Point("EYL3", &lx, &ly) ||
+      !picture.Point("FB", &bx, &by)) {
+    return false;
+  }
+  const std::vector<std::string>& right = synth::FrontOutlineChain(true);
+  const std::vector<std::string>& left = synth::FrontOutlineChain(false);
+  const size_t chinIndex = right.size() - 1;
+  Points outline = FullFacePoints(fx, fy, {kFR4});
+  const Points rightChain = ChainPoints(picture, right, 0, chinIndex);
+  const Points leftChain = ChainPoints(picture, left, chinIndex - 1, 0);
+  outline.insert(outline.end(), rightChain.begin(), rightChain.end());
+  outline.insert(outline.end(), leftChain.begin(), leftChain.end());
+  const Points upperLeft = FullFacePoints(fx, fy, {kFL4});
+  outline.insert(outline.end(), upperLeft.begin(), upperLeft.end());
+  const std::pair<double, double> centre{0.5 * (rx + lx), 0.5 * (ry + ly)};
+  const double length = std::hypot(lx - rx, ly - ry);
+  if (!(length > 0)) return false;
+  const double ux = (lx - rx) / length, uy = (ly - ry) / length;
+  std::pair<double, double> down{-uy, ux};
+  if (down.first * (bx - centre.first) + down.second * (by - centre.second) < 0) {
+    down = {uy, -ux};
+  }
+  Points found;
+  if (!OutlineRayPoints(outline, centre, {-ux, -uy}, down,
+                        OutlineRayAngles(kOutlineFirstRayDegrees, 10, 9), &found)) {
+    return false;
+  }
+  Points leftFound;
+  if (!OutlineRayPoints(outline, centre, {ux, uy}, down,
+                        OutlineRayAngles(kOutlineFirstRayDegrees, 10, 10), &leftFound)) {
+    return false;
+  }
+  found.insert(found.end(), leftFound.begin(), leftFound.end());
+  for (const auto& p : found) {
+    xs->push_back(p.first);
+    ys->push_back(p.second);
+  }
+  return true;
+}
+
 // The 188 points in photo pixels: the eyes, mouth and nose of the feature
-// set (0-77), the right outline from "FR3 " down to "FB  " (78-87) and the
-// left one from "FL3 " towards it (88-97); the top of the head, 12 points
+// set (0-77), the right lower outline down to the chin (78-87) and the
+// left one towards it (88-97), placed by rays from the eye centre (see
+// AppendLowerOutlines); the top of the head, 12 points
 // from "FHR " to "FT  " and 12 on to "FHL " (98-121); the face outline, a
 // closed loop from "FR3 " (122) over "JW22" (131), "FB  " (143), "JW23"
 // (156) and "FL3 " (165) up over the forehead back towards "FR3 ".
@@ -115,8 +168,10 @@ bool FullShape(const TrainingPicture& picture, std::vector<double>* xs, std::vec
   const std::vector<std::string>& right = synth::FrontOutlineChain(true);
   const std::vector<std::string>& left = synth::FrontOutlineChain(false);
   const size_t jawIndex = synth::kOutlineArcPoints + 1, chinIndex = right.size() - 1;
-  AppendSamples(ChainPoints(picture, right, 0, chinIndex), 10, 0, 10, xs, ys);
-  AppendSamples(ChainPoints(picture, left, 0, chinIndex), 11, 0, 10, xs, ys);
+  if (!AppendLowerOutlines(picture, fx, fy, xs, ys)) {
+    *error = "a ray from the eye centre misses the lower outline";
+    return false;
+  }
   AppendMidpoints(FullFacePoints(fx, fy, {kFHR, kFT}), 12, xs, ys);
   AppendMidpoints(FullFacePoints(fx, fy, {kFT, kFHL}), 12, xs, ys);
   AppendSamples(ChainPoints(picture, right, 0, jawIndex), 10, 0, 9, xs, ys);

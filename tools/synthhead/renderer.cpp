@@ -130,6 +130,12 @@ void AddNoise(Image& image, double sigma, uint64_t seed) {
 
 }  // namespace
 
+bool FacesPictureRight(const Camera& camera) {
+  // The picture's x axis in world coordinates against the head's forward
+  // direction (+z): above cos 45 degrees the face looks to the right.
+  return camera.rotation[0][2] > 0.7071;
+}
+
 RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
                     const RenderSettings& settings) {
   RenderResult result;
@@ -143,8 +149,10 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
   std::vector<double> key(static_cast<size_t>(w) * h, -1e30);
   // The lights in world coordinates.
   std::vector<Vec3> lights;
+  const bool mirrorLights = FacesPictureRight(camera);
   for (const Light& l : settings.lights) {
-    const Vec3 d = Normalised(l.direction);
+    Vec3 d = Normalised(l.direction);
+    if (mirrorLights) d.x = -d.x;
     const auto& r = camera.rotation;
     lights.push_back(Normalised(Vec3{r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
                                      r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,

@@ -1,6 +1,7 @@
 // The software rasteriser: a z-buffer, perspective-correct texturing with
 // bilinear filtering and Lambert shading (ambient plus directional lights
-// that stay fixed to the camera), over a background, with optional blur and
+// that stay fixed to the camera, mirrored for a face that looks to the
+// picture's right), over a background, with optional blur and
 // sensor noise. Pixels are sampled at their centres (integer coordinates,
 // see camera.h); a triangle owns the pixels strictly inside it and those on
 // its top or left edges, so that neighbouring triangles share no pixel.
@@ -21,6 +22,12 @@ struct Light {
   double intensity = 0.6;
 };
 
+// The lights are set as a photographer sets them for a face that looks at
+// the camera or to the picture's left: the key light above and on the
+// picture's left, toward the camera, the fill light on the other side. When
+// the face looks to the picture's right (turned more than 45 degrees, a
+// right profile) the renderer mirrors them left to right, so that the key
+// light falls on the face and not on the back of the head.
 struct RenderSettings {
   Background background = Background::kFlat;
   Rgb backgroundColour{0.80, 0.82, 0.85};
@@ -37,6 +44,10 @@ struct RenderResult {
   std::vector<float> depth;      // camera z per pixel; 0 where nothing was drawn
   std::vector<int16_t> meshIds;  // index of the mesh that drew the pixel, -1 for none
 };
+
+// True when the camera sees the head's face looking to the picture's right
+// (turned more than 45 degrees): the lights are then mirrored.
+bool FacesPictureRight(const Camera& camera);
 
 RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
                     const RenderSettings& settings);

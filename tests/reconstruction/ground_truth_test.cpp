@@ -137,7 +137,8 @@ TEST(GroundTruthEars, StayWhereTheProfileSeesThem) {
     const CaseResult r = recon_eval::RunCase(c);
     ASSERT_FALSE(r.failed) << "code " << r.errorCode;
     ASSERT_GT(r.groupCount[recon_eval::kEars], 12);
-    EXPECT_LE(100 * r.groupRms[recon_eval::kEars], e.limit) << "outline ears " << e.outlineEars;
+    EXPECT_LE(100 * r.groupRms[recon_eval::kEars], e.limit)
+        << "outline ears " << e.outlineEars;
   }
   qvzep_test::ResetJobState();
 }

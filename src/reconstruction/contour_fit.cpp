@@ -2,6 +2,7 @@
 // and moved onto the view's measured curves.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "foundation/elementary_functions.h"
@@ -224,6 +225,26 @@ class ContourFit {
     }
   }
 
+  // The chain's points after the first, in the order in which the snap
+  // placed them along the curve (a stable sort: points on one sample keep
+  // the chain's order). The chain's names follow the jaw of the usual
+  // template; a template whose points lie along its jaw in another order
+  // (a jaw-middle point below the next jaw point, say) would otherwise
+  // give the proportions of a polyline that runs back and forth, and the
+  // points after the turn would land too far along the curve.
+  void OrderAlongCurve(const _mwArray& f, std::vector<int>& chain) const {
+    if (chain.size() < 3) return;
+    std::vector<std::pair<int, int>> keyed;
+    for (size_t c = 1; c < chain.size(); ++c) {
+      keyed.emplace_back(NearestSample(f, out_, chain[c]), chain[c]);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                       return a.first < b.first;
+                     });
+    for (size_t c = 1; c < chain.size(); ++c) chain[c] = keyed[c - 1].second;
+  }
+
   void SpreadJawChain() {
     const _mwArray f = SetCurve("FCT1");
     if (f.IsEmpty() || names_.Find(NameOf("EAR1")) < 0 || names_.Find(NameOf("EAL1")) < 0) return;
@@ -233,6 +254,7 @@ class ContourFit {
       if (p >= 0) chain.push_back(p);
     }
     const int m = f.rows;
+    OrderAlongCurve(f, chain);
     std::vector<double> t(static_cast<size_t>(m), 0.0);
     for (int k = 1; k < m; ++k) {
       t[static_cast<size_t>(k)] =

@@ -18,16 +18,18 @@ const std::initializer_list<int> kCameraReferences = {1, 2, 26, 32, 13, 20, 2, 1
 const std::initializer_list<int> kTriangulationExclusions = {18, 26, 31, 32, 37};
 const std::initializer_list<int> kProfileHeld = {11, 12, 13};        // "S1", "S2", "S3"
 const std::initializer_list<int> kFrontOnlyHeld = {58, 296, 299};    // "DCHN", "DN42", "DN45"
-const std::initializer_list<int> kRightEarPair = {26, 31};
-const std::initializer_list<int> kLeftEarPair = {32, 37};
-
-_mwArray EarRows(int first) {
-  _mwArray rows = MakeEmptyArray();
-  for (int r = first; r < first + 6; ++r) AppendToRow(rows, static_cast<float>(r));
-  const int extra = first == 26 ? 363 : 366;  // "EAR7".."EAR9" or "EAL7".."EAL9"
-  for (int r = extra; r < extra + 3; ++r) AppendToRow(rows, static_cast<float>(r));
-  return rows;
-}
+// The ear pairs "EAR1", "EAR6", "EAL1", "EAL6" of the front view: what the
+// front analysis hands over under the ear names are points of the face
+// outline (the cheek edge at "FR3"'s height and the temple at "FR4"), not
+// the ear lobe and the top of the ear that the template's ear points are.
+// They are never placed from the front: with profiles the ears are taken
+// from the profiles, where they are seen, with their width from the
+// morphed template (carrying each profile's ear onto the front's outline
+// points moved it up by about an eighth of the head's height and in onto
+// the cheek); from the front alone the morph carries the template's ears.
+const std::initializer_list<int> kFrontEarPoints = {26, 31, 32, 37};
+// "FT", "S8" and the front's ear points.
+const std::initializer_list<int> kFrontSingleViewExclusions = {1, 18, 26, 31, 32, 37};
 
 // V(R) := A for the rows R of a point table, growing it when it is too
 // small (new entries zero).
@@ -129,18 +131,18 @@ void QV3D_HeadRec::AlignToReconstruction() {
       }
     }
     if (variant == hf::kFrontOnlyMorph) {
-      AddSingleViewPoints(views[1], cameras[1], templatePoints, MakeEmptyArray());
+      AddSingleViewPoints(views[1], cameras[1], templatePoints, IndexRow(kFrontEarPoints));
       TickProgress(1);
     } else if (variant == hf::kProfileMorph) {
-      AddSingleViewPoints(views[1], cameras[1], templatePoints, IndexRow({1, 18}));
+      AddSingleViewPoints(views[1], cameras[1], templatePoints, IndexRow(kFrontSingleViewExclusions));
       const _mwArray o = outputPoints.pointIndices;
       if (IndexCount(o) > 0) {
         templatePoints.MorphTowardGroup(o, OutputRows(outputPoints, o), IndexRow(kProfileHeld));
       }
+      // The checkpoints between the morph and the profiles' single-view
+      // points stay where the ear shifts had them.
       TickProgress(1);
-      ShiftEarPoints(views[0], cameras[0], IndexRow(kRightEarPair), EarRows(26));
       TickProgress(1);
-      ShiftEarPoints(views[2], cameras[2], IndexRow(kLeftEarPair), EarRows(32));
       TickProgress(1);
       AddSingleViewPoints(views[0], cameras[0], templatePoints, MakeEmptyArray());
       AddSingleViewPoints(views[2], cameras[2], templatePoints, MakeEmptyArray());

@@ -55,10 +55,10 @@ expect("the reruns wrote other bytes" ${identical})
 foreach(bound
     "front_points_median_D;LESS_EQUAL;40000"
     "side_dn_median_Ds;LESS_EQUAL;40000"
-    "mofp_rms_3d_height;LESS_EQUAL;74000"
-    "front_only_xy_rms_height;LESS_EQUAL;100000"
-    "front_psnr_db;GREATER_EQUAL;12500000"
-    "smsk_surface_rms_height;LESS_EQUAL;50000"
+    "mofp_rms_3d_height;LESS_EQUAL;64000"
+    "front_only_xy_rms_height;LESS_EQUAL;60000"
+    "front_psnr_db;GREATER_EQUAL;13600000"
+    "smsk_surface_rms_height;LESS_EQUAL;44000"
     "auto_front_success;GREATER_EQUAL;900000")
   list(GET bound 0 key)
   list(GET bound 1 comparison)

@@ -45,6 +45,26 @@ TEST(ContourFitJaw, ChainPointsSpreadTowardTheEndsOfTheCurve) {
   EXPECT_NEAR(fitted.ElementAt(2, 1), 0.0f, 1e-4);
 }
 
+// A template whose jaw-middle point lies further down the jaw than "JW6"
+// (the chain names it before "JW6"): the proportions follow the points'
+// order along the curve, so "JW6" keeps its place between "JW5" and
+// "RJMI" instead of landing beyond "RJMI".
+TEST(ContourFitJaw, ChainFollowsThePointsOrderAlongTheCurve) {
+  QV3D_FPCurveSet set;
+  set.AddCurve(Tag("FCT1"), Mat({{0, 0}, {100, 0}}), Names({"EAR1", "EAL1"}));
+  const _mwArray projected = Mat({{0, 3}, {20, 3}, {60, 3}, {40, 3}, {100, 3}});
+  const _mwArray fitted = set.FitViewContour(
+      projected, Names({"EAR1", "JW5", "RJMI", "JW6", "EAL1"}),
+      Lists({{"FCT1"}, {"FCT1"}, {"FCT1"}, {"FCT1"}, {"FCT1"}}), NoAnchors());
+  // In curve order the spacings are 20, 20, 20, 40: s = 0.2, 0.4, 0.6
+  // become t = 0.1516, 0.3741, 0.6259.
+  const float spacing = 100.0f / 99.0f;
+  EXPECT_NEAR(fitted.ElementAt(1, 0), 15 * spacing, 1e-3);  // JW5
+  EXPECT_NEAR(fitted.ElementAt(3, 0), 37 * spacing, 1e-3);  // JW6
+  EXPECT_NEAR(fitted.ElementAt(2, 0), 62 * spacing, 1e-3);  // RJMI
+  EXPECT_NEAR(fitted.ElementAt(4, 0), 100.0f, 1e-3);
+}
+
 TEST(ContourFitJaw, ChainWithCoincidentProjectionsStaysSnapped) {
   QV3D_FPCurveSet set;
   set.AddCurve(Tag("FCT1"), Mat({{0, 0}, {100, 0}}), Names({"EAR1", "EAL1"}));

@@ -120,6 +120,29 @@ TEST(GroundTruthFrontOnly, PlacesTheFrontPointsWithTheTemplatesDepth) {
   qvzep_test::ResetJobState();
 }
 
+// The front analysis hands over points of the face outline under the ear
+// names ("EAR1" above the ear lobe, "EAR6" at the temple). The ears of a
+// job with profiles come from the profiles, where they are seen: the
+// front's outline points would carry them up and in onto the cheek.
+TEST(GroundTruthEars, StayWhereTheProfileSeesThem) {
+  // Ear RMS limits in per cent of the "FT"-"FB" height; carried onto the
+  // outline points the ears missed by 16 %.
+  const struct {
+    bool outlineEars;
+    double limit;
+  } cases[] = {{false, 3.0}, {true, 8.0}};
+  for (const auto& e : cases) {
+    TruthCase c = PosedCase(PersonShape::kDeformed, 1, 1, 1000270, true);
+    c.outlineEars = e.outlineEars;
+    const CaseResult r = recon_eval::RunCase(c);
+    ASSERT_FALSE(r.failed) << "code " << r.errorCode;
+    ASSERT_GT(r.groupCount[recon_eval::kEars], 12);
+    EXPECT_LE(100 * r.groupRms[recon_eval::kEars], e.limit)
+        << "outline ears " << e.outlineEars;
+  }
+  qvzep_test::ResetJobState();
+}
+
 // Identical inputs give identical results.
 TEST(GroundTruthReconstructionRuns, AreDeterministic) {
   const TruthCase c = PosedCase(PersonShape::kDeformed, 1, 1, 1000250);

@@ -284,7 +284,8 @@ std::vector<synth::Vec3> PersonPoints(PersonShape shape, bool asBuilt) {
 
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront) {
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront,
+                                         bool outlineEars) {
   std::unique_ptr<ZEPPhotoInfo> photo(new ZEPPhotoInfo());
   photo->viewKind = viewType == 1 ? kViewFront : kViewRightProfile;
   photo->present = 1;
@@ -337,7 +338,8 @@ std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
   for (size_t i = 0; i < named.size(); ++i) {
     size_t source = i;
     const auto jaw = FrontJawTruth().find(named[i].id);
-    if (viewType == 1 && jaw != FrontJawTruth().end()) {
+    const bool earOnOutline = outlineEars && jaw != FrontJawTruth().end() && jaw->second.rfind("EA", 0) == 0;
+    if (viewType == 1 && jaw != FrontJawTruth().end() && !earOnOutline) {
       for (size_t k = 0; k < named.size(); ++k) {
         if (named[k].id == jaw->second) source = k;
       }
@@ -392,7 +394,8 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll);
   job.photoSet.reset(new ZEPPhotoSet());
   job.photoSet->Replace(ZEPPhotoSet::kFront,
-                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront).release());
+                        ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront,
+                                   c.outlineEars).release());
   if (c.withProfile) {
     std::unique_ptr<ZEPPhotoInfo> right =
         ViewRecord(job.truth, job.rightCamera, 0, c.noiseSigma, c.noiseSeed + 1, false);

@@ -39,6 +39,11 @@ struct TruthCase {
   // contours do not pass through its named points ("S10" lies 1.5 units
   // below the midpoint of "N5" and "N10"), so this measures that mismatch.
   bool deriveFront = false;
+  // With deriveFront: the front's ear points written from the face outline
+  // as the front analysis finds them ("EAR1" from "JW4" above the ear lobe,
+  // "EAR6" from the temple's "FR4", and their left partners) rather than
+  // from the ears themselves.
+  bool outlineEars = false;
   // The heads' points as the synthetic head builder places them (the jaw
   // points off the line the reconstruction expects).
   bool asBuilt = false;
@@ -65,9 +70,10 @@ TruthJob BuildTruthJob(const TruthCase& c);
 
 // The photo record of one view: analysed pixel points of the names that
 // the view type lists (0 right profile, 1 front), their unit copy and the
-// curves of both; deriveFront as in TruthCase.
+// curves of both; deriveFront and outlineEars as in TruthCase.
 std::unique_ptr<ZEPPhotoInfo> ViewRecord(const std::vector<synth::Vec3>& points,
                                          const synth::Camera& camera, int viewType,
-                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront);
+                                         double noiseSigma, uint64_t noiseSeed, bool deriveFront,
+                                         bool outlineEars = false);
 
 }  // namespace recon_eval

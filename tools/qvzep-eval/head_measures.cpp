@@ -124,12 +124,13 @@ double FrontPsnr(const synth::Image& drawn, const EvalPerson& person, const std:
   return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-// The head's own skin mask outline ("SMSK": temples, eye corners, cheeks,
-// mouth corners and chin round to the throat), carried into the truth's
-// frame and projected through the true front camera; empty when the head
-// lacks one of its points.
+// The truth's skin mask outline ("SMSK": temples, eye corners, cheeks,
+// mouth corners and chin round to the throat) projected through the true
+// front camera; empty when the truth lacks one of its points. The region
+// is the person's, so heads of different widths are measured on the same
+// pixels (an outline taken from the head itself would measure a narrow
+// head on a smaller, flatter region and reward the narrowness).
 std::vector<std::pair<double, double>> SkinMaskOutline(const synth::PointSet& points,
-                                                        const recon_eval::Similarity& toTruth,
                                                         const synth::Camera& camera) {
   static const char* const kOutline[] = {"TXR9", "TXR8", "ROR5", "EYR3", "RCR0",
                                          "MR",   "FR1",  "ADAM", "FL1",  "ML",
@@ -140,7 +141,7 @@ std::vector<std::pair<double, double>> SkinMaskOutline(const synth::PointSet& po
   for (const char* id : kOutline) {
     const auto it = byName.find(id);
     double x = 0, y = 0;
-    if (it == byName.end() || !Project(camera, toTruth.Apply(it->second), &x, &y)) return {};
+    if (it == byName.end() || !Project(camera, it->second, &x, &y)) return {};
     outline.emplace_back(x, y);
   }
   return outline;
@@ -232,7 +233,7 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   if (comparison != nullptr) *comparison = ComparisonPicture(person.front.render.image, drawn.image, region);
   const SurfaceDistance surface = SkinMaskSurfaceDistance(
       drawn.depth, person.front.render.depth, TruthSkin(person), person.front.render.image.width,
-      SkinMaskOutline(*found, toTruth, person.front.camera));
+      SkinMaskOutline(*truthSet, person.front.camera));
   m.smskPixels = surface.pixels;
   m.smskSurfaceRms = surface.rms / height;
   return m;

@@ -52,6 +52,8 @@ elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
     else
       echo "32-bit programs run under $(command -v qemu-i386); tests that start programs are left out"
       m32_cmake_args=(-DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v qemu-i386)")
+      # Those are single cases: here each case keeps its own ctest test.
+      m32_cmake_args+=(-DQVZEP_TEST_PER_SUITE=OFF)
       m32_cannot_start='^(QvscrambleTool\.|QvhDumpTest\.|SampleDataTest\.(TwoRunsWriteTheSameBytes|QvhDumpPrintsEveryTemplate)$|eval\.qvzep_eval_persons$|pipeline\.heads_match_64bit_build$)'
     fi
   fi
@@ -79,7 +81,9 @@ else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
   # others (but the evaluations, below) a fixed sample, chosen by a hash of
   # the test's name so that a test's place in or out of it does not change
-  # as tests are added. The sample is one test in QVZEP_CI_M32_SAMPLE
+  # as tests are added. A test here is a ctest test: a whole suite (or one
+  # shard of a long test) where the tests are registered per suite, as CI
+  # does, else a case. The sample is one test in QVZEP_CI_M32_SAMPLE
   # (default 16 / processors, between 1 and 8: a quarter with 4, an eighth
   # with 2).
   m32_sample=${QVZEP_CI_M32_SAMPLE:-$(((16 + JOBS - 1) / JOBS))}

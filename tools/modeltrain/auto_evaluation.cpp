@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/auto_shapes.h"
+#include "modeltrain/segment_geometry.h"
 #include "shapemodel/shape_model_search.h"
 
 namespace modeltrain {
@@ -48,12 +50,9 @@ double OutlineDistance(float x, float y, const std::vector<float>& truth,
   double best = 1e30;
   for (size_t k = 0; k + 1 < chain.size(); ++k) {
     const size_t a = static_cast<size_t>(chain[k]), b = static_cast<size_t>(chain[k + 1]);
-    const double ax = truth[a], ay = truth[n + a];
-    const double dx = truth[b] - ax, dy = truth[n + b] - ay;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
-    t = std::min(1.0, std::max(0.0, t));
-    best = std::min(best, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+    const std::pair<double, double> q =
+        NearestOnSegment(x, y, truth[a], truth[n + a], truth[b], truth[n + b]);
+    best = std::min(best, std::hypot(x - q.first, y - q.second));
   }
   return best;
 }

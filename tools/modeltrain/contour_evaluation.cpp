@@ -8,6 +8,7 @@
 #include "colourmodel/colour_model_fitter.h"
 #include "foundation/gaussian_pyramid.h"
 #include "modeltrain/side_models.h"
+#include "modeltrain/segment_geometry.h"
 #include "modeltrain/side_picture.h"
 #include "shapemodel/mode_projection.h"
 #include "shapemodel/similarity_alignment.h"
@@ -177,12 +178,9 @@ double LineRmsError(const ZEPColourModelFitter& f, const std::vector<double>& ty
     const double px = f.resultX.data[i], py = f.resultY.data[i];
     double best = 1e18;
     for (size_t k = 0; k + 1 < line.size(); ++k) {
-      const double ax = line[k].first, ay = line[k].second;
-      const double dx = line[k + 1].first - ax, dy = line[k + 1].second - ay;
-      const double length = dx * dx + dy * dy;
-      double t = length > 0 ? ((px - ax) * dx + (py - ay) * dy) / length : 0.0;
-      t = std::min(1.0, std::max(0.0, t));
-      const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+      const std::pair<double, double> q = NearestOnSegment(
+          px, py, line[k].first, line[k].second, line[k + 1].first, line[k + 1].second);
+      const double ex = q.first - px, ey = q.second - py;
       best = std::min(best, ex * ex + ey * ey);
     }
     sum += best;

@@ -19,3 +19,7 @@ target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/surface
 target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval)
 # qvzep-eval's point offsets.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/point_offsets.cpp)
+# qvzep-eval's affine alignment of a head to the person.
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/affine_alignment.cpp)
+target_link_libraries(test_synth PRIVATE Eigen3::Eigen)

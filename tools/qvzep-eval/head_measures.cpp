@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "affine_alignment.h"
 #include "eval-head/head_metrics.h"
 #include "surface_distance.h"
 #include "synthhead/head_scene.h"
@@ -93,8 +94,11 @@ std::vector<uint8_t> FaceRegion(const EvalPerson& person, const std::map<std::st
 }
 
 // The head's meshes carried into the truth's frame and drawn unlit (the
-// textures hold the photos' shading) through the true front camera.
-synth::RenderResult DrawInTruthFrame(const synth::HeadScene& head, const recon_eval::Similarity& toTruth,
+// textures hold the photos' shading) through the true front camera. The
+// photos are drawn lit, so their pixels hold the same shading: drawing the
+// head lit again would darken it twice.
+template <typename Map>
+synth::RenderResult DrawInTruthFrame(const synth::HeadScene& head, const Map& toTruth,
                                      const EvalPerson& person) {
   std::vector<synth::RenderMesh> meshes = head.meshes;
   for (synth::RenderMesh& mesh : meshes) {
@@ -230,6 +234,12 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   std::vector<uint8_t> onHead = region;
   for (size_t i = 0; i < onHead.size(); ++i) onHead[i] = onHead[i] && drawn.meshIds[i] >= 0;
   m.frontPsnrOnHead = FrontPsnr(drawn.image, person, onHead);
+  // The head stretched by the affine map that lands its points best: what
+  // the texture gives once the head's proportions are taken out.
+  AffineMap stretch;
+  if (AlignAffine(from, to, &stretch)) {
+    m.frontPsnrStretched = FrontPsnr(DrawInTruthFrame(head, stretch, person).image, person, region);
+  }
   if (comparison != nullptr) *comparison = ComparisonPicture(person.front.render.image, drawn.image, region);
   const SurfaceDistance surface = SkinMaskSurfaceDistance(
       drawn.depth, person.front.render.depth, TruthSkin(person), person.front.render.image.width,

@@ -21,6 +21,7 @@ struct HeadMeasures {
   double xyRms = 0;          // x/y after the in-plane similarity, / FT-FB height
   double frontPsnr = 0;      // dB, the head re-rendered vs the front photo, face region
   double frontPsnrOnHead = 0;  // dB, the same where the drawn head covers the region
+  double frontPsnrStretched = 0;  // dB, the region with the head aligned by a 3D affine map
   int magentaTexels = 0;     // texels still (255, 0, 255) in the head's textures
   double smskSurfaceRms = 0; // inside the skin mask outline, / FT-FB height
   int smskPixels = 0;        // front-photo pixels that measure it; 0: not measured

@@ -16,7 +16,9 @@
 // 3D RMS of its "MOFP" points after a 7-parameter similarity (front + side)
 // or their x/y RMS after an in-plane similarity (front only), in units of
 // the FT-FB height; the PSNR of the head re-rendered through the true front
-// camera in the face region; magenta texels; non-finite values. The
+// camera in the face region (also where the head covers it, and with the
+// head aligned by a 3D affine map instead, which takes its proportions
+// out of the figure); magenta texels; non-finite values. The
 // front and side analyses' points are taken as the job's analyses hand them
 // on (the stages' registry), and their mean error per photo is measured in
 // units of the outer-eye-corner distance D (the front's 190-point shape)

@@ -1,5 +1,6 @@
 #include "eval_person.h"
 
+#include "synthhead/front_outline.h"
 #include "synthhead/image_io.h"
 #include "synthhead/person.h"
 #include "synthhead/synth_random.h"
@@ -35,10 +36,14 @@ bool MakeView(const EvalPerson& person, double yaw, double focal, synth::Random&
     return false;
   }
   const bool front = yaw == 0;
+  // A user places "FR3 " and "FL3 " on the cheek edge that the photo shows,
+  // not where the surface point behind it would project.
+  synth::PicturePositions visible;
+  if (front) synth::TraceFrontOutline(person.head, view->camera, view->render, &visible);
   return synth::GuidePoints(person.scene, view->camera,
                             front ? synth::GuideView::kFront : synth::GuideView::kSide, !front,
                             photo.guideNoise, person.seed ^ (front ? 0xF0ull : 0x51ull),
-                            &view->guides, error);
+                            &view->guides, error, &visible);
 }
 
 }  // namespace

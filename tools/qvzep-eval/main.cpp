@@ -9,7 +9,8 @@
 // apart from the training seeds below 1000000 and the other evaluations'
 // from 1000000) a front photo and a right profile are drawn (light,
 // background, JPEG quality 70-95 and face size vary with the seed) with
-// their guide points moved by pixel noise (within +-2 px), and four jobs
+// their guide points placed as a user would ("FR3"/"FL3" on the cheek edge
+// the photo shows) and moved by pixel noise (within +-2 px), and four jobs
 // run: guided front, guided front + side (through QVZEP), automatic front,
 // automatic front + side (a serialized job record through QVZEP_with_kob,
 // as a host that leaves the guide points to the library sends it). Each head is read back and compared with the person: the

@@ -99,6 +99,16 @@ double HeadSurface::Radius(double theta, double phi) const {
   r -= 0.025 * Bump(theta, phi, 113.0, 0.0, 2.5, 12.0);
   r += (0.025 + 0.012 * s[kCheekFullness]) *
        Bump(theta, ap, 90.0 - 3.0 * s[kCheekboneHeight], 38.0, 9.0, 12.0);
+  // The side of the face: the cheekbone below the outer eye with the hollow
+  // under it, the hollow of the temple, and the rim of the eye socket
+  // behind the outer corner. Seen from the side they give the cheek its
+  // light and shade; they fade out before the cheeks' and the forehead's
+  // edges in front views (about 60 degrees round), which stay as they were.
+  const double side = Smooth((62.0 - ap) / 14.0);
+  r += 0.06 * Bump(theta, ap, 82.0, 44.0, 4.5, 9.0) * side;
+  r -= 0.06 * Bump(theta, ap, 99.0, 48.0, 6.0, 8.0) * side;
+  r -= 0.06 * Bump(theta, ap, 62.0, 44.0, 6.0, 8.0) * side;
+  r += 0.04 * Bump(theta, ap, 72.0, 36.0, 6.0, 3.0) * side;
   // Ears, with the hollow inside.
   const double earSize = 1.0 + 0.08 * s[kEarSize];
   r += (0.09 + 0.02 * s[kEarProtrusion]) * Bump(theta, ap, 83.0, 95.0, 7.0 * earSize, 5.0 * earSize);

@@ -59,7 +59,14 @@ double KernelCos(double x, double y) {
   return w + (((1.0 - w) - hz) + (z * r - x * y));
 }
 
+// frexp's exponent: x = f 2^e with |f| in [0.5, 1). For a normal x it is
+// read from the exponent field; zero, subnormals, infinities and NaN go
+// through frexp.
 int Exponent(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int field = static_cast<int>((bits >> 52) & 0x7ff);
+  if (field != 0 && field != 0x7ff) return field - 1022;
   int e = 0;
   std::frexp(x, &e);
   return e;

@@ -88,47 +88,100 @@ float ExpandByParity(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, i
   return (y & 1) ? EvenOdd(c, w, x, y) : EvenEven(c, w, x, y);
 }
 
-// The expansion at (x, y) when the coarse pixel's 3 x 3 neighbourhood lies
-// inside the level (no clamping), for the double-precision path. The pixel
-// values are integers, so their sums are formed exactly in integers and the
-// products and their sum are exact in double (see WeightsExactInDouble):
-// the same value as ExpandByParity, without a clamp per read.
-template <typename T>
-float ExpandInterior(const T* c, ptrdiff_t stride, const float* w, int32_t x, int32_t y) {
-  const double wd[6] = {w[0], w[1], w[2], w[3], w[4], w[5]};
-  if (x & 1) {
-    if (y & 1) return TimesFour(wd[kOddOdd] * (c[0] + c[1] + c[stride] + c[stride + 1]));
-    return TimesFour(wd[kEdgeOdd] * (c[-stride] + c[stride] + c[1 - stride] + c[1 + stride]) +
-                     wd[kNearOdd] * (c[0] + c[1]));
-  }
-  if (y & 1) {
-    return TimesFour(wd[kEdgeOdd] * (c[-1] + c[stride - 1] + c[1] + c[stride + 1]) +
-                     wd[kNearOdd] * (c[0] + c[stride]));
-  }
-  return TimesFour(wd[kCorner] * (c[-stride - 1] + c[-stride + 1] + c[stride - 1] + c[stride + 1]) +
-                   wd[kEdgeEven] * (c[-1] + c[1] + c[-stride] + c[stride]) + wd[kCentre] * c[0]);
-}
-
-// Calls out(x, expansion) for every pixel of row y of a w-pixel level whose
-// coarse level is c.
-template <typename T, typename Wide, typename Out>
-void ExpandRow(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
-               Out out) {
-  const int32_t gy = y / 2;
-  const bool rowInside = std::is_same<Wide, double>::value && gy >= 1 && gy + 1 < c.height;
-  const T* coarseRow = c.values + static_cast<size_t>(gy) * static_cast<size_t>(c.width);
-  for (int32_t x = 0; x < w; ++x) {
-    const int32_t gx = x / 2;
-    if (rowInside && gx >= 1 && gx + 1 < c.width) {
-      out(x, ExpandInterior(coarseRow + gx, c.width, weights, x, y));
-    } else {
-      out(x, ExpandByParity(c, weights, x, y));
-    }
-  }
-}
-
 // trunc(v + 0.5), toward zero.
 inline int32_t RoundExpanded(float v) { return static_cast<int32_t>(static_cast<double>(v) + 0.5); }
+
+// Calls out(x, expansion) for every pixel of row y of a w-pixel level whose
+// coarse level is c, one pixel at a time with clamped reads.
+template <typename T, typename Wide, typename Out>
+void ExpandRowByPixel(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
+                      Out out) {
+  for (int32_t x = 0; x < w; ++x) out(x, ExpandByParity(c, weights, x, y));
+}
+
+// Coarse columns per piece of a row: the column sums of a piece live on the
+// stack.
+constexpr int32_t kPieceColumns = 256;
+
+// Calls out(x0, rounded, n) for the pieces of row y of a w-pixel level whose
+// coarse level is c, rounded[i] being the rounded expansion at x0 + i, for
+// weights that pass WeightsExactInDouble. Every read row and column is
+// clamped into the level, as CoarseLevel does, so that the two (even row)
+// or one (odd row) vertical sums of each coarse column serve the two
+// pixels on either side of it. The sums of pixel values are integers, the
+// weighted sums exact in double: the same values as ExpandByParity in any
+// order of additions.
+template <typename T, typename Out>
+void ExpandRowExact(const CoarseLevel<T, double>& c, const float* weights, int32_t w, int32_t y,
+                    Out out) {
+  const double wCorner = weights[kCorner], wEdgeOdd = weights[kEdgeOdd],
+               wEdgeEven = weights[kEdgeEven], wOddOdd = weights[kOddOdd],
+               wNearOdd = weights[kNearOdd], wCentre = weights[kCentre];
+  auto clampRow = [&](int32_t r) {
+    r = r < 0 ? 0 : r;
+    r = r > c.height - 1 ? c.height - 1 : r;
+    return c.values + static_cast<size_t>(r) * static_cast<size_t>(c.width);
+  };
+  const int32_t gy = y / 2;
+  const bool evenRow = (y & 1) == 0;
+  // Even row: above + below and middle; odd row: middle + below.
+  const T* above = clampRow(gy - 1);
+  const T* middle = clampRow(gy);
+  const T* below = clampRow(gy + 1);
+  // outer[1 + i] and inner[1 + i]: the sums of coarse column g0 + i, for
+  // i = -1 .. kPieceColumns.
+  int32_t outer[kPieceColumns + 2];
+  int32_t inner[kPieceColumns + 2];
+  int32_t rounded[2 * kPieceColumns];
+  for (int32_t x0 = 0; x0 < w; x0 += 2 * kPieceColumns) {
+    const int32_t n = w - x0 < 2 * kPieceColumns ? w - x0 : 2 * kPieceColumns;
+    const int32_t g0 = x0 / 2;
+    const int32_t columns = (n + 1) / 2;
+    for (int32_t i = -1; i <= columns; ++i) {
+      int32_t g = g0 + i;
+      g = g < 0 ? 0 : g;
+      g = g > c.width - 1 ? c.width - 1 : g;
+      if (evenRow) {
+        outer[1 + i] = above[g] + below[g];
+        inner[1 + i] = middle[g];
+      } else {
+        inner[1 + i] = middle[g] + below[g];
+      }
+    }
+    if (evenRow) {
+      for (int32_t i = 0; i < columns; ++i) {
+        const int32_t* o = outer + 1 + i;
+        const int32_t* m = inner + 1 + i;
+        rounded[2 * i] = RoundExpanded(TimesFour(wCorner * (o[-1] + o[1]) +
+                                                 wEdgeEven * (m[-1] + m[1] + o[0]) +
+                                                 wCentre * m[0]));
+        rounded[2 * i + 1] = RoundExpanded(TimesFour(wEdgeOdd * (o[0] + o[1]) + wNearOdd * (m[0] + m[1])));
+      }
+    } else {
+      for (int32_t i = 0; i < columns; ++i) {
+        const int32_t* m = inner + 1 + i;
+        rounded[2 * i] = RoundExpanded(TimesFour(wEdgeOdd * (m[-1] + m[1]) + wNearOdd * m[0]));
+        rounded[2 * i + 1] = RoundExpanded(TimesFour(wOddOdd * (m[0] + m[1])));
+      }
+    }
+    out(x0, static_cast<const int32_t*>(rounded), n);
+  }
+}
+
+// Calls out(x0, rounded, n) for the pieces of row y, as ExpandRowExact,
+// whatever the weights.
+template <typename T, typename Wide, typename Out>
+void ExpandRowRounded(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
+                      Out out) {
+  if constexpr (std::is_same<Wide, double>::value) {
+    ExpandRowExact(c, weights, w, y, out);
+  } else {
+    ExpandRowByPixel(c, weights, w, y, [&](int32_t x, float e) {
+      const int32_t rounded = RoundExpanded(e);
+      out(x, &rounded, 1);
+    });
+  }
+}
 
 // band = level - the rounded expansion of the coarse level.
 template <typename T, typename Wide>
@@ -138,8 +191,8 @@ void SubtractExpansion(const QV_AlphaBitmap& level, const CoarseLevel<T, Wide>& 
   for (int32_t y = 0; y < level.height; ++y) {
     const uint8_t* row = level.Row(y);
     int16_t* out = band + static_cast<size_t>(y) * w;
-    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
-      out[x] = static_cast<int16_t>(row[x] - RoundExpanded(e));
+    ExpandRowRounded(coarse, weights, w, y, [&](int32_t x0, const int32_t* rounded, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) out[x0 + i] = static_cast<int16_t>(row[x0 + i] - rounded[i]);
     });
   }
 }
@@ -150,8 +203,8 @@ void AddExpansion(const CoarseLevel<T, Wide>& coarse, const float* weights, int3
                   int16_t* band) {
   for (int32_t y = 0; y < h; ++y) {
     int16_t* row = band + static_cast<size_t>(y) * w;
-    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
-      row[x] = static_cast<int16_t>(row[x] + RoundExpanded(e));
+    ExpandRowRounded(coarse, weights, w, y, [&](int32_t x0, const int32_t* rounded, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) row[x0 + i] = static_cast<int16_t>(row[x0 + i] + rounded[i]);
     });
   }
 }

@@ -1,6 +1,7 @@
 #include "foundation/radial_basis_morph.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "foundation/elementary_functions.h"
 #include "foundation/job_state.h"
@@ -10,8 +11,9 @@ namespace {
 constexpr float kCoincidentSquaredDistance = 1e-6f;
 constexpr double kKernelFactor = -0.03125;  // -1 / 32
 
-// exp(-r / 32) of the distance between the points, 1 when they coincide.
-inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float z2) {
+// The argument of the kernel's exp: -r / 32 of the distance between the
+// points, 0 when they coincide.
+inline double KernelExponent(float x1, float y1, float z1, float x2, float y2, float z2) {
   const float dx = static_cast<float>(Wide(x1) - x2);
   const float dy = static_cast<float>(Wide(y1) - y2);
   const float dz = static_cast<float>(Wide(z1) - z2);
@@ -19,10 +21,18 @@ inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float
   if (d2 > kCoincidentSquaredDistance) {
     const float r = static_cast<float>(std::sqrt(Wide(d2)));
     const float exponent = static_cast<float>(kKernelFactor * r);
-    return static_cast<float>(qvmath::Exp(Wide(exponent)));
+    return Wide(exponent);
   }
-  return static_cast<float>(qvmath::Exp(0.0));
+  return 0.0;
 }
+
+// exp(-r / 32) of the distance between the points, 1 when they coincide.
+inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float z2) {
+  return static_cast<float>(qvmath::Exp(KernelExponent(x1, y1, z1, x2, y2, z2)));
+}
+
+// Centres whose kernel values are made together.
+constexpr int kCentresPerPiece = 64;
 
 }  // namespace
 
@@ -104,13 +114,29 @@ void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* out
                               float* outZ) const {
   float sum[3] = {0.0f, 0.0f, 0.0f};
   const int count = centres_.Rows() < weights_.Rows() ? centres_.Rows() : weights_.Rows();
-  const bool ownKernel = kernel_ == &RadialBasisKernel;
-  for (int j = 0; j < count; ++j) {
-    const float cx = centres_(j, 0);
-    const float cy = centres_(j, 1);
-    const float cz = centres_(j, 2);
-    const float k = ownKernel ? KernelValue(x, y, z, cx, cy, cz) : kernel_(x, y, z, cx, cy, cz);
-    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
+  if (kernel_ == &RadialBasisKernel) {
+    // The kernel's exponents for a piece of the centres, their exps at once,
+    // then the weighted sums in the order of the centres.
+    double exponents[kCentresPerPiece];
+    double values[kCentresPerPiece];
+    for (int first = 0; first < count; first += kCentresPerPiece) {
+      const int n = count - first < kCentresPerPiece ? count - first : kCentresPerPiece;
+      for (int i = 0; i < n; ++i) {
+        const float* c = centres_.Data() + static_cast<size_t>(first + i) * centres_.Cols();
+        exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
+      }
+      qvmath::ExpOfEach(exponents, values, n);
+      for (int i = 0; i < n; ++i) {
+        const float k = static_cast<float>(values[i]);
+        const float* w = weights_.Data() + static_cast<size_t>(first + i) * weights_.Cols();
+        for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(w[a]) * k);
+      }
+    }
+  } else {
+    for (int j = 0; j < count; ++j) {
+      const float k = kernel_(x, y, z, centres_(j, 0), centres_(j, 1), centres_(j, 2));
+      for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
+    }
   }
 
   // The affine part as the float product of the 3 x 4 matrix and (x, y, z, 1)

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include <immintrin.h>
+
 #include "foundation/elementary_functions.h"
 #include "foundation/job_state.h"
 #include "foundation/numeric_vector.h"
@@ -35,6 +37,37 @@ inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float
 constexpr int kCentresPerPiece = 64;
 
 }  // namespace
+
+namespace qv_morph_variants {
+
+// sum[a] += rows[i * stride + a] k_i for a = 0, 1, 2 and i = 0 .. n - 1 in
+// order, k_i = values[i] rounded to float, each step in double rounded to
+// float.
+__attribute__((target("default"))) void AddWeightedRows(const float* rows, int stride,
+                                                        const double* values, int n, float* sum) {
+  for (int i = 0; i < n; ++i) {
+    const float k = static_cast<float>(values[i]);
+    const float* w = rows + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(w[a]) * k);
+  }
+}
+
+// The three sums in three lanes (the fourth stays 0).
+__attribute__((target("avx2"))) void AddWeightedRows(const float* rows, int stride,
+                                                     const double* values, int n, float* sum) {
+  __m128 sums = _mm_setr_ps(sum[0], sum[1], sum[2], 0.0f);
+  for (int i = 0; i < n; ++i) {
+    const float* w = rows + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    const __m128 row = _mm_setr_ps(w[0], w[1], w[2], 0.0f);
+    const __m256d k = _mm256_set1_pd(static_cast<double>(static_cast<float>(values[i])));
+    sums = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(sums), _mm256_mul_pd(_mm256_cvtps_pd(row), k)));
+  }
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, sums);
+  for (int a = 0; a < 3; ++a) sum[a] = lanes[a];
+}
+
+}  // namespace qv_morph_variants
 
 float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
   return KernelValue(x1, y1, z1, x2, y2, z2);
@@ -126,11 +159,8 @@ void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* out
         exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
       }
       qvmath::ExpOfEach(exponents, values, n);
-      for (int i = 0; i < n; ++i) {
-        const float k = static_cast<float>(values[i]);
-        const float* w = weights_.Data() + static_cast<size_t>(first + i) * weights_.Cols();
-        for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(w[a]) * k);
-      }
+      qv_morph_variants::AddWeightedRows(weights_.Data() + static_cast<size_t>(first) * weights_.Cols(),
+                                         weights_.Cols(), values, n, sum);
     }
   } else {
     for (int j = 0; j < count; ++j) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <immintrin.h>
+
 // The reductions and polynomials are the classic minimax ones: a reduced
 // argument with its rounding error carried separately, a short polynomial
 // on it, and the error term added last. Only +, -, *, / and sqrt are used;
@@ -59,7 +61,14 @@ double KernelCos(double x, double y) {
   return w + (((1.0 - w) - hz) + (z * r - x * y));
 }
 
+// frexp's exponent: x = f 2^e with |f| in [0.5, 1). For a normal x it is
+// read from the exponent field; zero, subnormals, infinities and NaN go
+// through frexp.
 int Exponent(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int field = static_cast<int>((bits >> 52) & 0x7ff);
+  if (field != 0 && field != 0x7ff) return field - 1022;
   int e = 0;
   std::frexp(x, &e);
   return e;
@@ -111,10 +120,17 @@ int ReduceQuarterTurns(double x, double* y0, double* y1) {
 
 }  // namespace
 
+namespace {
+// exp's polynomial on the reduced argument.
+constexpr double kExpP1 = 1.66666666666666019037e-01, kExpP2 = -2.77777777770155933842e-03,
+                 kExpP3 = 6.61375632143793436117e-05, kExpP4 = -1.65339022054652515390e-06,
+                 kExpP5 = 4.13813679705723846039e-08;
+// Below this magnitude exp(x) is 1 + x.
+constexpr double kExpTiny = 3.725290298461914e-09;  // 2^-28
+}  // namespace
+
 double Exp(double x) {
-  constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03,
-                   P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06,
-                   P5 = 4.13813679705723846039e-08;
+  constexpr double P1 = kExpP1, P2 = kExpP2, P3 = kExpP3, P4 = kExpP4, P5 = kExpP5;
   if (std::isnan(x)) return x;
   if (x > 709.782712893383973096) return kInf;
   if (x < -745.13321910194110842) return 0.0;
@@ -127,7 +143,7 @@ double Exp(double x) {
     hi = x - k * kLn2Hi;
     lo = k * kLn2Lo;
     x = hi - lo;
-  } else if (ax < 3.725290298461914e-09) {  // 2^-28
+  } else if (ax < kExpTiny) {
     return 1.0 + x;
   }
   const double t = x * x;
@@ -136,6 +152,73 @@ double Exp(double x) {
   const double y = 1.0 - ((lo - (x * c) / (2.0 - c)) - hi);
   return ScaleByPowerOfTwo(y, k);
 }
+
+}  // namespace qvmath
+
+namespace qv_exp_variants {
+
+using qvmath::Exp;
+
+__attribute__((target("default"))) void ExpOfEach(const double* x, double* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = Exp(x[i]);
+}
+
+// Four lanes at a time where all four lie in [-700, 0] (the arguments of
+// decaying kernels): Exp's steps for each lane, the three cases (|x| below
+// 2^-28, reduced by k = 0, reduced by k != 0) formed side by side and the
+// lane's own one kept. Other groups and the tail go through Exp.
+__attribute__((target("avx2"))) void ExpOfEach(const double* x, double* out, int count) {
+  using namespace qvmath;
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+  const __m256d lowest = _mm256_set1_pd(-700.0);
+  const __m256d halfLn2 = _mm256_set1_pd(0.5 * kLn2Hi), oneAndHalfLn2 = _mm256_set1_pd(1.5 * kLn2Hi);
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d v = _mm256_loadu_pd(x + i);
+    const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, zero, _CMP_LE_OQ));
+    if (_mm256_movemask_pd(inRange) != 0xf) {
+      for (int j = i; j < i + 4; ++j) out[j] = Exp(x[j]);
+      continue;
+    }
+    const __m256d ax = _mm256_andnot_pd(signBit, v);
+    const __m256d reduced = _mm256_cmp_pd(ax, halfLn2, _CMP_GT_OQ);
+    const __m256d near = _mm256_cmp_pd(ax, oneAndHalfLn2, _CMP_LT_OQ);
+    // x <= 0: k = -1 near ln 2, else (int)(kInvLn2 x - 0.5); 0 unreduced.
+    const __m256d far = _mm256_round_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(kInvLn2), v), _mm256_set1_pd(0.5)),
+                                        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d k = _mm256_and_pd(reduced, _mm256_blendv_pd(far, _mm256_set1_pd(-1.0), near));
+    const __m256d hi = _mm256_blendv_pd(v, _mm256_sub_pd(v, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Hi))), reduced);
+    const __m256d lo = _mm256_and_pd(reduced, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Lo)));
+    const __m256d r = _mm256_blendv_pd(v, _mm256_sub_pd(hi, lo), reduced);
+    const __m256d t = _mm256_mul_pd(r, r);
+    __m256d poly = _mm256_mul_pd(t, _mm256_set1_pd(kExpP5));
+    poly = _mm256_mul_pd(t, _mm256_add_pd(_mm256_set1_pd(kExpP4), poly));
+    poly = _mm256_mul_pd(t, _mm256_add_pd(_mm256_set1_pd(kExpP3), poly));
+    poly = _mm256_mul_pd(t, _mm256_add_pd(_mm256_set1_pd(kExpP2), poly));
+    poly = _mm256_mul_pd(t, _mm256_add_pd(_mm256_set1_pd(kExpP1), poly));
+    const __m256d c = _mm256_sub_pd(r, poly);
+    const __m256d rc = _mm256_mul_pd(r, c);
+    // k = 0: 1 - ((x c) / (c - 2) - x).
+    const __m256d unscaled = _mm256_sub_pd(one, _mm256_sub_pd(_mm256_div_pd(rc, _mm256_sub_pd(c, two)), r));
+    // k != 0: (1 - ((lo - (x c) / (2 - c)) - hi)) 2^k, 2^k normal for x >= -700.
+    const __m256d y = _mm256_sub_pd(one, _mm256_sub_pd(_mm256_sub_pd(lo, _mm256_div_pd(rc, _mm256_sub_pd(two, c))), hi));
+    const __m256i exponent = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(k));
+    const __m256d factor = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(exponent, _mm256_set1_epi64x(1023)), 52));
+    const __m256d scaled = _mm256_mul_pd(y, factor);
+    const __m256d tiny = _mm256_cmp_pd(ax, _mm256_set1_pd(kExpTiny), _CMP_LT_OQ);
+    __m256d result = _mm256_blendv_pd(unscaled, scaled, reduced);
+    result = _mm256_blendv_pd(result, _mm256_add_pd(one, v), tiny);
+    _mm256_storeu_pd(out + i, result);
+  }
+  for (; i < count; ++i) out[i] = Exp(x[i]);
+}
+
+}  // namespace qv_exp_variants
+
+namespace qvmath {
+
+void ExpOfEach(const double* x, double* out, int count) { qv_exp_variants::ExpOfEach(x, out, count); }
 
 double Log(double x) {
   constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,

@@ -22,6 +22,9 @@ double Cos(double x);
 double Atan(double x);
 double Atan2(double y, double x);
 double Hypot(double x, double y);
+// out[i] = Exp(x[i]) for i < count, the same bits, faster over many
+// non-positive arguments.
+void ExpOfEach(const double* x, double* out, int count);
 
 inline float Exp(float x) { return static_cast<float>(Exp(static_cast<double>(x))); }
 inline float Log(float x) { return static_cast<float>(Log(static_cast<double>(x))); }

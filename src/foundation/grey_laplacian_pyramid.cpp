@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include <immintrin.h>
+
 #include "foundation/error_model.h"
 
 namespace {
@@ -88,47 +90,201 @@ float ExpandByParity(const CoarseLevel<T, Wide>& c, const float* w, int32_t x, i
   return (y & 1) ? EvenOdd(c, w, x, y) : EvenEven(c, w, x, y);
 }
 
-// The expansion at (x, y) when the coarse pixel's 3 x 3 neighbourhood lies
-// inside the level (no clamping), for the double-precision path. The pixel
-// values are integers, so their sums are formed exactly in integers and the
-// products and their sum are exact in double (see WeightsExactInDouble):
-// the same value as ExpandByParity, without a clamp per read.
-template <typename T>
-float ExpandInterior(const T* c, ptrdiff_t stride, const float* w, int32_t x, int32_t y) {
-  const double wd[6] = {w[0], w[1], w[2], w[3], w[4], w[5]};
-  if (x & 1) {
-    if (y & 1) return TimesFour(wd[kOddOdd] * (c[0] + c[1] + c[stride] + c[stride + 1]));
-    return TimesFour(wd[kEdgeOdd] * (c[-stride] + c[stride] + c[1 - stride] + c[1 + stride]) +
-                     wd[kNearOdd] * (c[0] + c[1]));
-  }
-  if (y & 1) {
-    return TimesFour(wd[kEdgeOdd] * (c[-1] + c[stride - 1] + c[1] + c[stride + 1]) +
-                     wd[kNearOdd] * (c[0] + c[stride]));
-  }
-  return TimesFour(wd[kCorner] * (c[-stride - 1] + c[-stride + 1] + c[stride - 1] + c[stride + 1]) +
-                   wd[kEdgeEven] * (c[-1] + c[1] + c[-stride] + c[stride]) + wd[kCentre] * c[0]);
-}
-
-// Calls out(x, expansion) for every pixel of row y of a w-pixel level whose
-// coarse level is c.
-template <typename T, typename Wide, typename Out>
-void ExpandRow(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
-               Out out) {
-  const int32_t gy = y / 2;
-  const bool rowInside = std::is_same<Wide, double>::value && gy >= 1 && gy + 1 < c.height;
-  const T* coarseRow = c.values + static_cast<size_t>(gy) * static_cast<size_t>(c.width);
-  for (int32_t x = 0; x < w; ++x) {
-    const int32_t gx = x / 2;
-    if (rowInside && gx >= 1 && gx + 1 < c.width) {
-      out(x, ExpandInterior(coarseRow + gx, c.width, weights, x, y));
-    } else {
-      out(x, ExpandByParity(c, weights, x, y));
-    }
-  }
-}
-
 // trunc(v + 0.5), toward zero.
 inline int32_t RoundExpanded(float v) { return static_cast<int32_t>(static_cast<double>(v) + 0.5); }
+
+// Calls out(x, expansion) for every pixel of row y of a w-pixel level whose
+// coarse level is c, one pixel at a time with clamped reads.
+template <typename T, typename Wide, typename Out>
+void ExpandRowByPixel(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
+                      Out out) {
+  for (int32_t x = 0; x < w; ++x) out(x, ExpandByParity(c, weights, x, y));
+}
+
+}  // namespace
+
+namespace qv_laplacian_variants {
+
+// The rounded expansions of a piece of a row from its column sums, as
+// ExpandRowExact describes: outer and inner are indexed from -1 (the column
+// before the piece) to columns; w holds the weights of the parities in the
+// order corner, edge odd, edge even, odd odd, near odd, centre.
+__attribute__((target("default"))) void ExpandEvenRowPiece(const int32_t* outer, const int32_t* inner,
+                                                           const double* w, int32_t columns,
+                                                           int32_t* rounded) {
+  for (int32_t i = 0; i < columns; ++i) {
+    const int32_t* o = outer + i;
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(
+        TimesFour(w[kCorner] * (o[-1] + o[1]) + w[kEdgeEven] * (m[-1] + m[1] + o[0]) + w[kCentre] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kEdgeOdd] * (o[0] + o[1]) + w[kNearOdd] * (m[0] + m[1])));
+  }
+}
+
+__attribute__((target("default"))) void ExpandOddRowPiece(const int32_t* inner, const double* w,
+                                                          int32_t columns, int32_t* rounded) {
+  for (int32_t i = 0; i < columns; ++i) {
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(TimesFour(w[kEdgeOdd] * (m[-1] + m[1]) + w[kNearOdd] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kOddOdd] * (m[0] + m[1])));
+  }
+}
+
+namespace {
+
+// RoundExpanded(TimesFour(sum)) of four lanes: the sum rounded to float,
+// times 4 in float, plus 0.5 in double, truncated.
+__attribute__((target("avx2"), always_inline)) inline __m128i RoundExpanded4(__m256d sum) {
+  const __m128 timesFour = _mm_mul_ps(_mm256_cvtpd_ps(sum), _mm_set1_ps(4.0f));
+  return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(timesFour), _mm256_set1_pd(0.5)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d Wide4(__m128i v) {
+  return _mm256_cvtepi32_pd(v);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i Load4(const int32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Stores the expansions of four even and four odd pixels in pixel order.
+__attribute__((target("avx2"), always_inline)) inline void StorePairs(__m128i even, __m128i odd,
+                                                                        int32_t* to) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi32(even, odd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi32(even, odd));
+}
+
+}  // namespace
+
+// Four columns at a time; the sums of the weighted terms are exact in
+// double (see WeightsExactInDouble), so they are the same in any order.
+__attribute__((target("avx2"))) void ExpandEvenRowPiece(const int32_t* outer, const int32_t* inner,
+                                                        const double* w, int32_t columns,
+                                                        int32_t* rounded) {
+  const __m256d corner = _mm256_set1_pd(w[kCorner]), edgeOdd = _mm256_set1_pd(w[kEdgeOdd]),
+                edgeEven = _mm256_set1_pd(w[kEdgeEven]), nearOdd = _mm256_set1_pd(w[kNearOdd]),
+                centre = _mm256_set1_pd(w[kCentre]);
+  int32_t i = 0;
+  for (; i + 4 <= columns; i += 4) {
+    const __m128i oLeft = Load4(outer + i - 1), o = Load4(outer + i), oRight = Load4(outer + i + 1);
+    const __m128i mLeft = Load4(inner + i - 1), m = Load4(inner + i), mRight = Load4(inner + i + 1);
+    const __m256d even = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(corner, Wide4(_mm_add_epi32(oLeft, oRight))),
+                      _mm256_mul_pd(edgeEven, Wide4(_mm_add_epi32(_mm_add_epi32(mLeft, mRight), o)))),
+        _mm256_mul_pd(centre, Wide4(m)));
+    const __m256d odd = _mm256_add_pd(_mm256_mul_pd(edgeOdd, Wide4(_mm_add_epi32(o, oRight))),
+                                      _mm256_mul_pd(nearOdd, Wide4(_mm_add_epi32(m, mRight))));
+    StorePairs(RoundExpanded4(even), RoundExpanded4(odd), rounded + 2 * i);
+  }
+  for (; i < columns; ++i) {
+    const int32_t* o = outer + i;
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(
+        TimesFour(w[kCorner] * (o[-1] + o[1]) + w[kEdgeEven] * (m[-1] + m[1] + o[0]) + w[kCentre] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kEdgeOdd] * (o[0] + o[1]) + w[kNearOdd] * (m[0] + m[1])));
+  }
+}
+
+__attribute__((target("avx2"))) void ExpandOddRowPiece(const int32_t* inner, const double* w,
+                                                       int32_t columns, int32_t* rounded) {
+  const __m256d edgeOdd = _mm256_set1_pd(w[kEdgeOdd]), nearOdd = _mm256_set1_pd(w[kNearOdd]),
+                oddOdd = _mm256_set1_pd(w[kOddOdd]);
+  int32_t i = 0;
+  for (; i + 4 <= columns; i += 4) {
+    const __m128i mLeft = Load4(inner + i - 1), m = Load4(inner + i), mRight = Load4(inner + i + 1);
+    const __m256d even = _mm256_add_pd(_mm256_mul_pd(edgeOdd, Wide4(_mm_add_epi32(mLeft, mRight))),
+                                       _mm256_mul_pd(nearOdd, Wide4(m)));
+    const __m256d odd = _mm256_mul_pd(oddOdd, Wide4(_mm_add_epi32(m, mRight)));
+    StorePairs(RoundExpanded4(even), RoundExpanded4(odd), rounded + 2 * i);
+  }
+  for (; i < columns; ++i) {
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(TimesFour(w[kEdgeOdd] * (m[-1] + m[1]) + w[kNearOdd] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kOddOdd] * (m[0] + m[1])));
+  }
+}
+
+}  // namespace qv_laplacian_variants
+
+namespace {
+
+// Coarse columns per piece of a row: the column sums of a piece live on the
+// stack.
+constexpr int32_t kPieceColumns = 256;
+
+// Calls out(x0, rounded, n) for the pieces of row y of a w-pixel level whose
+// coarse level is c, rounded[i] being the rounded expansion at x0 + i, for
+// weights that pass WeightsExactInDouble. Every read row and column is
+// clamped into the level, as CoarseLevel does, so that the two (even row)
+// or one (odd row) vertical sums of each coarse column serve the two
+// pixels on either side of it. The sums of pixel values are integers, the
+// weighted sums exact in double: the same values as ExpandByParity in any
+// order of additions.
+template <typename T, typename Out>
+void ExpandRowExact(const CoarseLevel<T, double>& c, const float* floatWeights, int32_t w, int32_t y,
+                    Out out) {
+  const double weights[6] = {floatWeights[0], floatWeights[1], floatWeights[2],
+                             floatWeights[3], floatWeights[4], floatWeights[5]};
+  auto clampRow = [&](int32_t r) {
+    r = r < 0 ? 0 : r;
+    r = r > c.height - 1 ? c.height - 1 : r;
+    return c.values + static_cast<size_t>(r) * static_cast<size_t>(c.width);
+  };
+  const int32_t gy = y / 2;
+  const bool evenRow = (y & 1) == 0;
+  // Even row: above + below and middle; odd row: middle + below.
+  const T* above = clampRow(gy - 1);
+  const T* middle = clampRow(gy);
+  const T* below = clampRow(gy + 1);
+  // outer[1 + i] and inner[1 + i]: the sums of coarse column g0 + i, for
+  // i = -1 .. kPieceColumns.
+  int32_t outer[kPieceColumns + 2];
+  int32_t inner[kPieceColumns + 2];
+  int32_t rounded[2 * kPieceColumns];
+  for (int32_t x0 = 0; x0 < w; x0 += 2 * kPieceColumns) {
+    const int32_t n = w - x0 < 2 * kPieceColumns ? w - x0 : 2 * kPieceColumns;
+    const int32_t g0 = x0 / 2;
+    const int32_t columns = (n + 1) / 2;
+    // Columns -1 .. columns of the piece; those in [first, last) need no
+    // clamping.
+    const int32_t first = g0 - 1 < 0 ? -g0 : -1;
+    const int32_t last = g0 + columns + 1 > c.width ? c.width - g0 : columns + 1;
+    auto sumColumn = [&](int32_t i, int32_t g) {
+      if (evenRow) {
+        outer[1 + i] = above[g] + below[g];
+        inner[1 + i] = middle[g];
+      } else {
+        inner[1 + i] = middle[g] + below[g];
+      }
+    };
+    for (int32_t i = -1; i < first && i <= columns; ++i) sumColumn(i, 0);
+    for (int32_t i = first; i < last; ++i) sumColumn(i, g0 + i);
+    for (int32_t i = last > first ? last : first; i <= columns; ++i) {
+      sumColumn(i, g0 + i < 0 ? 0 : c.width - 1);
+    }
+    if (evenRow) {
+      qv_laplacian_variants::ExpandEvenRowPiece(outer + 1, inner + 1, weights, columns, rounded);
+    } else {
+      qv_laplacian_variants::ExpandOddRowPiece(inner + 1, weights, columns, rounded);
+    }
+    out(x0, static_cast<const int32_t*>(rounded), n);
+  }
+}
+
+// Calls out(x0, rounded, n) for the pieces of row y, as ExpandRowExact,
+// whatever the weights.
+template <typename T, typename Wide, typename Out>
+void ExpandRowRounded(const CoarseLevel<T, Wide>& c, const float* weights, int32_t w, int32_t y,
+                      Out out) {
+  if constexpr (std::is_same<Wide, double>::value) {
+    ExpandRowExact(c, weights, w, y, out);
+  } else {
+    ExpandRowByPixel(c, weights, w, y, [&](int32_t x, float e) {
+      const int32_t rounded = RoundExpanded(e);
+      out(x, &rounded, 1);
+    });
+  }
+}
 
 // band = level - the rounded expansion of the coarse level.
 template <typename T, typename Wide>
@@ -138,8 +294,8 @@ void SubtractExpansion(const QV_AlphaBitmap& level, const CoarseLevel<T, Wide>& 
   for (int32_t y = 0; y < level.height; ++y) {
     const uint8_t* row = level.Row(y);
     int16_t* out = band + static_cast<size_t>(y) * w;
-    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
-      out[x] = static_cast<int16_t>(row[x] - RoundExpanded(e));
+    ExpandRowRounded(coarse, weights, w, y, [&](int32_t x0, const int32_t* rounded, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) out[x0 + i] = static_cast<int16_t>(row[x0 + i] - rounded[i]);
     });
   }
 }
@@ -150,8 +306,8 @@ void AddExpansion(const CoarseLevel<T, Wide>& coarse, const float* weights, int3
                   int16_t* band) {
   for (int32_t y = 0; y < h; ++y) {
     int16_t* row = band + static_cast<size_t>(y) * w;
-    ExpandRow(coarse, weights, w, y, [&](int32_t x, float e) {
-      row[x] = static_cast<int16_t>(row[x] + RoundExpanded(e));
+    ExpandRowRounded(coarse, weights, w, y, [&](int32_t x0, const int32_t* rounded, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) row[x0 + i] = static_cast<int16_t>(row[x0 + i] + rounded[i]);
     });
   }
 }

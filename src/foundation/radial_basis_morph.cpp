@@ -1,6 +1,9 @@
 #include "foundation/radial_basis_morph.h"
 
 #include <cmath>
+#include <cstddef>
+
+#include <immintrin.h>
 
 #include "foundation/elementary_functions.h"
 #include "foundation/job_state.h"
@@ -10,8 +13,9 @@ namespace {
 constexpr float kCoincidentSquaredDistance = 1e-6f;
 constexpr double kKernelFactor = -0.03125;  // -1 / 32
 
-// exp(-r / 32) of the distance between the points, 1 when they coincide.
-inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float z2) {
+// The argument of the kernel's exp: -r / 32 of the distance between the
+// points, 0 when they coincide.
+inline double KernelExponent(float x1, float y1, float z1, float x2, float y2, float z2) {
   const float dx = static_cast<float>(Wide(x1) - x2);
   const float dy = static_cast<float>(Wide(y1) - y2);
   const float dz = static_cast<float>(Wide(z1) - z2);
@@ -19,12 +23,51 @@ inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float
   if (d2 > kCoincidentSquaredDistance) {
     const float r = static_cast<float>(std::sqrt(Wide(d2)));
     const float exponent = static_cast<float>(kKernelFactor * r);
-    return static_cast<float>(qvmath::Exp(Wide(exponent)));
+    return Wide(exponent);
   }
-  return static_cast<float>(qvmath::Exp(0.0));
+  return 0.0;
 }
 
+// exp(-r / 32) of the distance between the points, 1 when they coincide.
+inline float KernelValue(float x1, float y1, float z1, float x2, float y2, float z2) {
+  return static_cast<float>(qvmath::Exp(KernelExponent(x1, y1, z1, x2, y2, z2)));
+}
+
+// Centres whose kernel values are made together.
+constexpr int kCentresPerPiece = 64;
+
 }  // namespace
+
+namespace qv_morph_variants {
+
+// sum[a] += rows[i * stride + a] k_i for a = 0, 1, 2 and i = 0 .. n - 1 in
+// order, k_i = values[i] rounded to float, each step in double rounded to
+// float.
+__attribute__((target("default"))) void AddWeightedRows(const float* rows, int stride,
+                                                        const double* values, int n, float* sum) {
+  for (int i = 0; i < n; ++i) {
+    const float k = static_cast<float>(values[i]);
+    const float* w = rows + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(w[a]) * k);
+  }
+}
+
+// The three sums in three lanes (the fourth stays 0).
+__attribute__((target("avx2"))) void AddWeightedRows(const float* rows, int stride,
+                                                     const double* values, int n, float* sum) {
+  __m128 sums = _mm_setr_ps(sum[0], sum[1], sum[2], 0.0f);
+  for (int i = 0; i < n; ++i) {
+    const float* w = rows + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    const __m128 row = _mm_setr_ps(w[0], w[1], w[2], 0.0f);
+    const __m256d k = _mm256_set1_pd(static_cast<double>(static_cast<float>(values[i])));
+    sums = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(sums), _mm256_mul_pd(_mm256_cvtps_pd(row), k)));
+  }
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, sums);
+  for (int a = 0; a < 3; ++a) sum[a] = lanes[a];
+}
+
+}  // namespace qv_morph_variants
 
 float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
   return KernelValue(x1, y1, z1, x2, y2, z2);
@@ -104,13 +147,26 @@ void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* out
                               float* outZ) const {
   float sum[3] = {0.0f, 0.0f, 0.0f};
   const int count = centres_.Rows() < weights_.Rows() ? centres_.Rows() : weights_.Rows();
-  const bool ownKernel = kernel_ == &RadialBasisKernel;
-  for (int j = 0; j < count; ++j) {
-    const float cx = centres_(j, 0);
-    const float cy = centres_(j, 1);
-    const float cz = centres_(j, 2);
-    const float k = ownKernel ? KernelValue(x, y, z, cx, cy, cz) : kernel_(x, y, z, cx, cy, cz);
-    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
+  if (kernel_ == &RadialBasisKernel) {
+    // The kernel's exponents for a piece of the centres, their exps at once,
+    // then the weighted sums in the order of the centres.
+    double exponents[kCentresPerPiece];
+    double values[kCentresPerPiece];
+    for (int first = 0; first < count; first += kCentresPerPiece) {
+      const int n = count - first < kCentresPerPiece ? count - first : kCentresPerPiece;
+      for (int i = 0; i < n; ++i) {
+        const float* c = centres_.Data() + static_cast<size_t>(first + i) * centres_.Cols();
+        exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
+      }
+      qvmath::ExpOfEach(exponents, values, n);
+      qv_morph_variants::AddWeightedRows(weights_.Data() + static_cast<size_t>(first) * weights_.Cols(),
+                                         weights_.Cols(), values, n, sum);
+    }
+  } else {
+    for (int j = 0; j < count; ++j) {
+      const float k = kernel_(x, y, z, centres_(j, 0), centres_(j, 1), centres_(j, 2));
+      for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(Wide(sum[a]) + Wide(weights_(j, a)) * k);
+    }
   }
 
   // The affine part as the float product of the 3 x 4 matrix and (x, y, z, 1)

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -175,3 +178,34 @@ TEST(ElementaryFunctions, EveryBuildGivesTheSameBits) {
 }
 
 }  // namespace
+
+// Exp over an array gives Exp's bits for each argument: the decaying range
+// in groups of four, around each case's boundary (2^-28, ln 2 / 2,
+// 3 ln 2 / 2, -700), and groups with an argument outside it (positive,
+// below -700, infinite, NaN) or a tail shorter than a group.
+TEST(ElementaryFunctions, ExpOfEachGivesExpsBits) {
+  const double kLn2 = 0.6931471805599453;
+  std::vector<double> args;
+  for (double edge : {0.0, 0x1p-28, 0.5 * kLn2, 1.5 * kLn2, 700.0, 745.2}) {
+    for (double d = std::max(edge * 0.999, 0.0); d <= edge * 1.001 + 1e-30; d += std::max(edge, 1e-12) * 1e-4) {
+      args.push_back(-d);
+    }
+    args.push_back(-std::nextafter(edge, 0.0));
+    args.push_back(-std::nextafter(edge, 1e300));
+  }
+  uint64_t state = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double unit = static_cast<double>(state >> 11) * 0x1p-53;
+    args.push_back(-unit * unit * 40.0);
+  }
+  for (double odd : {0.5, -0.0, -kInf, std::nan(""), -800.0, 3.0, -1.0}) {
+    args.insert(args.begin() + static_cast<std::ptrdiff_t>(args.size() / 2), odd);
+  }
+  args.push_back(-2.0);  // a tail
+  std::vector<double> out(args.size());
+  qvmath::ExpOfEach(args.data(), out.data(), static_cast<int>(args.size()));
+  for (size_t i = 0; i < args.size(); ++i) {
+    ASSERT_EQ(Bits(out[i]), Bits(Exp(args[i]))) << "exp(" << args[i] << ")";
+  }
+}

@@ -148,8 +148,10 @@ TEST(GreyLaplacianPyramid, CollapseGivesLevelZeroBackExactly) {
     std::unique_ptr<QV_AlphaBitmap> source;
     int32_t maxLevels;
   };
-  Case cases[3];
+  Case cases[4];
   cases[0] = {"photo, 8 levels", SmoothMask(256, 192), 8};
+  cases[3] = {"noise, rows of over a thousand pixels",
+              std::unique_ptr<QV_AlphaBitmap>(qvzep_test::NewNoiseAlpha(1283, 6, 7)), 3};
   cases[1] = {"noise, odd sizes, all levels",
               std::unique_ptr<QV_AlphaBitmap>(qvzep_test::NewNoiseAlpha(45, 29, 5)), 0};
   cases[2] = {"one pixel", std::unique_ptr<QV_AlphaBitmap>(qvzep_test::NewNoiseAlpha(1, 1, 2)), 0};
@@ -263,7 +265,7 @@ TEST(GreyLaplacianPyramid, ScaleLevelOfALargeBandAgreesWithSingleValues) {
 // (v + 0.5 toward zero), at the borders (clamped reads) and inside, on
 // images with and without inner pixels.
 TEST(GreyLaplacianPyramid, BandsAreLevelsLessTheRoundedExpansion) {
-  const int32_t sizes[][2] = {{3, 3}, {6, 5}, {17, 12}, {40, 33}};
+  const int32_t sizes[][2] = {{3, 3}, {6, 5}, {17, 12}, {40, 33}, {1283, 7}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
     std::unique_ptr<QV_AlphaBitmap> image(qvzep_test::NewNoiseAlpha(size[0], size[1], 11));

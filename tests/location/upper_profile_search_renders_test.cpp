@@ -46,9 +46,9 @@ TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
         << seed << ": angle " << o.fit.angle << " (true " << o.truth.angle << "), scale error "
         << o.fit.scaleError << " (true " << o.truth.scaleError << ")";
   }
-  // 2 of the 10 since right profiles are lit on the face (15 of the first
-  // 50 held-out renders; 4 of 10 and 17 of 50 were lit from behind).
-  EXPECT_GE(onLine, 2);
+  // 3 of the 10 since the upper profile compares four samples a side (19
+  // of the first 50 held-out renders; 2 of 10 and 15 of 50 with three).
+  EXPECT_GE(onLine, 3);
   SetDataDirectory(nullptr);
   ClearErrorState();
 }

@@ -118,7 +118,7 @@ TEST_F(TrainedSideModels, ProfileCellsAndPriorMapsLoad) {
     ZEPColourModelFitter fitter;
     fitter.LoadModelPart(autoPath_.c_str(), block, 0, 0);
     EXPECT_EQ(fitter.levelCount, modeltrain::kCellLevels);
-    EXPECT_EQ(fitter.profileLength, modeltrain::kWindowProfileLength);
+    EXPECT_EQ(fitter.profileLength, modeltrain::WindowProfileLength(modeltrain::BlockWindowHalfLength(block)));
     EXPECT_EQ(fitter.sampleCount, modeltrain::kCellSamples);
     EXPECT_EQ(fitter.cellRows, 2);
     EXPECT_EQ(fitter.cellCols, 2);

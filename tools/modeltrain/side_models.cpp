@@ -1,5 +1,6 @@
 #include "modeltrain/side_models.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/gaussian_pyramid.h"
@@ -83,14 +84,16 @@ LevelContour ContourAt(const std::vector<float>& shape, const ContourRow& row, i
 
 // The tables of a profile block (0 or 1): chromaticity cells at the samples
 // 1 .. kCellSamples pixels outward of each contour point, and the mean R, G,
-// B window of seven samples centred on it, over the band of tangential
-// shifts, on every cell level.
+// B window of 2h + 1 samples centred on it (h the block's window
+// half-length), over the band of tangential shifts, on every cell level.
 struct ProfileBlockStats {
   ChromaCellStats cells;
   ProfileTableStats windows;
-  explicit ProfileBlockStats(int width)
+  int half;
+  ProfileBlockStats(int width, int halfLength)
       : cells(kCellLevels, 1, width, kCellSamples),
-        windows(kCellLevels, 1, width, kWindowProfileLength) {}
+        windows(kCellLevels, 1, width, WindowProfileLength(halfLength)),
+        half(halfLength) {}
 };
 
 void AddProfileBlock(QV_GaussianPyramid& pyramid, const std::vector<float>& shape,
@@ -102,17 +105,18 @@ void AddProfileBlock(QV_GaussianPyramid& pyramid, const std::vector<float>& shap
       for (int l = -kBandHalfWidth; l <= kBandHalfWidth; ++l) {
         const double bx = c.x.data[j] + l * c.tx.data[j];
         const double by = c.y.data[j] + l * c.ty.data[j];
-        for (int o = -3; o <= kCellSamples; ++o) {
+        const int span = 2 * stats.half + 1;
+        for (int o = -stats.half; o <= std::max(stats.half, kCellSamples); ++o) {
           double rgb[3];
           LevelColour(image, bx + o * c.nx.data[j], by + o * c.ny.data[j], rgb);
-          if (o >= 1) {
+          if (o >= 1 && o <= kCellSamples) {
             double r = 0, g = 0;
             Chromaticity(rgb[0], rgb[1], rgb[2], &r, &g);
             stats.cells.Add(level, 0, j, o - 1, r, g);
           }
-          if (o <= 3) {
+          if (o <= stats.half) {
             for (int channel = 0; channel < 3; ++channel) {
-              stats.windows.Add(level, 0, j, 7 * channel + o + 3, rgb[channel]);
+              stats.windows.Add(level, 0, j, span * channel + o + stats.half, rgb[channel]);
             }
           }
         }
@@ -199,6 +203,10 @@ void PutExtentPair(ModelFileWriter& out, int levels, int length) {
 
 }  // namespace
 
+int BlockWindowHalfLength(int block) {
+  return block == 0 ? kUpperWindowHalfLength : kWindowHalfLength;
+}
+
 const std::vector<ContourRow>& SideBlockContours(int block) {
   static const std::vector<ContourRow> upper = {{Run(0, 22), true}};
   static const std::vector<ContourRow> lower = {{Run(0, 35), true}};
@@ -229,7 +237,8 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
     return false;
   }
   std::vector<std::vector<float>> shapes[kBlockCount];
-  ProfileBlockStats profiles[2] = {ProfileBlockStats(23), ProfileBlockStats(36)};
+  ProfileBlockStats profiles[2] = {ProfileBlockStats(23, BlockWindowHalfLength(0)),
+                                   ProfileBlockStats(36, BlockWindowHalfLength(1))};
   EarStats ear(static_cast<int>(SideBlockContours(2).size()),
                static_cast<int>(ContourWidth(SideBlockContours(2))));
   PriorMapStats prior;
@@ -267,8 +276,9 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
     blocks.Put(1.0f);
     PutContourSection(blocks, rows, false);
     blocks.PutShapeSection(sections[block]);
+    const int profileLength = WindowProfileLength(BlockWindowHalfLength(block));
     if (block < 2) {
-      PutExtentPair(blocks, kCellLevels, kWindowProfileLength);
+      PutExtentPair(blocks, kCellLevels, profileLength);
       blocks.Put({static_cast<float>(kCellSamples), 2.0f, 2.0f});
       blocks.Put(profiles[block].windows.Means());
       blocks.Put(profiles[block].cells.Covariances());
@@ -288,7 +298,7 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
       blocks.Put(JetTable(ear.phases));
     } else {
       // The shape blocks carry only the level count and profile length.
-      PutExtentPair(blocks, kCellLevels, kWindowProfileLength);
+      PutExtentPair(blocks, kCellLevels, profileLength);
     }
   }
   blocks.Put(4.0f);

@@ -40,12 +40,23 @@ struct SideModelFiles {
   std::vector<uint8_t> exampleSet;   // "90005"
 };
 
-// The chromaticity cells of blocks 0 and 1: levels, samples a cell (the
-// samples 1 .. 3 pixels outward of the point), and the window profile length
-// (three channels of seven samples, a profile half-length of 3).
+// The chromaticity cells of blocks 0 and 1: levels and samples a cell (the
+// samples 1 .. 3 pixels outward of the point).
 constexpr int kCellLevels = 3;
 constexpr int kCellSamples = 3;
-constexpr int kWindowProfileLength = 21;
+// The profile length of a block: three channels of a window of 2h + 1
+// samples, h the half-length the contour search compares on each side of a
+// candidate. The upper profile compares four samples a side: with three, a
+// dark rim just inside the forehead's outline or the back edge of the eye
+// scores like the outline itself more often (on held-out renders 38 of 100
+// land on the profile line with the true profile's statistics with four, 32
+// with three). The lower profile
+// and the shape blocks keep three (the window search's half-width 20 plus
+// the half-length must stay whole, and so it does with any whole h).
+constexpr int kUpperWindowHalfLength = 4;
+constexpr int kWindowHalfLength = 3;
+constexpr int WindowProfileLength(int halfLength) { return 3 * (2 * halfLength + 1); }
+int BlockWindowHalfLength(int block);
 // The ear's tables: frame levels 0-3, 21-sample grey profiles, 8 jet
 // components a level.
 constexpr int kEarLevels = 4;

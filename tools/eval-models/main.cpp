@@ -52,10 +52,10 @@ int Usage(const char* message) {
   return 2;
 }
 
-// The automatic models' figures.
 // The 74-point search's misses point by point (RMS over the renders), and
 // the turn left between the found and the true shapes against the head's
-// roll: its spread and the share of the roll the search leaves.
+// roll: its spread and its regression on the roll (the found shape turned
+// short of the roll gives a negative slope).
 void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
   const double n = static_cast<double>(results.size());
   std::printf("74-point search, RMS error per point (px):\n");
@@ -75,11 +75,12 @@ void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
   }
   const double turnMean = turnSum / n;
   std::printf("turn left by the search: mean %+.2f deg, spread %.2f deg; head roll RMS %.2f deg, "
-              "share of the roll left %+.3f\n",
+              "turn per degree of roll %+.3f (negative: short of the roll)\n",
               turnMean, std::sqrt(std::max(0.0, turnSquares / n - turnMean * turnMean)),
               std::sqrt(rollSquares / n), rollSquares > 0 ? product / rollSquares : 0.0);
 }
 
+// The automatic models' figures.
 int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;

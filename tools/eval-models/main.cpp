@@ -1,6 +1,7 @@
 // eval-models: measures trained front models on held-out synthetic persons.
 //
 //   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
+//               [--per-point 1]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -23,8 +24,12 @@
 // whose 98-point step brings the mouth closer than it started, keeping the
 // pinned points; and the colour search
 // of the outline ("90011" part 11 with "90014") started 10 % too wide.
+// --per-point 1 adds the 74-point search's RMS error of each point and the
+// turn the search leaves between the found and the true shape against the
+// head's roll.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,13 +47,41 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1]\n",
                message);
   return 2;
 }
 
+// The 74-point search's misses point by point (RMS over the renders), and
+// the turn left between the found and the true shapes against the head's
+// roll: its spread and its regression on the roll (the found shape turned
+// short of the roll gives a negative slope).
+void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  const double n = static_cast<double>(results.size());
+  std::printf("74-point search, RMS error per point (px):\n");
+  for (size_t i = 0; i < 74; ++i) {
+    double sum = 0;
+    for (const modeltrain::AutoPictureErrors& r : results) {
+      sum += r.pointErrors74[i] * r.pointErrors74[i];
+    }
+    std::printf("%3zu %5.2f%s", i, std::sqrt(sum / n), i % 8 == 7 || i == 73 ? "\n" : "   ");
+  }
+  double rollSquares = 0, product = 0, turnSum = 0, turnSquares = 0;
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    rollSquares += r.trueRoll * r.trueRoll;
+    product += r.trueRoll * r.residualTurn;
+    turnSum += r.residualTurn;
+    turnSquares += r.residualTurn * r.residualTurn;
+  }
+  const double turnMean = turnSum / n;
+  std::printf("turn left by the search: mean %+.2f deg, spread %.2f deg; head roll RMS %.2f deg, "
+              "turn per degree of roll %+.3f (negative: short of the roll)\n",
+              turnMean, std::sqrt(std::max(0.0, turnSquares / n - turnMean * turnMean)),
+              std::sqrt(rollSquares / n), rollSquares > 0 ? product / rollSquares : 0.0);
+}
+
 // The automatic models' figures.
-int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
+int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, &results, &error)) {
@@ -107,6 +140,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders) {
   std::printf("  styles 0-5, the least score kept: all within 2 px: %5.1f %% of renders (style 0 "
               "kept in %5.1f %%)\n",
               100.0 * chosenClose / n, 100.0 * styleZero / n);
+  if (perPoint) PrintPointTable(results);
   return 0;
 }
 
@@ -144,6 +178,7 @@ int main(int argc, char** argv) {
   int renders = 50;
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
   bool automatic = false;
+  bool perPoint = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -157,12 +192,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--models" && (std::string(argv[i + 1]) == "front" ||
                                      std::string(argv[i + 1]) == "auto")) {
       automatic = std::string(argv[i + 1]) == "auto";
+    } else if (arg == "--per-point" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      perPoint = value == 1;
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (automatic) return EvaluateAuto(dir, firstSeed, renders);
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,

@@ -10,6 +10,7 @@
 #include "modeltrain/auto_shapes.h"
 #include "modeltrain/segment_geometry.h"
 #include "shapemodel/shape_model_search.h"
+#include "shapemodel/similarity_alignment.h"
 
 namespace modeltrain {
 
@@ -81,6 +82,27 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
   *curveRms = std::sqrt((inner + outline) / kAuto74);
 }
 
+// Each point's error, the head's roll and the turn left between the found
+// shape and the true one.
+void TurnErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
+                AutoPictureErrors* errors) {
+  constexpr double kDegrees = 57.29577951308232;
+  QVFloatVector tx(kAuto74, false), ty(kAuto74, false), fx(kAuto74, false), fy(kAuto74, false),
+      weights(kAuto74, false);
+  errors->pointErrors74.assign(kAuto74, 0.0);
+  for (int i = 0; i < kAuto74; ++i) {
+    tx.data[i] = truth[static_cast<size_t>(i)];
+    ty.data[i] = truth[static_cast<size_t>(kAuto74 + i)];
+    fx.data[i] = x.data[i];
+    fy.data[i] = y.data[i];
+    weights.data[i] = 1.0f;
+    errors->pointErrors74[static_cast<size_t>(i)] =
+        std::hypot(x.data[i] - tx.data[i], y.data[i] - ty.data[i]);
+  }
+  errors->trueRoll = kDegrees * std::atan2(ty.data[24] - ty.data[0], tx.data[24] - tx.data[0]);
+  errors->residualTurn = -kDegrees * AlignSimilarity(tx, ty, fx, fy, weights).angle;
+}
+
 // The 74-point search of the analysis's first attempt, from the mean shape
 // centred at (cx, cy) on the working image of the box.
 void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
@@ -136,6 +158,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
   OutlineCurveErrors(e.resultX, e.resultY, truth, &errors->outlineNormalRms74,
                      &errors->curveRms74);
+  TurnErrors(e.resultX, e.resultY, truth, errors);
 }
 
 // The engine's image: the detail image of the true eye corners.

@@ -17,6 +17,12 @@ struct AutoPictureErrors {
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
   double finalRms74 = 0;   // after the search
   double regionRms74[3] = {0, 0, 0};  // of the eyes (0-35), nose (36-53), outlines (54-73)
+  std::vector<double> pointErrors74;  // each point's distance to its true place at the end
+  // The head's roll in the picture (the angle of the line from point 0 to
+  // point 24, the outer eye corners) and the turn of the similarity that
+  // best maps the found 74 points onto the true ones, both in degrees.
+  double trueRoll = 0;
+  double residualTurn = 0;
   // The outline points' RMS distance to the true lower outlines, and the
   // RMS of all 74 points with the outline points counted by that distance
   // (their slide along the outline left out).

@@ -7,9 +7,15 @@
 # test of their own, named like the case: shards of one long test are meant
 # to be spread over the processors.
 #
+# The tests named in COSTS_FILE (lines "SECONDS REGEX", matched against the
+# ctest test's name) get SECONDS as their COST: ctest starts the costliest
+# first, so that on few processors no long test starts last and runs alone.
+# A later run of ctest in the same build directory orders by the times it
+# measured instead.
+#
 # Arguments (-D): TEST_EXECUTABLE, TEST_EXECUTOR (an emulator, may be
 # empty), TEST_WORKING_DIR, LABEL, SEPARATE (a regular expression, may be
-# empty), CTEST_FILE, DISCOVERY_TIMEOUT.
+# empty), COSTS_FILE (may be empty), CTEST_FILE, DISCOVERY_TIMEOUT.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${TEST_EXECUTABLE}")
@@ -57,12 +63,39 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+set(cost_seconds "")
+set(cost_patterns "")
+if(NOT "${COSTS_FILE}" STREQUAL "")
+  file(STRINGS "${COSTS_FILE}" cost_lines REGEX "^[0-9]+ +[^ ]+$")
+  foreach(cost_line IN LISTS cost_lines)
+    string(REGEX MATCH "^([0-9]+) +([^ ]+)$" matched "${cost_line}")
+    list(APPEND cost_seconds "${CMAKE_MATCH_1}")
+    list(APPEND cost_patterns "${CMAKE_MATCH_2}")
+  endforeach()
+endif()
+list(LENGTH cost_patterns cost_count)
+
 set(script "")
 macro(add_one name filter)
+  set(cost "")
+  if(cost_count GREATER 0)
+    math(EXPR last "${cost_count} - 1")
+    foreach(i RANGE ${last})
+      list(GET cost_patterns ${i} pattern)
+      if("${name}" MATCHES "${pattern}")
+        list(GET cost_seconds ${i} cost)
+        break()
+      endif()
+    endforeach()
+  endif()
   string(APPEND script
     "add_test([==[${name}]==] ${TEST_EXECUTOR} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-    " LABELS [==[${LABEL}]==])\n")
+    " LABELS [==[${LABEL}]==]")
+  if(NOT cost STREQUAL "")
+    string(APPEND script " COST ${cost}")
+  endif()
+  string(APPEND script ")\n")
 endmacro()
 foreach(suite IN LISTS suites)
   # The suite's cases but those registered on their own.

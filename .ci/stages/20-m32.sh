@@ -79,7 +79,8 @@ if [ "$m32_emulated" = 0 ]; then
   QVZEP_ALLOCATION_BUDGET=$((500 * JOBS)) ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS"
 else
   # Emulated: every test of the subjects in .ci/m32-subjects, and of the
-  # others (but the evaluations, below) a fixed sample, chosen by a hash of
+  # others (but the evaluations and the suites of .ci/m32-native-only,
+  # below) a fixed sample, chosen by a hash of
   # the test's name so that a test's place in or out of it does not change
   # as tests are added. A test here is a ctest test: a whole suite (or one
   # shard of a long test) where the tests are registered per suite, as CI
@@ -105,37 +106,47 @@ else
   # out here, and listed with the rest.
   ctest --test-dir build-ci-m32 -N -L '^eval$' |
     sed -n 's/^ *Test *#\([0-9]*\): .*$/\1/p' > "$m32_lists/evaluations"
-  # Each line of "all" gets "run", "sample" or "out".
+  # So are the suites of .ci/m32-native-only, for the same reasons: long
+  # computations on renders (accuracy of the location on held-out renders,
+  # training of models on renders), minutes each under the emulator, whose
+  # subject is no record's layout.
+  grep -v '^#' .ci/m32-native-only | sed '/^$/d' > "$m32_lists/native"
+  # Each line of "all" gets "run" or "sample", or "out" and why.
   awk -v k="$m32_sample" -v cannot="$m32_cannot_start" \
       -v labelled="$m32_lists/labelled" -v suites="$m32_lists/suites" \
-      -v evaluations="$m32_lists/evaluations" '
+      -v evaluations="$m32_lists/evaluations" -v native="$m32_lists/native" '
     BEGIN {
       for (i = 32; i < 127; i++) ord[sprintf("%c", i)] = i
       while ((getline n < labelled) > 0) subject[n] = 1
       while ((getline r < suites) > 0) patterns[++npatterns] = r
       while ((getline e < evaluations) > 0) evaluation[e] = 1
+      while ((getline r < native) > 0) natives[++nnatives] = r
     }
     {
       number = $1; name = $2
       suite = name; sub(/\..*/, "", suite); sub(/^.*\//, "", suite)
       chosen = (number in subject)
       for (i = 1; !chosen && i <= npatterns; i++) if (suite ~ patterns[i]) chosen = 1
-      if (!chosen && !(number in evaluation)) {
+      why = "not in the sample"
+      if (!chosen && number in evaluation) why = "an evaluation"
+      for (i = 1; !chosen && i <= nnatives; i++) if (suite ~ natives[i]) why = "runs natively only"
+      if (!chosen && why == "not in the sample") {
         h = 0
         for (i = 1; i <= length(name); i++) h = (h * 31 + ord[substr(name, i, 1)]) % 1000003
         if (h % k == 0) chosen = 2
       }
-      if (cannot != "" && name ~ cannot) chosen = 0
-      print number, name, (chosen == 1 ? "run" : chosen == 2 ? "sample" : "out")
+      if (cannot != "" && name ~ cannot) { chosen = 0; why = "starts 32-bit programs" }
+      print number, name, (chosen == 1 ? "run" : chosen == 2 ? "sample" : "out " why)
     }' "$m32_lists/all" > "$m32_lists/plan"
   m32_total=$(wc -l < "$m32_lists/plan")
-  m32_subjects=$(grep -c ' run$' "$m32_lists/plan" || true)
-  m32_sampled=$(grep -c ' sample$' "$m32_lists/plan" || true)
-  m32_out=$(grep -c ' out$' "$m32_lists/plan" || true)
+  m32_subjects=$(awk '$3 == "run"' "$m32_lists/plan" | wc -l)
+  m32_sampled=$(awk '$3 == "sample"' "$m32_lists/plan" | wc -l)
+  m32_out=$(awk '$3 == "out"' "$m32_lists/plan" | wc -l)
   echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
-       "$m32_sampled sampled (one in $m32_sample) of the others but the evaluations;" \
-       "$m32_out of $m32_total left out:"
-  awk '$3 == "out" { print "  left out: " $2 }' "$m32_lists/plan"
+       "$m32_sampled sampled (one in $m32_sample) of the others but the evaluations" \
+       "and .ci/m32-native-only; $m32_out of $m32_total left out:"
+  awk '$3 == "out" { why = $0; sub(/^[^ ]* [^ ]* out /, "", why)
+                     print "  left out (" why "): " $2 }' "$m32_lists/plan"
   # Tests that do less under the emulator. Every run of a 32-bit program gets
   # the same addresses there (QVZEP_EMULATED=1 tells the tests), so a second
   # run of a program would repeat the first.
@@ -143,7 +154,9 @@ else
   echo "  SampleDataTest.TwoRunsWriteTheSameBytes: one run of make-sample-data, not two"
   echo "  SharedLibraryLateValues.ASerializedJobRunsLikeTheHostsJob: each data location once"
   echo "  Shards/InterruptCheckpoints.*: two checkpoints, in shard 0"
-  m32_numbers=$(awk '$3 != "out" { printf ",%s", $1 }' "$m32_lists/plan")
+  echo "  pipeline.heads_match_64bit_build: one job (automatic front + side: every stage" \
+       "of a job), not two (and the guided front + side)"
+  m32_numbers=$(awk '$3 == "run" || $3 == "sample" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
   QVZEP_EMULATED=1 QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \
     ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"

@@ -1,7 +1,8 @@
 # Runs qvzep-eval of this (32-bit) build and of the 64-bit build that made
 # the sample data set on the same person (a guided and an automatic front +
-# side job, fixed clock) and checks that both read the same photos and wrote
-# the same head files, byte for byte.
+# side job, fixed clock; the automatic one alone under an emulator) and
+# checks that both read the same photos and wrote the same head files, byte
+# for byte.
 cmake_minimum_required(VERSION 3.25)
 foreach(var EVAL_HERE EVAL_OTHER DATA_DIR WORK_DIR)
   if(NOT DEFINED ${var})
@@ -10,6 +11,16 @@ foreach(var EVAL_HERE EVAL_OTHER DATA_DIR WORK_DIR)
 endforeach()
 if(NOT EXISTS ${EVAL_OTHER})
   message(FATAL_ERROR "${EVAL_OTHER} is missing: build qvzep-eval in the build that made the sample data set")
+endif()
+# Under an emulator (QVZEP_EMULATED=1) a whole job takes minutes: only the
+# automatic front + side job runs there. It goes through every stage of a job
+# (the serialized job record, the automatic location of both photos, the
+# reconstruction, the colours and the finishing, the head file); a guided
+# job differs from it only before the reconstruction, in taking the host's
+# points instead of locating them.
+set(modes guided-front-side,auto-front-side)
+if("$ENV{QVZEP_EMULATED}" STREQUAL "1")
+  set(modes auto-front-side)
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -21,7 +32,7 @@ foreach(build here other)
   endif()
   execute_process(
     COMMAND ${program} --data ${DATA_DIR} --out ${WORK_DIR}/${build} --persons 1 --size 300x400
-            --modes guided-front-side,auto-front-side --keep-heads
+            --modes ${modes} --keep-heads
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${program} ended with ${result}:\n${output}")

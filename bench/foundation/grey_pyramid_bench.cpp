@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "foundation/grey_laplacian_pyramid.h"
+#include "opencv_laplacian.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -58,12 +58,8 @@ void BM_GreyLaplacianBuild_Ref(benchmark::State& state) {
   cv::Mat up;
   for (auto _ : state) {
     gauss[0] = cv::Mat(kHeight, kWidth, CV_8UC1, const_cast<uint8_t*>(Luminance().data));
-    for (int i = 1; i < kLevels; ++i) cv::pyrDown(gauss[i - 1], gauss[i]);
-    for (int i = 0; i + 1 < kLevels; ++i) {
-      cv::pyrUp(gauss[i + 1], up, gauss[i].size());
-      cv::subtract(gauss[i], up, bands[i], cv::noArray(), CV_16S);
-    }
-    gauss.back().convertTo(bands.back(), CV_16S);
+    qvzep_bench::OpenCvGaussLevels(gauss);
+    qvzep_bench::OpenCvBands(gauss, bands, up);
     benchmark::DoNotOptimize(bands[0].data);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -90,20 +86,13 @@ void BM_GreyLaplacianCollapse_Ref(benchmark::State& state) {
   const std::vector<cv::Mat> gauss = ReferenceLevels();
   std::vector<cv::Mat> bands(kLevels);
   cv::Mat up;
-  for (int i = 0; i + 1 < kLevels; ++i) {
-    cv::pyrUp(gauss[i + 1], up, gauss[i].size());
-    cv::subtract(gauss[i], up, bands[i], cv::noArray(), CV_16S);
-  }
-  gauss.back().convertTo(bands.back(), CV_16S);
+  qvzep_bench::OpenCvBands(gauss, bands, up);
   std::vector<cv::Mat> work(kLevels);
   for (auto _ : state) {
     state.PauseTiming();
     for (int i = 0; i < kLevels; ++i) bands[i].copyTo(work[i]);
     state.ResumeTiming();
-    for (int i = kLevels - 2; i >= 0; --i) {
-      cv::pyrUp(work[i + 1], up, work[i].size());
-      cv::add(work[i], up, work[i]);
-    }
+    qvzep_bench::OpenCvCollapse(work, up);
     benchmark::DoNotOptimize(work[0].data);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

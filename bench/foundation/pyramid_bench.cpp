@@ -21,6 +21,7 @@
 #include "foundation/gaussian_pyramid.h"
 #include "foundation/laplacian_pyramid.h"
 #include "foundation/pyramid_filter.h"
+#include "opencv_laplacian.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -100,12 +101,8 @@ void BM_LaplacianBuild_Ref(benchmark::State& state) {
   cv::Mat up;
   for (auto _ : state) {
     gauss[0] = cv::Mat(kHeight, kWidth, CV_8UC3, photo.data);
-    for (int i = 1; i < levels; ++i) cv::pyrDown(gauss[i - 1], gauss[i]);
-    for (int i = 0; i + 1 < levels; ++i) {
-      cv::pyrUp(gauss[i + 1], up, gauss[i].size());
-      cv::subtract(gauss[i], up, bands[i], cv::noArray(), CV_16S);
-    }
-    gauss.back().convertTo(bands.back(), CV_16SC3);
+    qvzep_bench::OpenCvGaussLevels(gauss);
+    qvzep_bench::OpenCvBands(gauss, bands, up);
     benchmark::DoNotOptimize(bands[0].data);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -143,10 +140,7 @@ void BM_LaplacianCollapse_Ref(benchmark::State& state) {
     state.PauseTiming();
     for (size_t i = 0; i < bands.size(); ++i) bands[i].copyTo(work[i]);
     state.ResumeTiming();
-    for (int i = levels - 2; i >= 0; --i) {
-      cv::pyrUp(work[i + 1], up, work[i].size());
-      cv::add(work[i], up, work[i]);
-    }
+    qvzep_bench::OpenCvCollapse(work, up);
     work[0].convertTo(image, CV_8UC3);
     benchmark::DoNotOptimize(image.data);
   }

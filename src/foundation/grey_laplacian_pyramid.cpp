@@ -101,6 +101,29 @@ void ExpandRowByPixel(const CoarseLevel<T, Wide>& c, const float* weights, int32
   for (int32_t x = 0; x < w; ++x) out(x, ExpandByParity(c, weights, x, y));
 }
 
+// The expansions of columns begin to columns - 1 of a piece, one column at
+// a time (the whole piece of the plain variants, the tail of the vector
+// ones).
+inline void ExpandEvenColumns(const int32_t* outer, const int32_t* inner, const double* w,
+                              int32_t begin, int32_t columns, int32_t* rounded) {
+  for (int32_t i = begin; i < columns; ++i) {
+    const int32_t* o = outer + i;
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(
+        TimesFour(w[kCorner] * (o[-1] + o[1]) + w[kEdgeEven] * (m[-1] + m[1] + o[0]) + w[kCentre] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kEdgeOdd] * (o[0] + o[1]) + w[kNearOdd] * (m[0] + m[1])));
+  }
+}
+
+inline void ExpandOddColumns(const int32_t* inner, const double* w, int32_t begin, int32_t columns,
+                             int32_t* rounded) {
+  for (int32_t i = begin; i < columns; ++i) {
+    const int32_t* m = inner + i;
+    rounded[2 * i] = RoundExpanded(TimesFour(w[kEdgeOdd] * (m[-1] + m[1]) + w[kNearOdd] * m[0]));
+    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kOddOdd] * (m[0] + m[1])));
+  }
+}
+
 }  // namespace
 
 namespace qv_laplacian_variants {
@@ -112,22 +135,12 @@ namespace qv_laplacian_variants {
 __attribute__((target("default"))) void ExpandEvenRowPiece(const int32_t* outer, const int32_t* inner,
                                                            const double* w, int32_t columns,
                                                            int32_t* rounded) {
-  for (int32_t i = 0; i < columns; ++i) {
-    const int32_t* o = outer + i;
-    const int32_t* m = inner + i;
-    rounded[2 * i] = RoundExpanded(
-        TimesFour(w[kCorner] * (o[-1] + o[1]) + w[kEdgeEven] * (m[-1] + m[1] + o[0]) + w[kCentre] * m[0]));
-    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kEdgeOdd] * (o[0] + o[1]) + w[kNearOdd] * (m[0] + m[1])));
-  }
+  ExpandEvenColumns(outer, inner, w, 0, columns, rounded);
 }
 
 __attribute__((target("default"))) void ExpandOddRowPiece(const int32_t* inner, const double* w,
                                                           int32_t columns, int32_t* rounded) {
-  for (int32_t i = 0; i < columns; ++i) {
-    const int32_t* m = inner + i;
-    rounded[2 * i] = RoundExpanded(TimesFour(w[kEdgeOdd] * (m[-1] + m[1]) + w[kNearOdd] * m[0]));
-    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kOddOdd] * (m[0] + m[1])));
-  }
+  ExpandOddColumns(inner, w, 0, columns, rounded);
 }
 
 namespace {
@@ -176,13 +189,7 @@ __attribute__((target("avx2"))) void ExpandEvenRowPiece(const int32_t* outer, co
                                       _mm256_mul_pd(nearOdd, Wide4(_mm_add_epi32(m, mRight))));
     StorePairs(RoundExpanded4(even), RoundExpanded4(odd), rounded + 2 * i);
   }
-  for (; i < columns; ++i) {
-    const int32_t* o = outer + i;
-    const int32_t* m = inner + i;
-    rounded[2 * i] = RoundExpanded(
-        TimesFour(w[kCorner] * (o[-1] + o[1]) + w[kEdgeEven] * (m[-1] + m[1] + o[0]) + w[kCentre] * m[0]));
-    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kEdgeOdd] * (o[0] + o[1]) + w[kNearOdd] * (m[0] + m[1])));
-  }
+  ExpandEvenColumns(outer, inner, w, i, columns, rounded);
 }
 
 __attribute__((target("avx2"))) void ExpandOddRowPiece(const int32_t* inner, const double* w,
@@ -197,11 +204,7 @@ __attribute__((target("avx2"))) void ExpandOddRowPiece(const int32_t* inner, con
     const __m256d odd = _mm256_mul_pd(oddOdd, Wide4(_mm_add_epi32(m, mRight)));
     StorePairs(RoundExpanded4(even), RoundExpanded4(odd), rounded + 2 * i);
   }
-  for (; i < columns; ++i) {
-    const int32_t* m = inner + i;
-    rounded[2 * i] = RoundExpanded(TimesFour(w[kEdgeOdd] * (m[-1] + m[1]) + w[kNearOdd] * m[0]));
-    rounded[2 * i + 1] = RoundExpanded(TimesFour(w[kOddOdd] * (m[0] + m[1])));
-  }
+  ExpandOddColumns(inner, w, i, columns, rounded);
 }
 
 }  // namespace qv_laplacian_variants

@@ -33,8 +33,9 @@
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json,
 // DIR/summary.md and DIR/points.md (per kind of job, how much wider,
-// taller and deeper than the truth the heads are, and the "MOFP" points
-// that miss most with the direction in which they miss), and with
+// taller and deeper than the truth the heads are, and every compared
+// "MOFP" point, the worst first, with the direction in which it misses:
+// the mouth and chin rows are there even when the ears fill the top), and with
 // --keep-heads DIR/heads/SEED-MODE.qvh, SEED-MODE-compare.png (the front
 // photo, the head drawn through the true front camera, their difference in
 // the PSNR region) and what the jobs read: DIR/heads/SEED-front.jpg,
@@ -51,6 +52,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
       SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||
-      !Write(o.out + "/summary.md", table) || !Write(o.out + "/points.md", offsets.Markdown(30))) {
+      !Write(o.out + "/summary.md", table) || !Write(o.out + "/points.md", offsets.Markdown(SIZE_MAX))) {
     return 1;
   }
   std::printf("\n%s", table.c_str());

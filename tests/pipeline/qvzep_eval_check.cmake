@@ -59,13 +59,18 @@ foreach(bound
     "front_only_xy_rms_height;LESS_EQUAL;58000"
     "front_psnr_db;GREATER_EQUAL;13600000"
     "smsk_surface_rms_height;LESS_EQUAL;44000"
-    "auto_front_success;GREATER_EQUAL;900000")
+    "auto_front_success;GREATER_EQUAL;900000"
+    # Automatic side points in the photo's pixels: 10 persons measure 0.028.
+    "auto_side_dn_median_Ds;LESS_EQUAL;45000")
   list(GET bound 0 key)
   list(GET bound 1 comparison)
   list(GET bound 2 limit)
   string(JSON value GET "${summary}" ${key})
   if(value STREQUAL "null")
-    string(APPEND failures "  ${key}: not measured\n")
+    # Automatic front + side jobs may all fail on a single person.
+    if(NOT key STREQUAL "auto_side_dn_median_Ds")
+      string(APPEND failures "  ${key}: not measured\n")
+    endif()
     continue()
   endif()
   # value * 1e6 as an integer, from its decimal text (six places).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "foundation/bitmap.h"
 #include "scenegraph/fp_coords.h"
 #include "synthhead/model_point_dictionary.h"
 
@@ -71,19 +72,27 @@ void AnalysisCapture::DoAnalysisMetaData(ZEPImageAnalysisFront& analyser,
 void AnalysisCapture::DoAnalysisReadAsNeed(ZEPImageAnalysisSide& analyser,
                                            const ZEPAnalysisArguments& a) {
   ZEPPipelineStages::DoAnalysisReadAsNeed(analyser, a);
-  side = Copy(*a.analysisSet);
+  CopySide(a);
 }
 
 void AnalysisCapture::DoAnalysisReadAsNeed_PostAuto(ZEPImageAnalysisSide& analyser,
                                                     const ZEPAnalysisArguments& a,
                                                     float profileSearchScore) {
   ZEPPipelineStages::DoAnalysisReadAsNeed_PostAuto(analyser, a, profileSearchScore);
+  CopySide(a);
+}
+
+void AnalysisCapture::CopySide(const ZEPAnalysisArguments& a) {
   side = Copy(*a.analysisSet);
+  sideWidth = a.otherPhoto->width;
+  sideHeight = a.otherPhoto->height;
 }
 
 void AnalysisCapture::Clear() {
   front.clear();
   side.clear();
+  sideWidth = 0;
+  sideHeight = 0;
 }
 
 double FrontPointError(const PixelPoints& analysed, const EvalPerson& person) {
@@ -98,14 +107,19 @@ double FrontPointError(const PixelPoints& analysed, const EvalPerson& person) {
   return MeanError(analysed, Truth(person, person.front.camera), names, "EYR3", "EYL3");
 }
 
-double SideProfileError(const PixelPoints& analysed, const EvalPerson& person) {
+double SideProfileError(const PixelPoints& analysed, int seenWidth, int seenHeight,
+                        const EvalPerson& person) {
   static const std::set<std::string> names = [] {
     std::set<std::string> n;
     for (int i = 1; i <= 47; ++i) n.insert("DN" + std::to_string(i));
     return n;
   }();
   if (analysed.empty()) return -1;
-  return MeanError(analysed, Truth(person, person.side.camera), names, "S8", "FB");
+  const synth::Camera& camera = person.side.camera;
+  const PixelPoints inPhoto =
+      ToPhotoPixels(analysed, seenWidth, seenHeight, camera.width, camera.height);
+  if (inPhoto.empty()) return -1;
+  return MeanError(inPhoto, Truth(person, camera), names, "S8", "FB");
 }
 
 }  // namespace qvzep_eval

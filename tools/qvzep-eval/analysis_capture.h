@@ -1,6 +1,8 @@
 // The job's own analysed points: the stages run as in any job, and the
-// front and side analyses' point sets (photo pixels) are copied as they
-// leave the analysis. Installed for the whole evaluation.
+// front and side analyses' point sets are copied as they leave the
+// analysis, in pixels of the photo the evaluation made (the automatic side
+// analysis works on a padded copy; its points are moved back). Installed
+// for the whole evaluation.
 #pragma once
 
 #include <map>
@@ -9,10 +11,9 @@
 
 #include "api/pipeline_stages.h"
 #include "eval_person.h"
+#include "side_photo_frame.h"
 
 namespace qvzep_eval {
-
-using PixelPoints = std::map<std::string, std::pair<double, double>>;  // by name, no blanks
 
 class AnalysisCapture : public ZEPPipelineStages {
  public:
@@ -25,7 +26,12 @@ class AnalysisCapture : public ZEPPipelineStages {
   void Clear();
 
   PixelPoints front;
-  PixelPoints side;
+  PixelPoints side;  // in the side photo's pixels as the analysis saw them
+  int sideWidth = 0;   // of the bitmap the side analysis worked on
+  int sideHeight = 0;
+
+ private:
+  void CopySide(const ZEPAnalysisArguments& a);
 };
 
 // The mean distance of the analysed front points of the 190-point shape
@@ -33,7 +39,10 @@ class AnalysisCapture : public ZEPPipelineStages {
 // outer-eye-corner distance D; negative when nothing was captured.
 double FrontPointError(const PixelPoints& analysed, const EvalPerson& person);
 // The mean distance of the analysed profile points DN1-DN47 from their true
-// places in units of D_s = |"S8" - "FB"|; negative when nothing was captured.
-double SideProfileError(const PixelPoints& analysed, const EvalPerson& person);
+// places in units of D_s = |"S8" - "FB"|, after moving them from the pixels
+// of the analysed side bitmap (seenWidth x seenHeight) into the photo's;
+// negative when nothing was captured or the bitmap's size is unknown.
+double SideProfileError(const PixelPoints& analysed, int seenWidth, int seenHeight,
+                        const EvalPerson& person);
 
 }  // namespace qvzep_eval

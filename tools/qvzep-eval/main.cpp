@@ -23,7 +23,10 @@
 // front and side analyses' points are taken as the job's analyses hand them
 // on (the stages' registry), and their mean error per photo is measured in
 // units of the outer-eye-corner distance D (the front's 190-point shape)
-// and of D_s = |S8 - FB| (the profile's DN1-DN47); the same registry times
+// and of D_s = |S8 - FB| (the profile's DN1-DN47; the automatic side
+// analysis's points are moved out of its padded photo first, and their
+// median over the automatic front + side jobs is reported apart as
+// auto_side_dn_median_Ds); the same registry times
 // each stage of the guided front + side jobs. The first
 // person's guided jobs run twice and must write the same bytes (head files
 // carry a fixed creation time, see fixed_clock.cpp).
@@ -239,7 +242,7 @@ int main(int argc, char** argv) {
   TimedStages capture;
   SetPipelineStages(&capture);
   std::vector<JobRecord> records;
-  std::vector<double> frontErrors, sideErrors;
+  std::vector<double> frontErrors, sideErrors, autoSideErrors;
   std::map<std::string, std::vector<double>> stageSeconds;  // guided front + side jobs
   PointOffsetTable offsets;
   bool identical = true;
@@ -262,9 +265,10 @@ int main(int argc, char** argv) {
       capture.Clear();
       const JobOutcome outcome = RunJob(person, mode, data);
       const double frontError = FrontPointError(capture.front, person);
-      const double sideError = SideProfileError(capture.side, person);
+      const double sideError = SideProfileError(capture.side, capture.sideWidth, capture.sideHeight, person);
       if (mode == JobMode::kGuidedFront && frontError >= 0) frontErrors.push_back(frontError);
       if (mode == JobMode::kGuidedFrontSide && sideError >= 0) sideErrors.push_back(sideError);
+      if (mode == JobMode::kAutoFrontSide && sideError >= 0) autoSideErrors.push_back(sideError);
       if (mode == JobMode::kGuidedFrontSide) {
         double staged = 0;
         for (const auto& stage : capture.seconds) {
@@ -310,6 +314,7 @@ int main(int argc, char** argv) {
   std::map<std::string, double> analysed;
   if (!frontErrors.empty()) analysed["front_points_median_D"] = Median(frontErrors);
   if (!sideErrors.empty()) analysed["side_dn_median_Ds"] = Median(sideErrors);
+  if (!autoSideErrors.empty()) analysed["auto_side_dn_median_Ds"] = Median(autoSideErrors);
   Summary summary = Summarise(records, analysed, identical);
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
   const std::string table =

@@ -38,7 +38,7 @@ const char* const kFigureKeys[] = {
     "front_points_median_D", "side_dn_median_Ds",  "mofp_rms_3d_height",
     "front_only_xy_rms_height", "front_psnr_db",   "auto_front_success",
     "auto_front_side_success", "seconds_per_job_median", "smsk_surface_rms_height",
-    "front_psnr_on_head_db", "front_psnr_stretched_db"};
+    "front_psnr_on_head_db", "front_psnr_stretched_db", "auto_side_dn_median_Ds"};
 
 struct Target {
   const char* key;

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/cpu_variants.h"
+
+#if QV_CPU_VARIANTS
 #include <immintrin.h>
+#endif
 
 // The reductions and polynomials are the classic minimax ones: a reduced
 // argument with its rounding error carried separately, a short polynomial
@@ -159,10 +163,11 @@ namespace qv_exp_variants {
 
 using qvmath::Exp;
 
-__attribute__((target("default"))) void ExpOfEach(const double* x, double* out, int count) {
+QV_PLAIN_VARIANT void ExpOfEach(const double* x, double* out, int count) {
   for (int i = 0; i < count; ++i) out[i] = Exp(x[i]);
 }
 
+#if QV_CPU_VARIANTS
 // Four lanes at a time where all four lie in [-700, 0] (the arguments of
 // decaying kernels): Exp's steps for each lane, the three cases (|x| below
 // 2^-28, reduced by k = 0, reduced by k != 0) formed side by side and the
@@ -213,6 +218,7 @@ __attribute__((target("avx2"))) void ExpOfEach(const double* x, double* out, int
   }
   for (; i < count; ++i) out[i] = Exp(x[i]);
 }
+#endif  // QV_CPU_VARIANTS
 
 }  // namespace qv_exp_variants
 

@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "foundation/cpu_variants.h"
+
+#if QV_CPU_VARIANTS
 #include <immintrin.h>
+#endif
 
 #include "foundation/error_model.h"
 
@@ -132,17 +136,18 @@ namespace qv_laplacian_variants {
 // ExpandRowExact describes: outer and inner are indexed from -1 (the column
 // before the piece) to columns; w holds the weights of the parities in the
 // order corner, edge odd, edge even, odd odd, near odd, centre.
-__attribute__((target("default"))) void ExpandEvenRowPiece(const int32_t* outer, const int32_t* inner,
+QV_PLAIN_VARIANT void ExpandEvenRowPiece(const int32_t* outer, const int32_t* inner,
                                                            const double* w, int32_t columns,
                                                            int32_t* rounded) {
   ExpandEvenColumns(outer, inner, w, 0, columns, rounded);
 }
 
-__attribute__((target("default"))) void ExpandOddRowPiece(const int32_t* inner, const double* w,
+QV_PLAIN_VARIANT void ExpandOddRowPiece(const int32_t* inner, const double* w,
                                                           int32_t columns, int32_t* rounded) {
   ExpandOddColumns(inner, w, 0, columns, rounded);
 }
 
+#if QV_CPU_VARIANTS
 namespace {
 
 // RoundExpanded(TimesFour(sum)) of four lanes: the sum rounded to float,
@@ -206,6 +211,7 @@ __attribute__((target("avx2"))) void ExpandOddRowPiece(const int32_t* inner, con
   }
   ExpandOddColumns(inner, w, i, columns, rounded);
 }
+#endif  // QV_CPU_VARIANTS
 
 }  // namespace qv_laplacian_variants
 

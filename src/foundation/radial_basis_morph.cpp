@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "foundation/cpu_variants.h"
+
+#if QV_CPU_VARIANTS
 #include <immintrin.h>
+#endif
 
 #include "foundation/elementary_functions.h"
 #include "foundation/job_state.h"
@@ -43,7 +47,7 @@ namespace qv_morph_variants {
 // sum[a] += rows[i * stride + a] k_i for a = 0, 1, 2 and i = 0 .. n - 1 in
 // order, k_i = values[i] rounded to float, each step in double rounded to
 // float.
-__attribute__((target("default"))) void AddWeightedRows(const float* rows, int stride,
+QV_PLAIN_VARIANT void AddWeightedRows(const float* rows, int stride,
                                                         const double* values, int n, float* sum) {
   for (int i = 0; i < n; ++i) {
     const float k = static_cast<float>(values[i]);
@@ -52,6 +56,7 @@ __attribute__((target("default"))) void AddWeightedRows(const float* rows, int s
   }
 }
 
+#if QV_CPU_VARIANTS
 // The three sums in three lanes (the fourth stays 0).
 __attribute__((target("avx2"))) void AddWeightedRows(const float* rows, int stride,
                                                      const double* values, int n, float* sum) {
@@ -66,6 +71,7 @@ __attribute__((target("avx2"))) void AddWeightedRows(const float* rows, int stri
   _mm_store_ps(lanes, sums);
   for (int a = 0; a < 3; ++a) sum[a] = lanes[a];
 }
+#endif  // QV_CPU_VARIANTS
 
 }  // namespace qv_morph_variants
 

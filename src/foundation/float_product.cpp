@@ -6,18 +6,11 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/cpu_variants.h"
 #include "foundation/pool_buffer.h"
 
 namespace {
 
-// Variants for wider vector units are chosen when the library is loaded
-// (function multiversioning); not under ThreadSanitizer, whose runtime is not
-// ready when the loader runs the resolver.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-#define QV_PRODUCT_MULTIVERSION 1
-#else
-#define QV_PRODUCT_MULTIVERSION 0
-#endif
 
 inline float Step(float s, double a, float b) {
   return static_cast<float>(static_cast<double>(s) + a * static_cast<double>(b));
@@ -62,14 +55,14 @@ void MultiplyColumns(const float* a, const float* b, float* c, int rows, int inn
 // compiler accepts for multiversioned functions without complaint.
 namespace qv_float_product_variants {
 
-#if QV_PRODUCT_MULTIVERSION
+#if QV_CPU_VARIANTS
 __attribute__((target("default")))
 #endif
 void MultiplyKernel(const float* a, const float* b, float* c, int rows, int inner, int cols) {
   MultiplyColumns(a, b, c, rows, inner, cols, 0);
 }
 
-#if QV_PRODUCT_MULTIVERSION
+#if QV_CPU_VARIANTS
 // The blocked product over panels of Kind::kWidth columns of c: Kind::Fill
 // widens a panel of b to double (kWidth a row of k), Kind::Block<R> computes
 // R rows of c across the panel with its 2R accumulators in registers over

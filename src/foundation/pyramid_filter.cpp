@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/cpu_variants.h"
 #include "foundation/elementary_functions.h"
 #include "foundation/int_power.h"
 #include "foundation/pool_buffer.h"
@@ -41,15 +42,9 @@ void MakeGaussianKernel(float offset, float sigma, int32_t taps, float* kernel) 
 
 namespace {
 
-// Variants for wider vector units are chosen when the library is loaded
-// (function multiversioning). Not under ThreadSanitizer: the variant is
-// chosen by a resolver that the loader runs before the sanitizer's runtime is
-// ready.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-#define QV_FILTER_MULTIVERSION 1
+#if QV_CPU_VARIANTS
 #define QV_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
-#define QV_FILTER_MULTIVERSION 0
 #define QV_FILTER_CLONES
 #endif
 
@@ -178,7 +173,7 @@ bool OrdinaryWeights(const float* kernel, int32_t taps) {
   return total <= 2.0;
 }
 
-#if QV_FILTER_MULTIVERSION
+#if QV_CPU_VARIANTS
 // FilterTaps for the sums e0 .. n - 1, one at a time (the wide variants'
 // last few).
 void FilterTapsOneByOne(const uint8_t* const* srcs, const float* k, int32_t taps, size_t e0,
@@ -204,7 +199,7 @@ namespace qv_pyramid_filter_variants {
 
 // out[e] = QuantiseFiltered(sum over t of k[t] srcs[t][e]), the sum taken in
 // tap order, for e = 0 .. n - 1.
-#if QV_FILTER_MULTIVERSION
+#if QV_CPU_VARIANTS
 __attribute__((target("default")))
 #endif
 void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t n, uint8_t* out) {
@@ -222,7 +217,7 @@ void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t
 }
 
 // Splits a line of pixels of ch bytes into its even and its odd pixels.
-#if QV_FILTER_MULTIVERSION
+#if QV_CPU_VARIANTS
 __attribute__((target("default")))
 #endif
 void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, uint8_t* odd) {
@@ -232,7 +227,7 @@ void SplitParity(const uint8_t* line, size_t pixels, size_t ch, uint8_t* even, u
   }
 }
 
-#if QV_FILTER_MULTIVERSION
+#if QV_CPU_VARIANTS
 __attribute__((target("avx2,fma"), always_inline)) inline __m128i Load8(const uint8_t* p) {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }

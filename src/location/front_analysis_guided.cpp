@@ -8,6 +8,7 @@
 
 #include "foundation/alpha_bitmap.h"
 #include "foundation/bitmap.h"
+#include "foundation/colour_answer_memo.h"
 #include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
 #include "foundation/float_vector.h"
@@ -470,13 +471,19 @@ void GuidedAnalysis::SkinMask(QV_AlphaBitmap& mask) {
   e_.BuildColourHistogram(*e_.activePyramid->GetLevel(0), left, top, width, height);
   mask.Resize(photo_.width, photo_.height);
   if (mask.ByteCount() > 0 && mask.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
+  // The test depends on the colour alone: each distinct colour of the photo
+  // is tested once.
+  ColourAnswerMemo memo;
+  const auto matches = [this](uint32_t colour) {
+    return e_.MatchesColourHistogram(static_cast<int32_t>(colour));
+  };
   for (int32_t y = 0; y < photo_.height; ++y) {
     uint8_t* row = mask.Row(y);
     for (int32_t x = 0; x < photo_.width; ++x) {
       const uint8_t* p = photo_.PixelAt(x, y);
-      const int32_t packed = static_cast<int32_t>(p[0]) | (static_cast<int32_t>(p[1]) << 8) |
-                             (static_cast<int32_t>(p[2]) << 16);
-      row[x] = e_.MatchesColourHistogram(packed) ? 128 : 13;
+      const uint32_t packed = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16);
+      row[x] = memo.Answer(packed, matches) ? 128 : 13;
     }
   }
 }

@@ -49,14 +49,16 @@ bool NearAnyCluster(const ClusterSet& set, const int32_t* clusters, int32_t n, c
 float LeastClusterDistance(const ClusterSet& set, const int32_t* clusters, int32_t n,
                            const float* x, float start);
 
-// The taking-part clusters of a set side by side (mean and row-major
-// inverse covariance of `dims` values each), for many distances against the
-// same set without reaching through the set's arrays.
+// The taking-part clusters of a set side by side, for many distances
+// against the same set without reaching through the set's arrays: value v of
+// cluster i's mean at means[v][i], element v of its row-major inverse
+// covariance (dims x dims) at invCov[v][i], so that neighbouring clusters
+// sit in neighbouring floats.
 struct PackedClusters {
   int32_t count = 0;
   int32_t dims = 0;
-  float means[kMaxClusterSetSize][3] = {};
-  float invCov[kMaxClusterSetSize][9] = {};
+  alignas(32) float means[3][kMaxClusterSetSize] = {};
+  alignas(32) float invCov[9][kMaxClusterSetSize] = {};
 };
 
 // The clusters TakingPartClusters lists, in its order.

@@ -126,4 +126,49 @@ TEST(ClusterDistance, PackedClustersGiveTheSameLeastDistance) {
   }
 }
 
+// A full set of 24 clusters, some left out by their counts, gives the least
+// distance bit for bit whatever the start, for clusters in every group of
+// eight the packed copy is worked in.
+TEST(ClusterDistance, PackedClustersOfAFullSetGiveTheSameLeastDistance) {
+  uint32_t state = 777u;
+  const auto next = [&state](float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  const float nan = std::nanf("");
+  for (int32_t dims : {1, 2, 3}) {
+    for (int32_t size : {24, 19, 8, 1}) {
+      SCOPED_TRACE(::testing::Message() << dims << "-d, " << size << " clusters");
+      std::vector<QV_MATRIX> invCov(static_cast<size_t>(size));
+      std::vector<QVFloatVector> means(static_cast<size_t>(size));
+      std::vector<QVFloatVector> counts(static_cast<size_t>(size));
+      for (int32_t k = 0; k < size; ++k) {
+        invCov[k].Resize(dims, dims, true);
+        for (int32_t i = 0; i < dims * dims; ++i) invCov[k].Data()[i] = next(-0.05f, 0.3f);
+        means[k].Resize(dims, true);
+        for (int32_t i = 0; i < dims; ++i) means[k].data[i] = next(0.0f, 20.0f);
+        counts[k].Resize(1, true);
+        counts[k].data[0] = k % 5 == 3 ? 10.0f : 50.0f;  // every fifth one left out
+      }
+      const ClusterSet set{invCov.data(), means.data(), counts.data(), nullptr, size, dims};
+      int32_t listed[kMaxClusterSetSize];
+      const int32_t n = TakingPartClusters(set, kClusterMinCount, listed);
+      PackedClusters packed;
+      PackClusters(set, kClusterMinCount, &packed);
+      ASSERT_EQ(packed.count, n);
+      for (float start : {1e7f, 12.0f, 1.5f, 0.0f, -0.0f, -3.0f, nan}) {
+        for (int i = 0; i < 300; ++i) {
+          float x[3] = {next(-5.0f, 25.0f), next(-5.0f, 25.0f), next(-5.0f, 25.0f)};
+          if (i == 0) x[0] = nan;
+          if (i == 1) std::memcpy(x, means[static_cast<size_t>(listed[n - 1])].data, 4 * dims);
+          const float want = LeastClusterDistance(set, listed, n, x, start);
+          const float got = LeastPackedClusterDistance(packed, x, start);
+          ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0)
+              << "start " << start << " at " << x[0] << " " << x[1] << " " << x[2];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

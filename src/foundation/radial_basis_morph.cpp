@@ -73,6 +73,57 @@ __attribute__((target("avx2"))) void AddWeightedRows(const float* rows, int stri
 }
 #endif  // QV_CPU_VARIANTS
 
+// exponents[i] = KernelExponent(x, y, z, centre i) for the n centres at
+// centres + i * stride (x, y, z side by side).
+QV_PLAIN_VARIANT void KernelExponents(float x, float y, float z, const float* centres,
+                                      int stride, int n, double* exponents) {
+  for (int i = 0; i < n; ++i) {
+    const float* c = centres + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
+  }
+}
+
+#if QV_CPU_VARIANTS
+// Four centres at once in double lanes, each step of KernelExponent rounded
+// to float where it is (square roots in double are correctly rounded in
+// either form).
+__attribute__((target("avx2"))) void KernelExponents(float x, float y, float z,
+                                                     const float* centres, int stride, int n,
+                                                     double* exponents) {
+  const __m256d px = _mm256_set1_pd(Wide(x));
+  const __m256d py = _mm256_set1_pd(Wide(y));
+  const __m256d pz = _mm256_set1_pd(Wide(z));
+  const __m256d least = _mm256_set1_pd(Wide(kCoincidentSquaredDistance));
+  const __m256d factor = _mm256_set1_pd(kKernelFactor);
+  const size_t step = static_cast<size_t>(stride);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const float* c0 = centres + static_cast<size_t>(i) * step;
+    const float* c1 = c0 + step;
+    const float* c2 = c1 + step;
+    const float* c3 = c2 + step;
+    const __m256d cx = _mm256_cvtps_pd(_mm_setr_ps(c0[0], c1[0], c2[0], c3[0]));
+    const __m256d cy = _mm256_cvtps_pd(_mm_setr_ps(c0[1], c1[1], c2[1], c3[1]));
+    const __m256d cz = _mm256_cvtps_pd(_mm_setr_ps(c0[2], c1[2], c2[2], c3[2]));
+    const __m256d dx = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(px, cx)));
+    const __m256d dy = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(py, cy)));
+    const __m256d dz = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(pz, cz)));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                      _mm256_mul_pd(dz, dz));
+    const __m256d d2 = _mm256_cvtps_pd(_mm256_cvtpd_ps(sum));
+    const __m256d r = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(d2)));
+    const __m256d exponent = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(factor, r)));
+    // Coincident points (and a distance that is not a number) give 0.
+    const __m256d apart = _mm256_cmp_pd(d2, least, _CMP_GT_OQ);
+    _mm256_storeu_pd(exponents + i, _mm256_and_pd(apart, exponent));
+  }
+  for (; i < n; ++i) {
+    const float* c = centres + static_cast<size_t>(i) * step;
+    exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
+  }
+}
+#endif  // QV_CPU_VARIANTS
+
 }  // namespace qv_morph_variants
 
 float RadialBasisKernel(float x1, float y1, float z1, float x2, float y2, float z2) {
@@ -160,10 +211,9 @@ void QV_RADIALBASIS::MapPoint(float x, float y, float z, float* outX, float* out
     double values[kCentresPerPiece];
     for (int first = 0; first < count; first += kCentresPerPiece) {
       const int n = count - first < kCentresPerPiece ? count - first : kCentresPerPiece;
-      for (int i = 0; i < n; ++i) {
-        const float* c = centres_.Data() + static_cast<size_t>(first + i) * centres_.Cols();
-        exponents[i] = KernelExponent(x, y, z, c[0], c[1], c[2]);
-      }
+      qv_morph_variants::KernelExponents(
+          x, y, z, centres_.Data() + static_cast<size_t>(first) * centres_.Cols(), centres_.Cols(),
+          n, exponents);
       qvmath::ExpOfEach(exponents, values, n);
       qv_morph_variants::AddWeightedRows(weights_.Data() + static_cast<size_t>(first) * weights_.Cols(),
                                          weights_.Cols(), values, n, sum);

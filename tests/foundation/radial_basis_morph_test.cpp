@@ -158,6 +158,50 @@ TEST(RadialBasisMorph, SourcesMapOntoTheirTargets) {
   }
 }
 
+// MapPoint gives the bits of its defining sum taken one centre after the
+// other with RadialBasisKernel (each step in double, rounded to float),
+// over more centres than it works on at once and a count that no lane
+// width divides, at points on a centre, near one and far from all.
+TEST(RadialBasisMorph, MapPointIsTheKernelSumBitForBit) {
+  const int n = 70;
+  const QV_MATRIX source = RandomPoints(n, 41, 100.0f);
+  const QV_MATRIX target = RandomPoints(n, 42, 100.0f);
+  QV_RADIALBASIS morph;
+  morph.Fit(source, target);
+  const QV_MATRIX& c = morph.Centres();
+  const QV_MATRIX& w = morph.Weights();
+  const QV_MATRIX& a = morph.Affine();
+  const float points[][3] = {{source(0, 0), source(0, 1), source(0, 2)},
+                             {source(69, 0), source(69, 1), source(69, 2)},
+                             {source(5, 0) + 0.0004f, source(5, 1), source(5, 2)},
+                             {50.0f, 50.0f, 50.0f},
+                             {-300.0f, 2000.0f, 7.5f},
+                             {0.0f, 0.0f, 0.0f}};
+  for (const auto& q : points) {
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < n; ++j) {
+      const float k = RadialBasisKernel(q[0], q[1], q[2], c(j, 0), c(j, 1), c(j, 2));
+      for (int e = 0; e < 3; ++e) {
+        sum[e] = static_cast<float>(static_cast<double>(sum[e]) + static_cast<double>(w(j, e)) * k);
+      }
+    }
+    float want[3];
+    for (int e = 0; e < 3; ++e) {
+      float affine = 0.0f;
+      const float p4[4] = {q[0], q[1], q[2], 1.0f};
+      for (int col = 0; col < 4; ++col) {
+        affine = static_cast<float>(static_cast<double>(affine) + static_cast<double>(a(e, col)) * p4[col]);
+      }
+      const float shifted = static_cast<float>(static_cast<double>(affine) + sum[e]);
+      want[e] = static_cast<float>(static_cast<double>(shifted) + q[e]);
+    }
+    const Point got = Map(morph, q[0], q[1], q[2]);
+    EXPECT_EQ(got.x, want[0]) << q[0] << " " << q[1] << " " << q[2];
+    EXPECT_EQ(got.y, want[1]) << q[0] << " " << q[1] << " " << q[2];
+    EXPECT_EQ(got.z, want[2]) << q[0] << " " << q[1] << " " << q[2];
+  }
+}
+
 TEST(RadialBasisMorph, StepsOneByOneEqualFit) {
   const QV_MATRIX source = RandomPoints(12, 5, 50.0f);
   const QV_MATRIX target = RandomPoints(12, 6, 50.0f);

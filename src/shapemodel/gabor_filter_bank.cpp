@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/cpu_variants.h"
 #include "foundation/elementary_functions.h"
 #include "foundation/error_model.h"
+
+#if QV_CPU_VARIANTS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -22,6 +27,51 @@ float WrapPhase(float d) {
 
 }  // namespace
 
+namespace qv_gabor_variants {
+
+// The window of side x side pixels from `window` (rows `stride` floats
+// apart) against the interleaved kernels: re[o] and im[o] for the 8
+// orientations, each a float sum from 0 over the window's rows and columns
+// in ascending order.
+QV_PLAIN_VARIANT void CorrelateWindow(const float* window, size_t stride, int32_t side,
+                                      const float* kernels, float* re, float* im) {
+  for (int32_t o = 0; o < kGaborOrientations; ++o) re[o] = im[o] = 0.0f;
+  for (int32_t r = 0; r < side; ++r) {
+    const float* row = window + static_cast<size_t>(r) * stride;
+    const float* k = kernels + static_cast<size_t>(r) * static_cast<size_t>(side) * 16;
+    for (int32_t col = 0; col < side; ++col, k += 16) {
+      const float v = row[col];
+      for (int32_t o = 0; o < kGaborOrientations; ++o) {
+        re[o] += k[o] * v;
+        im[o] += k[8 + o] * v;
+      }
+    }
+  }
+}
+
+#if QV_CPU_VARIANTS
+// The 8 orientations in the 8 lanes, every lane with the steps above.
+__attribute__((target("avx2"))) void CorrelateWindow(const float* window, size_t stride,
+                                                     int32_t side, const float* kernels,
+                                                     float* re, float* im) {
+  __m256 sumRe = _mm256_setzero_ps();
+  __m256 sumIm = _mm256_setzero_ps();
+  for (int32_t r = 0; r < side; ++r) {
+    const float* row = window + static_cast<size_t>(r) * stride;
+    const float* k = kernels + static_cast<size_t>(r) * static_cast<size_t>(side) * 16;
+    for (int32_t col = 0; col < side; ++col, k += 16) {
+      const __m256 v = _mm256_set1_ps(row[col]);
+      sumRe = _mm256_add_ps(sumRe, _mm256_mul_ps(_mm256_loadu_ps(k), v));
+      sumIm = _mm256_add_ps(sumIm, _mm256_mul_ps(_mm256_loadu_ps(k + 8), v));
+    }
+  }
+  _mm256_storeu_ps(re, sumRe);
+  _mm256_storeu_ps(im, sumIm);
+}
+#endif  // QV_CPU_VARIANTS
+
+}  // namespace qv_gabor_variants
+
 ZEPGaborFilterBank::ZEPGaborFilterBank(int32_t levels, int32_t override)
     : levelCount(levels), sigma(2.0f * kPi), kernelLevelOverride(override) {
   Build();
@@ -38,7 +88,8 @@ void ZEPGaborFilterBank::FreeStorage() {
   PoolDeleteArray(phases);
   PoolDeleteArray(waveNumbers_);
   PoolDeleteArray(waveVectors_);
-  magnitudes = phases = waveNumbers_ = waveVectors_ = nullptr;
+  PoolDeleteArray(jetKernels_);
+  magnitudes = phases = waveNumbers_ = waveVectors_ = jetKernels_ = nullptr;
   for (int32_t& h : halfSizes_) h = 0;
   coefficientCount = kernelCount = builtLevelCount = 0;
 }
@@ -65,6 +116,20 @@ void ZEPGaborFilterBank::Build() {
   std::memset(phases, 0, sizeof(float) * coefficients);
   builtLevelCount = kernelLevelOverride != 0 ? kernelLevelOverride : levelCount;
   for (int32_t l = 0; l < builtLevelCount; ++l) BuildKernels(l, WaveNumber(l));
+  if (builtLevelCount > 0) {
+    const size_t elements = static_cast<size_t>(2 * halfSizes_[0] + 1) * (2 * halfSizes_[0] + 1);
+    jetKernels_ = PoolNewArray<float>(16 * elements);
+    if (jetKernels_ == nullptr) {
+      FreeStorage();
+      RaiseError(ZEP_ERR_NO_MEMORY);
+    }
+    for (size_t e = 0; e < elements; ++e) {
+      for (int32_t o = 0; o < kGaborOrientations; ++o) {
+        jetKernels_[16 * e + o] = kernels_[2 * o][e];
+        jetKernels_[16 * e + 8 + o] = kernels_[2 * o + 1][e];
+      }
+    }
+  }
   for (int32_t l = 0; l < levelCount; ++l) {
     const float k = WaveNumber(l);
     waveNumbers_[l] = k;
@@ -129,22 +194,14 @@ int32_t ZEPGaborFilterBank::ComputeJet(const QVGreyBitmapFloat& image, int32_t x
   const int32_t h = halfSizes_[0];
   if (x - h < 0 || x + h > image.width - 1 || y - h < 0 || y + h > image.height - 1) return 1;
   const int32_t side = 2 * h + 1;
+  float re[kGaborOrientations];
+  float im[kGaborOrientations];
+  qv_gabor_variants::CorrelateWindow(
+      image.data + static_cast<size_t>(y - h) * image.width + (x - h),
+      static_cast<size_t>(image.width), side, jetKernels_, re, im);
   for (int32_t o = 0; o < kGaborOrientations; ++o) {
-    const float* kre = kernels_[2 * o];
-    const float* kim = kernels_[2 * o + 1];
-    float re = 0.0f;
-    float im = 0.0f;
-    for (int32_t r = 0; r < side; ++r) {
-      const float* row = image.data + static_cast<size_t>(y - h + r) * image.width + (x - h);
-      const float* kr = kre + static_cast<size_t>(r) * side;
-      const float* ki = kim + static_cast<size_t>(r) * side;
-      for (int32_t col = 0; col < side; ++col) {
-        re += kr[col] * row[col];
-        im += ki[col] * row[col];
-      }
-    }
-    magnitudes[o] = std::sqrt(re * re + im * im);
-    phases[o] = qvmath::Atan2(im, re);
+    magnitudes[o] = std::sqrt(re[o] * re[o] + im[o] * im[o]);
+    phases[o] = qvmath::Atan2(im[o], re[o]);
   }
   return 0;
 }

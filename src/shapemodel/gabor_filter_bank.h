@@ -107,4 +107,8 @@ class ZEPGaborFilterBank : public PoolObject {
   float* kernels_[2 * kGaborOrientations * kMaxLevels] = {};
   float* waveNumbers_ = nullptr;
   float* waveVectors_ = nullptr;  // x components, then y components
+  // The level-0 kernels element by element: for element e of the window,
+  // the 8 real values of the orientations at 16 e, the 8 imaginary ones at
+  // 16 e + 8, so that one pass over the window serves every orientation.
+  float* jetKernels_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/elementary_functions.h"
 #include "shapemodel/gabor_filter_bank.h"
 
 namespace {
@@ -58,6 +59,42 @@ TEST(GaborFilterBank, JetWindowMustLieInsideTheImage) {
   for (int32_t x : {11, 13}) {
     EXPECT_EQ(bank.ComputeJet(image, x, 12), 1);
     for (int32_t c = 0; c < bank.coefficientCount; ++c) EXPECT_EQ(bank.magnitudes[c], 0.0f);
+  }
+}
+
+// A jet's responses are each orientation's correlation with its level-0
+// kernels: a float sum over the window in ascending rows and columns, bit
+// for bit, in an image whose rows are longer than it is high, at its corners
+// and inside; with the kernels of the first level only built as well.
+TEST(GaborFilterBank, JetResponsesAreTheWindowSums) {
+  QVGreyBitmapFloat image;
+  FillTexture(image, 64, 3.5f, -2.0f);
+  QVGreyBitmapFloat wide;
+  wide.Allocate(64, 40);
+  for (int32_t e = 0; e < 64 * 40; ++e) wide.data[e] = image.data[e];
+  for (int32_t override : {0, 1}) {
+    ZEPGaborFilterBank bank(5, override);
+    const int32_t h = bank.HalfSize(0);
+    const int32_t places[][2] = {{12, 12}, {51, 27}, {12, 27}, {51, 12}, {30, 20}};
+    for (const auto& at : places) {
+      SCOPED_TRACE(::testing::Message() << "at " << at[0] << ", " << at[1] << ", override "
+                                        << override);
+      ASSERT_EQ(bank.ComputeJet(wide, at[0], at[1]), 0);
+      for (int32_t o = 0; o < 8; ++o) {
+        const float* kre = bank.Kernel(2 * o);
+        const float* kim = bank.Kernel(2 * o + 1);
+        float re = 0.0f, im = 0.0f;
+        for (int32_t r = 0; r < 2 * h + 1; ++r) {
+          for (int32_t c = 0; c < 2 * h + 1; ++c) {
+            const float v = wide.data[(at[1] - h + r) * 64 + at[0] - h + c];
+            re += kre[r * (2 * h + 1) + c] * v;
+            im += kim[r * (2 * h + 1) + c] * v;
+          }
+        }
+        EXPECT_EQ(bank.magnitudes[o], std::sqrt(re * re + im * im)) << o;
+        EXPECT_EQ(bank.phases[o], qvmath::Atan2(im, re)) << o;
+      }
+    }
   }
 }
 

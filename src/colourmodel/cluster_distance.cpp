@@ -9,7 +9,9 @@
 #include <immintrin.h>
 #endif
 
-bool ClusterTakesPart(const ClusterSet& set, int32_t k, float minCount) {
+namespace {
+
+inline bool TakesPart(const ClusterSet& set, int32_t k, float minCount) {
   if (k < 0 || k >= set.size) return false;
   const QVFloatVector& count = set.counts[k];
   if (count.count < 1 || !(count.data[0] > minCount)) return false;
@@ -18,11 +20,17 @@ bool ClusterTakesPart(const ClusterSet& set, int32_t k, float minCount) {
   return set.means[k].count >= set.dims && m.Rows() == set.dims && m.Cols() == set.dims;
 }
 
+}  // namespace
+
+bool ClusterTakesPart(const ClusterSet& set, int32_t k, float minCount) {
+  return TakesPart(set, k, minCount);
+}
+
 int32_t TakingPartClusters(const ClusterSet& set, float minCount, int32_t* out) {
   int32_t n = 0;
   const int32_t size = std::min(set.size, kMaxClusterSetSize);
   for (int32_t k = 0; k < size; ++k) {
-    if (ClusterTakesPart(set, k, minCount)) out[n++] = k;
+    if (TakesPart(set, k, minCount)) out[n++] = k;
   }
   return n;
 }
@@ -119,15 +127,34 @@ float CappedClusterDistance(const ClusterSet& set, int32_t k, const float* x) {
   }
 }
 
+namespace {
+
+// PackClusters for one dimension: the clusters TakingPartClusters lists,
+// tested and copied in one pass.
+template <int32_t Dims>
+int32_t PackTakingPart(const ClusterSet& set, float minCount, PackedClusters* out) {
+  int32_t n = 0;
+  const int32_t size = std::min(set.size, kMaxClusterSetSize);
+  for (int32_t k = 0; k < size; ++k) {
+    if (!TakesPart(set, k, minCount)) continue;
+    const float* mean = set.means[k].data;
+    const float* m = set.invCov[k].Data();
+    for (int32_t j = 0; j < Dims; ++j) out->means[j][n] = mean[j];
+    for (int32_t j = 0; j < Dims * Dims; ++j) out->invCov[j][n] = m[j];
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void PackClusters(const ClusterSet& set, float minCount, PackedClusters* out) {
-  int32_t clusters[kMaxClusterSetSize];
   out->dims = set.dims;
-  out->count = set.dims >= 1 && set.dims <= 3 ? TakingPartClusters(set, minCount, clusters) : 0;
-  const int32_t values = set.dims * set.dims;
-  for (int32_t i = 0; i < out->count; ++i) {
-    const int32_t k = clusters[i];
-    for (int32_t j = 0; j < set.dims; ++j) out->means[j][i] = set.means[k].data[j];
-    for (int32_t j = 0; j < values; ++j) out->invCov[j][i] = set.invCov[k].Data()[j];
+  switch (set.dims) {
+    case 1: out->count = PackTakingPart<1>(set, minCount, out); break;
+    case 2: out->count = PackTakingPart<2>(set, minCount, out); break;
+    case 3: out->count = PackTakingPart<3>(set, minCount, out); break;
+    default: out->count = 0;
   }
 }
 

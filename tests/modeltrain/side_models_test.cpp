@@ -96,7 +96,9 @@ TEST_F(TrainedSideModels, BlocksLoadIntoTheFitterWithTheirPointOrders) {
     ASSERT_EQ(fitter.coordCount, 2 * c.points);
     ASSERT_EQ(fitter.meanX.count, c.points);
     EXPECT_GE(fitter.modeCount, 2);
-    EXPECT_LE(fitter.modeCount, kRenders - 1);
+    // The upper profile's shape comes from more persons than the others'.
+    const int examples = c.block == 0 ? modeltrain::kUpperShapePersonsFactor * kRenders : kRenders;
+    EXPECT_LE(fitter.modeCount, examples - 1);
     const std::vector<modeltrain::ContourRow>& rows = modeltrain::SideBlockContours(c.block);
     ASSERT_EQ(fitter.contourCount, static_cast<int32_t>(rows.size()));
     for (int32_t r = 0; r < fitter.contourCount; ++r) {

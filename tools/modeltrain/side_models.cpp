@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/gaussian_pyramid.h"
+#include "modeltrain/held_out_spread.h"
 #include "modeltrain/prior_map_stats.h"
 #include "modeltrain/profile_table_stats.h"
 #include "modeltrain/side_example_set.h"
@@ -22,6 +23,17 @@ constexpr float kFormatGuided = 1000.0f;
 constexpr float kFormatAuto = 4000.0f;
 constexpr int kBandHalfWidth = 3;
 constexpr int kJetComponents = 8;
+// The upper profile's eigenvalues are widened until every example, left
+// out of the model, lies within the Mahalanobis limit of the upper profile
+// searches (3): with the limit cutting into the spread of new persons'
+// profiles the search stops short of the outline, and the largest left-out
+// norm of a dozen examples is too unsteady to set the width, hence the
+// extra persons of kUpperShapePersonsFactor (on held-out renders 39 of 100
+// searches land on the profile line with the true profile's statistics,
+// against 34 with a dozen unwidened examples).
+constexpr float kUpperSearchLimit = 3.0f;
+// The variance fraction with which the searches read the blocks.
+constexpr float kReaderVarianceFraction = 0.98f;
 
 const synth::ModelPointList kBlockLists[kBlockCount] = {
     synth::ModelPointList::kSideUpperProfile, synth::ModelPointList::kSideLowerProfile,
@@ -231,8 +243,9 @@ const std::vector<ContourRow>& SideBlockContours(int block) {
 bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
                      std::string* error) {
   const int examples = options.renders;
+  const int upperExamples = kUpperShapePersonsFactor * examples;
   if (examples < 3 ||
-      options.firstSeed + static_cast<uint64_t>(examples) > synth::kFirstEvaluationSeed) {
+      options.firstSeed + static_cast<uint64_t>(upperExamples) > synth::kFirstEvaluationSeed) {
     *error = "the renders must be at least 3 training persons (seeds below 1000000)";
     return false;
   }
@@ -263,9 +276,21 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
     AddEar(pyramid, bank, shapes[2].back(), SideBlockContours(2), ear);
     prior.Add(picture.HairMask(), kSideFrameSize);
   }
+  for (int e = examples; e < upperExamples; ++e) {
+    const SidePicture picture(options.firstSeed + static_cast<uint64_t>(e));
+    std::vector<double> xs, ys;
+    if (!picture.ListOutlinePositions(kBlockLists[0], &xs, &ys, error)) return false;
+    std::vector<float> shape(xs.begin(), xs.end());
+    shape.insert(shape.end(), ys.begin(), ys.end());
+    shapes[0].push_back(std::move(shape));
+  }
   ShapeSectionData sections[kBlockCount];
   for (int block = 0; block < kBlockCount; ++block) {
     if (!TrainShapeSection(shapes[block], &sections[block], error)) return false;
+  }
+  if (WidenToHeldOutShapes(shapes[0], kReaderVarianceFraction, kUpperSearchLimit, &sections[0],
+                           error) == 0) {
+    return false;
   }
   std::vector<float> maps, offsets;
   if (!prior.Write(&maps, &offsets, error)) return false;

@@ -23,9 +23,16 @@
 namespace modeltrain {
 
 struct SideTrainingOptions {
-  int renders = 12;        // persons drawn, one right profile each
+  // Persons drawn, one right profile each; the upper profile's shape
+  // section takes kUpperShapePersonsFactor times as many.
+  int renders = 12;
   uint64_t firstSeed = 1;  // their seeds: firstSeed, firstSeed + 1, ... (training range)
 };
+
+// The upper profile's shape section is trained on this many times the
+// persons of the other blocks (its eigenvalues are set from left-out
+// examples, side_models.cpp).
+constexpr int kUpperShapePersonsFactor = 4;
 
 constexpr const char* kSideModelGuidedCode = "90009";
 constexpr const char* kSideModelGuidedFile = "model_side_guided.bin";

@@ -1,5 +1,6 @@
 // face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]
 //              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
+//              [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
 // default the first evaluation seed) in front and in right profile, with
@@ -10,7 +11,10 @@
 // default). Prints both rates and the profile rate by kind of background
 // (the profile cascade leans on the face's outline against it); exits with
 // 0 when the two rates reach 90 % and 70 %, else 1 (2 for a wrong command
-// line or missing cascades).
+// line or missing cascades). The lighting options replace the renderer's
+// default light (ambient, key and fill intensities, the key light's
+// direction in camera coordinates as the renderer takes it), to see how
+// the rates follow the light.
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   double scaleFactor = 1.1;
   int width = 300;
   int height = 400;
+  synth::RenderSettings lighting;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--count") {
@@ -66,6 +71,20 @@ int main(int argc, char** argv) {
       scaleFactor = std::atof(argv[i + 1]);
       if (!(scaleFactor > 1.001 && scaleFactor < 2.0)) {
         std::fprintf(stderr, "face-realism: --scale-factor takes 1.001 .. 2\n");
+        return 2;
+      }
+    } else if (arg == "--ambient" || arg == "--key" || arg == "--fill") {
+      const double value = std::atof(argv[i + 1]);
+      if (!(value >= 0.0 && value <= 2.0)) {
+        std::fprintf(stderr, "face-realism: %s takes 0 .. 2\n", arg.c_str());
+        return 2;
+      }
+      (arg == "--ambient" ? lighting.ambient
+                          : lighting.lights[arg == "--key" ? 0 : 1].intensity) = value;
+    } else if (arg == "--key-direction") {
+      synth::Vec3& d = lighting.lights[0].direction;
+      if (std::sscanf(argv[i + 1], "%lf,%lf,%lf", &d.x, &d.y, &d.z) != 3 || synth::Length(d) < 1e-6) {
+        std::fprintf(stderr, "face-realism: --key-direction takes X,Y,Z (not all 0)\n");
         return 2;
       }
     } else if (arg == "--profile-yaw") {
@@ -84,7 +103,8 @@ int main(int argc, char** argv) {
   }
   if (argc % 2 == 0 || count <= 0) {
     std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
-                 "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n");
+                 "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n"
+                 "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n");
     return 2;
   }
   cv::CascadeClassifier frontal;
@@ -105,7 +125,7 @@ int main(int argc, char** argv) {
     synth::HeadOptions options;
     options.textureSize = 512;
     const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(seed), options));
-    synth::RenderSettings settings;
+    synth::RenderSettings settings = lighting;
     settings.background = static_cast<synth::Background>(random.Below(4));
     settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
     settings.backgroundColour2 = {random.Range(0.1, 0.9), random.Range(0.1, 0.9), random.Range(0.1, 0.9)};

@@ -78,4 +78,23 @@ TEST(FrontOutlineTruth, LiesOnTheDrawnEdge) {
   EXPECT_LE(chin, 1.5);
 }
 
+// The temple points "FR4 " / "FL4 " (which the front analysis hands on as
+// the tops of the ears) lie on the head's visible edge: across the face,
+// the strongest brightness change near each is at the point itself.
+TEST(FrontOutlineTruth, TemplePointsLieOnTheHeadsEdge) {
+  std::vector<double> offsets;
+  for (uint64_t seed = 1000000; seed < 1000004; ++seed) {
+    const modeltrain::TrainingPicture picture(seed);
+    double rx = 0, ry = 0, lx = 0, ly = 0;
+    ASSERT_TRUE(picture.Point("FR4", &rx, &ry));
+    ASSERT_TRUE(picture.Point("FL4", &lx, &ly));
+    const double length = std::hypot(lx - rx, ly - ry);
+    ASSERT_GT(length, 0.0);
+    const double ux = (lx - rx) / length, uy = (ly - ry) / length;
+    offsets.push_back(std::fabs(StrongestChange(picture.Photo(), rx, ry, -ux, -uy, 20.0)));
+    offsets.push_back(std::fabs(StrongestChange(picture.Photo(), lx, ly, ux, uy, 20.0)));
+  }
+  EXPECT_LE(Median(offsets), 1.5);
+}
+
 }  // namespace

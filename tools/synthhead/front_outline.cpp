@@ -39,6 +39,17 @@ bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
   return IsVisible(render, camera, p, kVisibilityTolerance);
 }
 
+// The |phi| of the visible edge at theta on the side `side`: the occluding
+// contour, or, where hair hangs over it, the hair's edge on the face.
+bool VisibleEdgePhi(const HeadSurface& surface, const Camera& camera, const RenderResult& render,
+                    double side, double theta, double* phi) {
+  double ap = 0;
+  if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
+  while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
+  *phi = ap;
+  return true;
+}
+
 bool Append(const Camera& camera, Vec3 p, Polyline* line) {
   double x = 0, y = 0, depth = 0;
   if (!camera.Project(p, &x, &y, &depth)) return false;
@@ -56,10 +67,7 @@ bool TraceSide(const HeadSurface& surface, const Camera& camera, const RenderRes
   double meetPhi = -1;
   for (double theta = topTheta; theta < kNeckTheta; theta += kStep) {
     double ap = 0;
-    if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
-    // Hair hanging over the cheek hides the contour: its edge on the cheek
-    // is the visible one.
-    while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
+    if (!VisibleEdgePhi(surface, camera, render, side, theta, &ap)) return false;
     if (theta >= JawLine(ap)) {
       meetPhi = ap;
       break;
@@ -99,6 +107,21 @@ Polyline Resampled(const Polyline& line, size_t first, size_t last, int count) {
 void TraceFrontOutline(const SynthHead& head, const Camera& camera, const RenderResult& render,
                        PicturePositions* points) {
   const HeadSurface surface(head.person);
+  for (const bool right : {true, false}) {
+    // The temple point: where the outline, coming up past the ear, turns
+    // onto the forehead; the front analysis hands it on as the top of the
+    // ear, so it is the head's visible edge at its height.
+    const NamedPoint* temple = head.Find(right ? "FR4" : "FL4");
+    const double side = right ? -1.0 : 1.0;
+    double templePhi = 0;
+    if (temple != nullptr &&
+        VisibleEdgePhi(surface, camera, render, side, temple->theta, &templePhi)) {
+      Polyline at;
+      if (Append(camera, surface.At(temple->theta, side * templePhi), &at)) {
+        (*points)[temple->id] = at.front();
+      }
+    }
+  }
   for (const bool right : {true, false}) {
     const std::vector<std::string>& chain = FrontOutlineChain(right);
     const NamedPoint* top = head.Find(chain.front());

@@ -113,6 +113,10 @@ void TraceFrontOutline(const SynthHead& head, const Camera& camera, const Render
     // ear, so it is the head's visible edge at its height.
     const NamedPoint* temple = head.Find(right ? "FR4" : "FL4");
     const double side = right ? -1.0 : 1.0;
+    Polyline onFace;
+    if (temple != nullptr && Append(camera, temple->position, &onFace)) {
+      (*points)[FaceTemplePointId(right)] = onFace.front();
+    }
     double templePhi = 0;
     if (temple != nullptr &&
         VisibleEdgePhi(surface, camera, render, side, temple->theta, &templePhi)) {
@@ -144,6 +148,11 @@ void TraceFrontOutline(const SynthHead& head, const Camera& camera, const Render
       (*points)[chain[static_cast<size_t>(k + kOutlineArcPoints + 1)]] = lower[static_cast<size_t>(k)];
     }
   }
+}
+
+const std::string& FaceTemplePointId(bool rightSide) {
+  static const std::string right = "FR4F", left = "FL4F";
+  return rightSide ? right : left;
 }
 
 }  // namespace synth

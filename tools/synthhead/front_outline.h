@@ -24,7 +24,14 @@ using PicturePositions = std::map<std::string, std::pair<double, double>>;
 // visible edge and adds the in-between points of the outline chains (see
 // FrontOutlineChain). Where a side's contour cannot be found, that side's
 // chain runs along the straight lines between its named points.
+// The projections of "FR4"/"FL4" on the face, about 20 degrees in front
+// of the ear, are kept under FaceTemplePointId.
 void TraceFrontOutline(const SynthHead& head, const Camera& camera, const RenderResult& render,
                        PicturePositions* points);
+
+// "FR4F" / "FL4F": the temple point where the head names it on the face.
+// The automatic shapes' face outline runs over the forehead through it;
+// no analysed point carries the id.
+const std::string& FaceTemplePointId(bool rightSide);
 
 }  // namespace synth

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modeltrain/training_picture.h"
+#include "synthhead/front_outline.h"
 #include "synthhead/model_point_dictionary.h"
 
 namespace {
@@ -76,6 +77,33 @@ TEST(FrontOutlineTruth, LiesOnTheDrawnEdge) {
   const double cheek = Median(offsets.cheek), chin = Median(offsets.chin);
   EXPECT_LE(cheek, 1.5);
   EXPECT_LE(chin, 1.5);
+}
+
+// The temple points "FR4 " / "FL4 " (which the front analysis hands on as
+// the tops of the ears) lie on the head's visible edge: across the face,
+// the strongest brightness change near each is at the point itself. The
+// temple points on the face (the automatic shapes' face outline runs
+// through them) stay inside the edge, a few pixels towards the nose.
+TEST(FrontOutlineTruth, TemplePointsLieOnTheHeadsEdge) {
+  std::vector<double> offsets, inside;
+  for (uint64_t seed = 1000000; seed < 1000004; ++seed) {
+    const modeltrain::TrainingPicture picture(seed);
+    double rx = 0, ry = 0, lx = 0, ly = 0, frx = 0, fry = 0, flx = 0, fly = 0;
+    ASSERT_TRUE(picture.Point("FR4", &rx, &ry));
+    ASSERT_TRUE(picture.Point("FL4", &lx, &ly));
+    ASSERT_TRUE(picture.Point(synth::FaceTemplePointId(true), &frx, &fry));
+    ASSERT_TRUE(picture.Point(synth::FaceTemplePointId(false), &flx, &fly));
+    const double length = std::hypot(lx - rx, ly - ry);
+    ASSERT_GT(length, 0.0);
+    const double ux = (lx - rx) / length, uy = (ly - ry) / length;
+    offsets.push_back(std::fabs(StrongestChange(picture.Photo(), rx, ry, -ux, -uy, 20.0)));
+    offsets.push_back(std::fabs(StrongestChange(picture.Photo(), lx, ly, ux, uy, 20.0)));
+    inside.push_back((frx - rx) * ux + (fry - ry) * uy);
+    inside.push_back((lx - flx) * ux + (ly - fly) * uy);
+  }
+  EXPECT_LE(Median(offsets), 1.5);
+  EXPECT_GE(*std::min_element(inside.begin(), inside.end()), 0.0);
+  EXPECT_GE(Median(inside), 3.0);
 }
 
 }  // namespace

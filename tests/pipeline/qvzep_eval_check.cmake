@@ -5,8 +5,8 @@
 # same bytes twice, and the accuracy
 # stays inside the bounds below. The evaluation is deterministic, so the
 # bounds cannot flake; they are the issue's targets where those are met
-# today, and otherwise what 10 persons measure (3D RMS 0.058, x/y RMS
-# 0.052, PSNR 14.2 dB, surface distance inside the skin mask 0.034 on
+# today, and otherwise what 10 persons measure (3D RMS 0.054, x/y RMS
+# 0.046, PSNR 14.7 dB, surface distance inside the skin mask 0.033 on
 # 300 x 400 photos) with a margin that a real loss of accuracy still
 # crosses: cameras pitched by the template's lean give 0.078 and 0.119.
 cmake_minimum_required(VERSION 3.25)
@@ -55,10 +55,10 @@ expect("the reruns wrote other bytes" ${identical})
 foreach(bound
     "front_points_median_D;LESS_EQUAL;40000"
     "side_dn_median_Ds;LESS_EQUAL;40000"
-    "mofp_rms_3d_height;LESS_EQUAL;63000"
-    "front_only_xy_rms_height;LESS_EQUAL;58000"
-    "front_psnr_db;GREATER_EQUAL;13600000"
-    "smsk_surface_rms_height;LESS_EQUAL;44000"
+    "mofp_rms_3d_height;LESS_EQUAL;59000"
+    "front_only_xy_rms_height;LESS_EQUAL;52000"
+    "front_psnr_db;GREATER_EQUAL;14100000"
+    "smsk_surface_rms_height;LESS_EQUAL;43000"
     "auto_front_success;GREATER_EQUAL;900000"
     # Automatic side points in the photo's pixels: 10 persons measure 0.028.
     "auto_side_dn_median_Ds;LESS_EQUAL;45000")

@@ -7,6 +7,7 @@
 #include "foundation/qv_matrix.h"
 #include "modeltrain/front_models.h"
 #include "modeltrain/outline_rays.h"
+#include "synthhead/front_outline.h"
 #include "shapemodel/contour_normals.h"
 #include "shapemodel/shape_model_search.h"
 
@@ -179,9 +180,24 @@ bool FullShape(const TrainingPicture& picture, std::vector<double>* xs, std::vec
   AppendSamples(ChainPoints(picture, left, chinIndex, jawIndex), 14, 0, 13, xs, ys);
   AppendSamples(ChainPoints(picture, left, jawIndex, 0), 10, 0, 9, xs, ys);
   // The face outline's upper half: from "FL3 " up the left temple, over the
-  // forehead and down the right temple to "FR3 ".
-  AppendSamples(FullFacePoints(fx, fy, {kFL3, kFL4, kFL5, kFHL, kFT, kFHR, kFR5, kFR4, kFR3}), 24,
-                0, 23, xs, ys);
+  // forehead and down the right temple to "FR3 ". It turns inward at the
+  // temple points on the face, not on the head's edge: the outline's
+  // temples are in the searches' shape and appearance statistics, and
+  // drawn along the edge they pulled the found "FR3 " of turned heads
+  // inward.
+  double rx = 0, ry = 0, lx = 0, ly = 0;
+  if (!picture.Point(synth::FaceTemplePointId(true), &rx, &ry) ||
+      !picture.Point(synth::FaceTemplePointId(false), &lx, &ly)) {
+    *error = "the picture lacks a temple point on the face";
+    return false;
+  }
+  Points upper = FullFacePoints(fx, fy, {kFL3});
+  upper.push_back({lx, ly});
+  const Points top = FullFacePoints(fx, fy, {kFL5, kFHL, kFT, kFHR, kFR5});
+  upper.insert(upper.end(), top.begin(), top.end());
+  upper.push_back({rx, ry});
+  upper.push_back({fx[kFR3], fy[kFR3]});
+  AppendSamples(upper, 24, 0, 23, xs, ys);
   if (xs->size() != static_cast<size_t>(kAuto188)) {
     *error = "the automatic shape does not have 188 points";
     return false;

@@ -39,6 +39,17 @@ bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
   return IsVisible(render, camera, p, kVisibilityTolerance);
 }
 
+// The |phi| of the visible edge at theta on the side `side`: the occluding
+// contour, or, where hair hangs over it, the hair's edge on the face.
+bool VisibleEdgePhi(const HeadSurface& surface, const Camera& camera, const RenderResult& render,
+                    double side, double theta, double* phi) {
+  double ap = 0;
+  if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
+  while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
+  *phi = ap;
+  return true;
+}
+
 bool Append(const Camera& camera, Vec3 p, Polyline* line) {
   double x = 0, y = 0, depth = 0;
   if (!camera.Project(p, &x, &y, &depth)) return false;
@@ -56,10 +67,7 @@ bool TraceSide(const HeadSurface& surface, const Camera& camera, const RenderRes
   double meetPhi = -1;
   for (double theta = topTheta; theta < kNeckTheta; theta += kStep) {
     double ap = 0;
-    if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
-    // Hair hanging over the cheek hides the contour: its edge on the cheek
-    // is the visible one.
-    while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
+    if (!VisibleEdgePhi(surface, camera, render, side, theta, &ap)) return false;
     if (theta >= JawLine(ap)) {
       meetPhi = ap;
       break;
@@ -100,6 +108,25 @@ void TraceFrontOutline(const SynthHead& head, const Camera& camera, const Render
                        PicturePositions* points) {
   const HeadSurface surface(head.person);
   for (const bool right : {true, false}) {
+    // The temple point: where the outline, coming up past the ear, turns
+    // onto the forehead; the front analysis hands it on as the top of the
+    // ear, so it is the head's visible edge at its height.
+    const NamedPoint* temple = head.Find(right ? "FR4" : "FL4");
+    const double side = right ? -1.0 : 1.0;
+    Polyline onFace;
+    if (temple != nullptr && Append(camera, temple->position, &onFace)) {
+      (*points)[FaceTemplePointId(right)] = onFace.front();
+    }
+    double templePhi = 0;
+    if (temple != nullptr &&
+        VisibleEdgePhi(surface, camera, render, side, temple->theta, &templePhi)) {
+      Polyline at;
+      if (Append(camera, surface.At(temple->theta, side * templePhi), &at)) {
+        (*points)[temple->id] = at.front();
+      }
+    }
+  }
+  for (const bool right : {true, false}) {
     const std::vector<std::string>& chain = FrontOutlineChain(right);
     const NamedPoint* top = head.Find(chain.front());
     Polyline line;
@@ -121,6 +148,11 @@ void TraceFrontOutline(const SynthHead& head, const Camera& camera, const Render
       (*points)[chain[static_cast<size_t>(k + kOutlineArcPoints + 1)]] = lower[static_cast<size_t>(k)];
     }
   }
+}
+
+const std::string& FaceTemplePointId(bool rightSide) {
+  static const std::string right = "FR4F", left = "FL4F";
+  return rightSide ? right : left;
 }
 
 }  // namespace synth

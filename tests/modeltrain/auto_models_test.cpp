@@ -40,6 +40,57 @@ bool FirstPerson(modeltrain::AutoShapes* shapes, QV_GaussianPyramid& detail, std
   return true;
 }
 
+// The mean grey of the 3 x 3 pixels about (x, y) of an image.
+float WindowGrey(const QVGreyBitmapFloat& image, float x, float y) {
+  const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+  float sum = 0.0f;
+  for (int v = cy - 1; v <= cy + 1; ++v) {
+    for (int u = cx - 1; u <= cx + 1; ++u) sum += image.data[v * image.GetWidth() + u];
+  }
+  return sum / 9.0f;
+}
+
+// A picture seen with the head rolled further: its eye line turns by the
+// roll about the eye midpoint at the working frame's centre, and the
+// turned points sit on the features of the turned working image (a turn
+// of the image against the points would move the eye and nose points
+// several pixels off their features).
+TEST(RolledAutoShapes, TurnedPointsSitOnTheTurnedWorkingImage) {
+  const modeltrain::TrainingPicture picture(kFirstSeed);
+  modeltrain::AutoShapes upright;
+  std::string error;
+  ASSERT_TRUE(modeltrain::AutoShapesOfPicture(picture, &upright, &error)) << error;
+  QV_GaussianPyramid uprightPyramid;
+  modeltrain::BuildWorkingPyramid(picture, upright, uprightPyramid);
+  const QVGreyBitmapFloat& uprightGrey = *uprightPyramid.GetLevelAsLuminance(0);
+  const auto eyeLine = [](const std::vector<float>& s) {
+    const size_t n = s.size() / 2;
+    return std::atan2(s[n + 24] - s[n], s[24] - s[0]) * 57.29577951308232;
+  };
+  for (double roll : {-8.0, 5.0}) {
+    SCOPED_TRACE(roll);
+    modeltrain::AutoShapes turned;
+    ASSERT_TRUE(modeltrain::RolledAutoShapesOfPicture(picture, roll, &turned, &error)) << error;
+    const std::vector<float>& t = turned.working74;
+    const std::vector<float>& u = upright.working74;
+    EXPECT_NEAR(eyeLine(t), eyeLine(u) + roll, 0.01);
+    const size_t n = t.size() / 2;
+    EXPECT_NEAR(0.5f * (t[0] + t[24]), 375.5f, 0.5f);
+    EXPECT_NEAR(0.5f * (t[n] + t[n + 24]), 375.5f, 0.5f);
+    QV_GaussianPyramid pyramid;
+    modeltrain::BuildWorkingPyramid(picture, turned, pyramid);
+    const QVGreyBitmapFloat& grey = *pyramid.GetLevelAsLuminance(0);
+    // Points 0-53: the eyes and the nose, where the grey changes fast.
+    double onFeatures = 0, offFeatures = 0;
+    for (size_t i = 0; i < 54; ++i) {
+      const float expected = WindowGrey(uprightGrey, u[i], u[n + i]);
+      onFeatures += std::fabs(WindowGrey(grey, t[i], t[n + i]) - expected);
+      offFeatures += std::fabs(WindowGrey(grey, u[i], u[n + i]) - expected);
+    }
+    EXPECT_LT(onFeatures, 0.3 * offFeatures);
+  }
+}
+
 class TrainedAutoModels : public TrainedFilesTest<AutoModelFiles> {
  protected:
   static void SetUpTestSuite() {

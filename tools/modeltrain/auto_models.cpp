@@ -38,21 +38,6 @@ struct JetTables {
                (example + static_cast<size_t>(e) *
                               (row + static_cast<size_t>(h) * (slot + static_cast<size_t>(w) * m)));
   }
-  // Examples filled .. e - 1 repeat examples 0 .. filled - 1 in turn.
-  void RepeatExamples(int filled) {
-    for (int k = filled; k < e; ++k) {
-      for (int level = 0; level < g; ++level) {
-        for (int row = 0; row < h; ++row) {
-          for (int slot = 0; slot < w; ++slot) {
-            for (int m = 0; m < kJetComponents; ++m) {
-              magnitudes[At(level, k, row, slot, m)] = magnitudes[At(level, k % filled, row, slot, m)];
-              phases[At(level, k, row, slot, m)] = phases[At(level, k % filled, row, slot, m)];
-            }
-          }
-        }
-      }
-    }
-  }
 };
 
 // Example profiles in file order (level, row, slot, sample, example).
@@ -71,15 +56,6 @@ struct ProfileTables {
   }
   // Sample i of a profile starts at At(...) and steps by g h w.
   size_t SampleStride() const { return static_cast<size_t>(g) * h * w; }
-  // Examples filled .. f - 1 repeat examples 0 .. filled - 1 in turn (an
-  // example is a run of g h w p values).
-  void RepeatExamples(int filled) {
-    const size_t block = SampleStride() * static_cast<size_t>(p);
-    for (int k = filled; k < f; ++k) {
-      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(block * (k % filled)), block,
-                  values.begin() + static_cast<std::ptrdiff_t>(block * k));
-    }
-  }
 };
 
 // The jets of every contour point of a shape at every level of a pyramid,
@@ -242,6 +218,39 @@ void AddChinWindows(AppearanceEngine& chin, QVPyramid& detail, const AutoShapes&
   }
 }
 
+// The roll of the head in a picture's working frame: the angle of the line
+// from point 0 to point 24 (the outer eye corners), in degrees.
+double EyeLineRoll(const std::vector<float>& working74) {
+  const size_t n = working74.size() / 2;
+  return 57.29577951308232 * std::atan2(working74[n + 24] - working74[n], working74[24] - working74[0]);
+}
+
+// The 74-point examples beyond the persons (slots person + m renders, m = 1,
+// 2, ...): the person's picture turned about its eye midpoint so that the
+// rolls of the example set spread evenly over the rolls the search meets.
+// A jet does not turn with the face: with the persons' own rolls alone the
+// nearest examples of a rolled face hold its search short of the roll.
+bool AddRolledViews(const TrainingPicture& picture, const AutoShapes& upright, int person,
+                    int renders, ZEPGaborFilterBank& bank, JetTables& jets74,
+                    const std::vector<ContourRow>& jetRows74, std::vector<AppearanceEngine>& parts,
+                    std::string* error) {
+  constexpr double kGoldenFraction = 0.6180339887498949;
+  const double ownRoll = EyeLineRoll(upright.working74);
+  for (int slot = person + renders; slot < jets74.e; slot += renders) {
+    double spread = (slot + 0.5) * kGoldenFraction;
+    spread -= std::floor(spread);
+    const double roll = kRolledViewRange * (2.0 * spread - 1.0);
+    AutoShapes shapes;
+    if (!RolledAutoShapesOfPicture(picture, roll - ownRoll, &shapes, error)) return false;
+    QV_GaussianPyramid working, detail;
+    BuildWorkingPyramid(picture, shapes, working);
+    BuildDetailPyramid(picture, shapes, detail);
+    AddJets(bank, jets74, working, shapes.working74, jetRows74, slot);
+    AddPartProfiles(parts, working, detail, shapes, slot);
+  }
+  return true;
+}
+
 std::vector<uint8_t> AppearanceFile(const std::vector<AppearanceEngine>& engines) {
   ModelFileWriter out;
   out.Put(0.0f);
@@ -293,7 +302,8 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   }
   // The 74-point matcher pairs jet and profile example k, and its centre
   // score reads example 156: with fewer persons than that, example k is
-  // person k mod renders (a repeated example changes no least distance).
+  // person k mod renders seen with another roll of the head (see
+  // AddRolledViews).
   const int examples74 = std::max(renders, kMinFace74Examples);
   const std::vector<ContourRow>& rows74 = AutoContours(kAuto74);
   const std::vector<ContourRow>& rows98 = AutoContours(kAuto98);
@@ -325,13 +335,14 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     BuildDetailPyramid(picture, shapes, detail);
     AddJets(bank, jets74, working, shapes.working74, jetRows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
+    if (!AddRolledViews(picture, shapes, r, renders, bank, jets74, jetRows74, parts, error)) {
+      return false;
+    }
     AddJets(bank, jets98, detail, shapes.detail98, rows98, r);
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
     AddChinWindows(chin, detail, shapes, r);
   }
-  jets74.RepeatExamples(renders);
-  for (AppearanceEngine& engine : parts) engine.table.RepeatExamples(renders);
   ShapeSectionData section74, section98, section164, section188;
   if (!TrainShapeSection(shapes74, &section74, error) ||
       !TrainShapeSection(shapes98, &section98, error) ||

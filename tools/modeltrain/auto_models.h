@@ -34,6 +34,9 @@ constexpr int kAutoPartCount = 14;
 constexpr int kAutoMatrixCount = 14;
 constexpr int kFace74Levels = 5;           // jets of working-frame levels 0-4
 constexpr int kMinFace74Examples = 157;    // the centre score reads example 156
+// The rolls (degrees, either way) that the extra 74-point examples spread over:
+// those of the training and evaluation pictures.
+constexpr double kRolledViewRange = 6.0;
 constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3
 constexpr int kColourProfileLength = 19;   // parts 11 and 13
 constexpr int kColourProfileLevels = 2;    // detail-frame levels 0-1

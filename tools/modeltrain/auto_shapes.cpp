@@ -267,6 +267,11 @@ const std::vector<ContourRow>& AutoContours(int points) {
 }
 
 bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std::string* error) {
+  return RolledAutoShapesOfPicture(picture, 0.0, shapes, error);
+}
+
+bool RolledAutoShapesOfPicture(const TrainingPicture& picture, double rollDegrees,
+                               AutoShapes* shapes, std::string* error) {
   std::vector<double> px, py;
   if (!FullShape(picture, &px, &py, error)) return false;
   double rx, ry, lx, ly, bx, by;
@@ -275,19 +280,38 @@ bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std
     *error = "the picture lacks an eye corner or the chin";
     return false;
   }
-  const float cx = static_cast<float>(0.5 * (rx + lx));
+  // The turned picture shows the photo's point p at E + R (p - E), E the
+  // eye midpoint; its face box is that of the turned points.
+  const double ex = 0.5 * (rx + lx), ey = 0.5 * (ry + ly);
+  const double angle = rollDegrees * 0.017453292519943295;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double chinY = ey + s * (bx - ex) + c * (by - ey);
+  const float cx = static_cast<float>(ex);
   shapes->box[0] = cx;
   shapes->box[1] = cx;
-  shapes->box[2] = static_cast<float>(0.5 * (ry + ly));
-  shapes->box[3] = static_cast<float>(by);
+  shapes->box[2] = static_cast<float>(ey);
+  shapes->box[3] = static_cast<float>(rollDegrees == 0.0 ? by : chinY);
   const float* b = shapes->box;
+  float* a = shapes->anchors;
+  a[0] = b[0];
+  a[1] = b[2];
+  a[2] = b[1];
+  a[3] = b[3];
+  if (rollDegrees != 0.0) {
+    // The box's chin anchor turned back into the photo: the frame of these
+    // anchors resamples the photo as the box frame resamples the turned
+    // picture.
+    const double down = chinY - ey;
+    a[2] = static_cast<float>(ex + s * down);
+    a[3] = static_cast<float>(ey + c * down);
+  }
   QVFloatVector x(kAuto188, false), y(kAuto188, false);
   for (int i = 0; i < kAuto188; ++i) {
     x.data[i] = static_cast<float>(px[static_cast<size_t>(i)]);
     y.data[i] = static_cast<float>(py[static_cast<size_t>(i)]);
   }
   ZEPShapeModelSearch frames;
-  frames.PhotoToPatch(x, y, b[0], b[2], b[1], b[3]);
+  frames.PhotoToPatch(x, y, a[0], a[1], a[2], a[3]);
   for (int i = 0; i < kAuto188; ++i) {
     x.data[i] += kWorkingOffset;
     y.data[i] += kWorkingOffset;
@@ -309,8 +333,8 @@ void BuildWorkingPyramid(const TrainingPicture& picture, const AutoShapes& shape
                          QV_GaussianPyramid& pyramid) {
   QV_Bitmap image;
   image = picture.Photo();
-  const float* b = shapes.box;
-  ZEPShapeModelSearch().ResampleWorkingImage(image, b[0], b[2], b[1], b[3]);
+  const float* a = shapes.anchors;
+  ZEPShapeModelSearch().ResampleWorkingImage(image, a[0], a[1], a[2], a[3]);
   BuildPatchPyramid(image, pyramid);
 }
 
@@ -318,9 +342,9 @@ void BuildDetailPyramid(const TrainingPicture& picture, const AutoShapes& shapes
                         QV_GaussianPyramid& pyramid) {
   QV_Bitmap image;
   image = picture.Photo();
-  const float* b = shapes.box;
+  const float* a = shapes.anchors;
   const float* e = shapes.eyeCorners;
-  ZEPShapeModelSearch().ResampleDetailImage(image, b[0], b[2], b[1], b[3], e[0], e[1], e[2], e[3]);
+  ZEPShapeModelSearch().ResampleDetailImage(image, a[0], a[1], a[2], a[3], e[0], e[1], e[2], e[3]);
   BuildPatchPyramid(image, pyramid);
 }
 

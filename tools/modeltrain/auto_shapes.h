@@ -31,11 +31,22 @@ const std::vector<ContourRow>& AutoContours(int points);
 // working frame, the others in the detail frame.
 struct AutoShapes {
   float box[4] = {0, 0, 0, 0};  // centre x, centre x, eye-line y, chin y (photo)
+  // The photo anchors of the working frame (ax, ay, bx, by): the box's eye
+  // midpoint and chin line, turned about the eye midpoint for a rolled view.
+  float anchors[4] = {0, 0, 0, 0};
   std::vector<float> working74;
   std::vector<float> detail98, detail164, detail188;
   float eyeCorners[4] = {0, 0, 0, 0};  // working frame: point 24, then point 0
 };
 bool AutoShapesOfPicture(const TrainingPicture& picture, AutoShapes* shapes, std::string* error);
+
+// The same picture seen with the head rolled `rollDegrees` further (positive
+// turns the picture clockwise, as the camera's roll): the face box and the
+// shapes of the turned picture, and working-frame anchors in the original
+// photo that resample it as the turned picture's working frame would. With
+// a roll of 0 the same as AutoShapesOfPicture.
+bool RolledAutoShapesOfPicture(const TrainingPicture& picture, double rollDegrees,
+                               AutoShapes* shapes, std::string* error);
 
 // The pyramids the searches read (5 levels, the searches' kernel): the
 // working image of the face box and the detail image of the eye corners.

@@ -85,9 +85,13 @@ else
   # as tests are added. A test here is a ctest test: a whole suite (or one
   # shard of a long test) where the tests are registered per suite, as CI
   # does, else a case. The sample is one test in QVZEP_CI_M32_SAMPLE
-  # (default 16 / processors, between 1 and 8: a quarter with 4, an eighth
-  # with 2).
+  # (default 16 / processors, between 4 and 8: a quarter with 4 or more, an
+  # eighth with 2). What is 32-bit about the other tests, the records' layout
+  # and the pointer size, the subjects cover; the sample keeps an eye on the
+  # rest of each program, and every test program with a test that may be
+  # sampled keeps one (the one of least hash below) where the hash chose none.
   m32_sample=${QVZEP_CI_M32_SAMPLE:-$(((16 + JOBS - 1) / JOBS))}
+  [ -n "${QVZEP_CI_M32_SAMPLE:-}" ] || [ "$m32_sample" -ge 4 ] || m32_sample=4
   [ "$m32_sample" -ge 1 ] || m32_sample=1
   [ "$m32_sample" -le 8 ] || m32_sample=8
   m32_lists=$(mktemp -d)
@@ -111,40 +115,57 @@ else
   # training of models on renders), minutes each under the emulator, whose
   # subject is no record's layout.
   grep -v '^#' .ci/m32-native-only | sed '/^$/d' > "$m32_lists/native"
-  # Each line of "all" gets "run" or "sample", or "out" and why.
+  # The test program of each test (its label: the folder under tests/).
+  : > "$m32_lists/programs"
+  ctest --test-dir build-ci-m32 --print-labels | sed -n 's/^  *//p' | while read -r label; do
+    ctest --test-dir build-ci-m32 -N -L "^${label}\$" |
+      sed -n "s/^ *Test *#\([0-9]*\): .*\$/\1 $label/p" >> "$m32_lists/programs"
+  done
+  # Each line of "all" gets "run", "sample" or "cover", or "out" and why.
   awk -v k="$m32_sample" -v cannot="$m32_cannot_start" \
       -v labelled="$m32_lists/labelled" -v suites="$m32_lists/suites" \
-      -v evaluations="$m32_lists/evaluations" -v native="$m32_lists/native" '
+      -v evaluations="$m32_lists/evaluations" -v native="$m32_lists/native" \
+      -v programs="$m32_lists/programs" '
     BEGIN {
       for (i = 32; i < 127; i++) ord[sprintf("%c", i)] = i
       while ((getline n < labelled) > 0) subject[n] = 1
       while ((getline r < suites) > 0) patterns[++npatterns] = r
       while ((getline e < evaluations) > 0) evaluation[e] = 1
       while ((getline r < native) > 0) natives[++nnatives] = r
+      while ((getline line < programs) > 0) { split(line, f, " "); program[f[1]] = f[2] }
     }
     {
       number = $1; name = $2
+      order[++count] = number; names[number] = name; p = program[number]
       suite = name; sub(/\..*/, "", suite); sub(/^.*\//, "", suite)
       chosen = (number in subject)
       for (i = 1; !chosen && i <= npatterns; i++) if (suite ~ patterns[i]) chosen = 1
       why = "not in the sample"
       if (!chosen && number in evaluation) why = "an evaluation"
       for (i = 1; !chosen && i <= nnatives; i++) if (suite ~ natives[i]) why = "runs natively only"
+      if (cannot != "" && name ~ cannot) { chosen = 0; why = "starts 32-bit programs" }
       if (!chosen && why == "not in the sample") {
         h = 0
         for (i = 1; i <= length(name); i++) h = (h * 31 + ord[substr(name, i, 1)]) % 1000003
         if (h % k == 0) chosen = 2
+        else if (!(p in spare) || h < spare_hash[p]) { spare[p] = number; spare_hash[p] = h }
       }
-      if (cannot != "" && name ~ cannot) { chosen = 0; why = "starts 32-bit programs" }
-      print number, name, (chosen == 1 ? "run" : chosen == 2 ? "sample" : "out " why)
+      if (chosen) covered[p] = 1
+      state[number] = chosen == 1 ? "run" : chosen == 2 ? "sample" : "out " why
+    }
+    END {
+      for (p in spare) if (!(p in covered)) state[spare[p]] = "cover"
+      for (i = 1; i <= count; i++) print order[i], names[order[i]], state[order[i]]
     }' "$m32_lists/all" > "$m32_lists/plan"
   m32_total=$(wc -l < "$m32_lists/plan")
   m32_subjects=$(awk '$3 == "run"' "$m32_lists/plan" | wc -l)
   m32_sampled=$(awk '$3 == "sample"' "$m32_lists/plan" | wc -l)
+  m32_covering=$(awk '$3 == "cover"' "$m32_lists/plan" | wc -l)
   m32_out=$(awk '$3 == "out"' "$m32_lists/plan" | wc -l)
   echo "Emulated 32-bit tests: $m32_subjects of the subjects in .ci/m32-subjects," \
        "$m32_sampled sampled (one in $m32_sample) of the others but the evaluations" \
-       "and .ci/m32-native-only; $m32_out of $m32_total left out:"
+       "and .ci/m32-native-only, $m32_covering more for the test programs the sample" \
+       "missed; $m32_out of $m32_total left out:"
   awk '$3 == "out" { why = $0; sub(/^[^ ]* [^ ]* out /, "", why)
                      print "  left out (" why "): " $2 }' "$m32_lists/plan"
   # Tests that do less under the emulator. Every run of a 32-bit program gets
@@ -156,7 +177,7 @@ else
   echo "  Shards/InterruptCheckpoints.*: two checkpoints, in shard 0"
   echo "  pipeline.heads_match_64bit_build: one job (automatic front + side: every stage" \
        "of a job), not two (and the guided front + side)"
-  m32_numbers=$(awk '$3 == "run" || $3 == "sample" { printf ",%s", $1 }' "$m32_lists/plan")
+  m32_numbers=$(awk '$3 == "run" || $3 == "sample" || $3 == "cover" { printf ",%s", $1 }' "$m32_lists/plan")
   echo "0,0,0$m32_numbers" > "$m32_lists/selection"
   QVZEP_EMULATED=1 QVZEP_ALLOCATION_BUDGET=$((60 * JOBS)) \
     ctest --test-dir build-ci-m32 --output-on-failure -j "$JOBS" -I "$m32_lists/selection"

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/float_vector.h"
+#include "shapemodel/model_sections.h"
 
 namespace modeltrain {
 
 int UsedModeCount(const std::vector<float>& eigenvalues, float varianceFraction) {
-  const int32_t m = static_cast<int32_t>(eigenvalues.size());
-  if (m <= 1) return m;
-  QVFloatVector values(m, false), fractions;
-  for (int32_t i = 0; i < m; ++i) values.data[i] = eigenvalues[static_cast<size_t>(i)];
-  fractions.SetCumulativeFraction(values);
-  for (int32_t i = 1; i < m; ++i) {
-    if (fractions.data[i] >= varianceFraction) return i + 1;
-  }
-  return m;
+  return ::UsedModeCount(eigenvalues.data(), static_cast<int32_t>(eigenvalues.size()),
+                         varianceFraction);
 }
 
 double ParameterNorm(const ShapeSectionData& section, const std::vector<float>& shape, int modes) {

@@ -15,9 +15,8 @@
 
 namespace modeltrain {
 
-// The number of modes a reader with this variance fraction uses: the first
-// i >= 1 whose cumulative share of the eigenvalues reaches the fraction
-// gives i + 1; all of them when none does or there is at most one.
+// The number of modes a reader with this variance fraction uses (the
+// reader's own rule, for a section's eigenvalues as the trainer holds them).
 int UsedModeCount(const std::vector<float>& eigenvalues, float varianceFraction);
 
 // The Mahalanobis norm over the first `modes` modes of `shape` (its n x's,

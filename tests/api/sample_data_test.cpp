@@ -97,15 +97,22 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   // runs train on the fewest renders the tool takes (only the trained files
   // depend on the count). An emulator (QVZEP_EMULATED=1) gives every run of a
   // 32-bit program the same addresses, so a second run there would repeat
-  // the first step for step: it runs once.
+  // the first step for step, and training there takes many minutes: it runs
+  // once, with the model files of the set instead of its own training, and
+  // must then write the whole set and its package byte for byte.
   const bool narrow = sizeof(void*) == 4;
   const char* emulatedSetting = std::getenv("QVZEP_EMULATED");
-  const bool twoRuns = narrow && !(emulatedSetting != nullptr && std::string(emulatedSetting) == "1");
+  const bool emulated = emulatedSetting != nullptr && std::string(emulatedSetting) == "1";
+  const bool twoRuns = narrow && !emulated;
+  const bool trains = !narrow || twoRuns;
+  const std::string tool = std::string("'") + MAKE_SAMPLE_DATA_PATH + "'";
   qvzep_test::TempDir dir;
   for (const char* run : {"a", "b"}) {
     if (!twoRuns && run[0] == 'b') break;
-    const std::string command = std::string("'") + MAKE_SAMPLE_DATA_PATH + "' '" +
-                                dir.path() + run + "'" + (narrow ? " --renders 3" : "");
+    const std::string models = !trains ? " --trained-from '" + qvzep_test::SampleDataDir() + "'"
+                               : narrow ? std::string(" --renders 3")
+                                        : std::string();
+    const std::string command = tool + " '" + dir.path() + run + "'" + models;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const std::map<std::string, Bytes> a = DirectoryFiles(dir.path() + "a");
@@ -113,11 +120,9 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");
   EXPECT_FALSE(zipA.empty());
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
-  if (narrow) {
-    if (twoRuns) {
-      EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
-      EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
-    }
+  if (narrow && trains) {
+    EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
+    EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
     std::map<std::string, Bytes> rest = a;
     for (const char* trained : kTrainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;
@@ -131,8 +136,13 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(a == built);
     EXPECT_EQ(zipA, ReadFileBytes(qvzep_test::SampleDataPackage()));
   }
-  // Wrong use: no output directory.
-  EXPECT_NE(std::system((std::string("'") + MAKE_SAMPLE_DATA_PATH + "' 2>/dev/null").c_str()), 0);
+  // Wrong use: no output directory; model files from a folder without them.
+  EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
+  if (!emulated) {
+    const std::string command = tool + " '" + dir.path() + "c' --trained-from '" + dir.path() +
+                                "missing' 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+  }
 #endif
 }
 

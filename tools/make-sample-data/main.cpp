@@ -1,6 +1,6 @@
 // make-sample-data: writes the sample data set of this project.
 //
-//   make-sample-data OUTDIR [--renders N]
+//   make-sample-data OUTDIR [--renders N | --trained-from SETDIR]
 //
 // writes every file of the set into the directory OUTDIR (made when
 // missing) and the same files as a ZIP package of stored entries,
@@ -8,7 +8,10 @@
 // data reads through every path of the file layer. The model files are
 // trained on N rendered persons (default 24; more for real training), the
 // side models on half as many. The output is the same, byte for byte, on
-// every run.
+// every run. With --trained-from the model files are not trained but taken
+// from SETDIR, the directory of a set written before: the rest of the set
+// is remade in seconds (a build for another processor must write the same
+// bytes, and training there may take long, under an emulator say).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -48,15 +51,24 @@ bool MakeDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
   int renders = kSampleModelRenders;
+  std::string trainedFrom;
+  bool usage = argc != 2 && argc != 4;
   if (argc == 4 && std::string(argv[2]) == "--renders") {
     long long value = 0;
     renders = modeltrain::ParseCountOption(argv[3], 3, 100000, &value) ? static_cast<int>(value) : 0;
+    usage = renders == 0;
+  } else if (argc == 4 && std::string(argv[2]) == "--trained-from") {
+    trainedFrom = argv[3];
+    usage = trainedFrom.empty();
+  } else if (argc == 4) {
+    usage = true;
   }
-  if ((argc != 2 && argc != 4) || renders == 0 || argv[1][0] == '\0' || argv[1][0] == '-') {
+  if (usage || argv[1][0] == '\0' || argv[1][0] == '-') {
     std::fprintf(stderr,
-                 "usage: make-sample-data OUTDIR [--renders N]\n"
+                 "usage: make-sample-data OUTDIR [--renders N | --trained-from SETDIR]\n"
                  "writes the sample data set into OUTDIR/ and as the package OUTDIR.zip;\n"
-                 "its model files are trained on N rendered persons (default %d, at least 3)\n",
+                 "its model files are trained on N rendered persons (default %d, at least 3),\n"
+                 "or copied from SETDIR, a set written before\n",
                  kSampleModelRenders);
     return 2;
   }
@@ -65,7 +77,7 @@ int main(int argc, char** argv) {
 
   SampleDataSet set;
   std::string error;
-  if (!BuildSampleDataSet(set, error, renders)) return Fail(error);
+  if (!BuildSampleDataSet(set, error, renders, trainedFrom)) return Fail(error);
 
   if (!MakeDirectory(outDir)) return Fail("cannot make the directory " + outDir);
   std::vector<PackageEntrySource> entries;

@@ -71,13 +71,14 @@ std::string NameMapText(const SampleDataSet& set) {
   return text;
 }
 
-bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders) {
+bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders,
+                        const std::string& trainedFrom) {
   // A new kind of data file comes as one more part here, before the maps: a
   // function that adds its files under their data codes, in a file of its
   // own.
   if (!AddSampleImages(set, error)) return false;
   if (!AddSampleTemplates(set, error)) return false;
-  if (!AddSampleModels(set, modelRenders, error)) return false;
+  if (!AddSampleModels(set, modelRenders, trainedFrom, error)) return false;
   // The maps come last: the name map lists every file added before it.
   return AddSampleIdentifierMaps(set, error);
 }

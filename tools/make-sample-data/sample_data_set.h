@@ -54,5 +54,7 @@ bool AddSampleFile(SampleDataSet& set, const char* key, const char* fileName,
 std::string NameMapText(const SampleDataSet& set);
 
 // Every part of the sample data set, in a fixed order, the models trained on
-// modelRenders persons. False with a message when a part cannot be made.
-bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders);
+// modelRenders persons, or read from the set in the directory trainedFrom
+// when that is not empty. False with a message when a part cannot be made.
+bool BuildSampleDataSet(SampleDataSet& set, std::string& error, int modelRenders,
+                        const std::string& trainedFrom = std::string());

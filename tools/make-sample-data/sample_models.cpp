@@ -1,6 +1,8 @@
 #include "make-sample-data/sample_models.h"
 
 #include <algorithm>
+#include <fstream>
+#include <vector>
 
 #include "modeltrain/auto_models.h"
 #include "modeltrain/front_models.h"
@@ -8,7 +10,34 @@
 #include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
 
-bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
+namespace {
+
+// The model files in the order the set holds them.
+struct TrainedFile {
+  const char* code;
+  const char* name;
+};
+constexpr TrainedFile kTrainedFiles[] = {
+    {modeltrain::kMainModelGuidedCode, modeltrain::kMainModelGuidedFile},
+    {modeltrain::kFrontExampleSetCode, modeltrain::kFrontExampleSetFile},
+    {modeltrain::kMainModelAutoCode, modeltrain::kMainModelAutoFile},
+    {modeltrain::kFaceAppearanceCode, modeltrain::kFaceAppearanceFile},
+    {modeltrain::kChinAppearanceCode, modeltrain::kChinAppearanceFile},
+    {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile},
+    {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile},
+    {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile},
+    {modeltrain::kJetModelACode, modeltrain::kJetModelAFile},
+    {modeltrain::kJetModelBCode, modeltrain::kJetModelBFile},
+    {modeltrain::kProfileLocatorCode, modeltrain::kProfileLocatorFile},
+    {modeltrain::kProfilePeakMapCode, modeltrain::kProfilePeakMapFile},
+};
+constexpr size_t kTrainedFileCount = sizeof(kTrainedFiles) / sizeof(kTrainedFiles[0]);
+
+// No model file of the set comes near this; a larger one is not one of them.
+constexpr std::streamoff kLargestModelFile = std::streamoff(256) << 20;
+
+// The model files in the order of kTrainedFiles, trained on renders persons.
+bool TrainModelFiles(int renders, std::vector<std::vector<uint8_t>>& bytes, std::string& error) {
   modeltrain::FrontTrainingOptions options;
   options.renders = renders;
   modeltrain::FrontModelFiles files;
@@ -23,27 +52,54 @@ bool AddSampleModels(SampleDataSet& set, int renders, std::string& error) {
   if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
   modeltrain::ProfileLocatorFiles profile;
   if (!modeltrain::TrainProfileLocator(sideOptions, &profile, &error)) return false;
-  const struct {
-    const char* code;
-    const char* name;
-    std::vector<uint8_t>& bytes;
-  } trained[] = {
-      {modeltrain::kMainModelGuidedCode, modeltrain::kMainModelGuidedFile, files.mainModel},
-      {modeltrain::kFrontExampleSetCode, modeltrain::kFrontExampleSetFile, files.exampleSet},
-      {modeltrain::kMainModelAutoCode, modeltrain::kMainModelAutoFile, autoFiles.mainModel},
-      {modeltrain::kFaceAppearanceCode, modeltrain::kFaceAppearanceFile, autoFiles.faceAppearance},
-      {modeltrain::kChinAppearanceCode, modeltrain::kChinAppearanceFile, autoFiles.chinAppearance},
-      {modeltrain::kSideModelGuidedCode, modeltrain::kSideModelGuidedFile, side.guidedModel},
-      {modeltrain::kSideModelAutoCode, modeltrain::kSideModelAutoFile, side.autoModel},
-      {modeltrain::kSideExampleSetCode, modeltrain::kSideExampleSetFile, side.exampleSet},
-      {modeltrain::kJetModelACode, modeltrain::kJetModelAFile, jets.modelA},
-      {modeltrain::kJetModelBCode, modeltrain::kJetModelBFile, jets.modelB},
-      {modeltrain::kProfileLocatorCode, modeltrain::kProfileLocatorFile, profile.histograms},
-      {modeltrain::kProfilePeakMapCode, modeltrain::kProfilePeakMapFile, profile.peakMap},
-  };
-  for (const auto& file : trained) {
-    if (!AddSampleFile(set, file.code, file.name, std::move(file.bytes), SampleStorage::Plain,
-                       false, error)) {
+  bytes = {std::move(files.mainModel),      std::move(files.exampleSet),
+           std::move(autoFiles.mainModel),  std::move(autoFiles.faceAppearance),
+           std::move(autoFiles.chinAppearance), std::move(side.guidedModel),
+           std::move(side.autoModel),       std::move(side.exampleSet),
+           std::move(jets.modelA),          std::move(jets.modelB),
+           std::move(profile.histograms),   std::move(profile.peakMap)};
+  return true;
+}
+
+// The model files in the order of kTrainedFiles, read from the directory of
+// a set made earlier (where they are stored plain).
+bool ReadModelFiles(const std::string& directory, std::vector<std::vector<uint8_t>>& bytes,
+                    std::string& error) {
+  bytes.clear();
+  for (const TrainedFile& file : kTrainedFiles) {
+    const std::string path = directory + "/" + file.name;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > kLargestModelFile) {
+      error = "cannot read the model file " + path;
+      return false;
+    }
+    std::vector<uint8_t> content(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(content.data()), size)) {
+      error = "cannot read the model file " + path;
+      return false;
+    }
+    bytes.push_back(std::move(content));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AddSampleModels(SampleDataSet& set, int renders, const std::string& trainedFrom,
+                     std::string& error) {
+  std::vector<std::vector<uint8_t>> bytes;
+  const bool made = trainedFrom.empty() ? TrainModelFiles(renders, bytes, error)
+                                        : ReadModelFiles(trainedFrom, bytes, error);
+  if (!made) return false;
+  if (bytes.size() != kTrainedFileCount) {
+    error = "the model files are incomplete";
+    return false;
+  }
+  for (size_t i = 0; i < kTrainedFileCount; ++i) {
+    if (!AddSampleFile(set, kTrainedFiles[i].code, kTrainedFiles[i].name, std::move(bytes[i]),
+                       SampleStorage::Plain, false, error)) {
       return false;
     }
   }

@@ -15,7 +15,12 @@
 // --renders N).
 constexpr int kSampleModelRenders = 24;
 
-bool AddSampleModels(SampleDataSet& set, int renders, std::string& error);
+// Adds the model files, trained on renders persons; where trainedFrom names
+// the directory of a set made earlier, its model files instead, untrained,
+// so that the rest of the set is remade in seconds where training takes
+// long (under an emulator, say).
+bool AddSampleModels(SampleDataSet& set, int renders, const std::string& trainedFrom,
+                     std::string& error);
 
 // The side models take half as many persons (at least 3): a right profile
 // costs as much as a front picture, and the set is made in CI many times.

@@ -68,8 +68,8 @@ else
   m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$((12 * JOBS)))
 fi
 
-cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" -DQVZEP_M32=ON -DQVZEP_BENCH=OFF \
-      -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "$CI_TEST_OPTIONS" "${m32_cmake_args[@]}"
+cmake -S . -B build-ci-m32 "${CI_CMAKE_ARGS[@]}" "${CI_NO_DEBUG_INFO[@]}" -DQVZEP_M32=ON \
+      -DQVZEP_BENCH=OFF -DQVZEP_FUZZ=OFF "$CI_DATA_FROM" "$CI_TEST_OPTIONS" "${m32_cmake_args[@]}"
 cmake --build build-ci-m32 -j "$JOBS" --target qvzep_test_programs
 
 # The allocation-failure test fails a fixed sample of the sample job's
@@ -172,7 +172,9 @@ else
   # the same addresses there (QVZEP_EMULATED=1 tells the tests), so a second
   # run of a program would repeat the first.
   echo "Emulated 32-bit tests that do less than natively:"
-  echo "  SampleDataTest.TwoRunsWriteTheSameBytes: one run of make-sample-data, not two"
+  echo "  SampleDataTest.TwoRunsWriteTheSameBytes: one run of make-sample-data, not two," \
+       "with the model files of the set built natively instead of its own training" \
+       "(the whole set and its package must then be the same bytes)"
   echo "  SharedLibraryLateValues.ASerializedJobRunsLikeTheHostsJob: each data location once"
   echo "  Shards/InterruptCheckpoints.*: two checkpoints, in shard 0"
   echo "  pipeline.heads_match_64bit_build: one job (automatic front + side: every stage" \

@@ -136,13 +136,11 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(a == built);
     EXPECT_EQ(zipA, ReadFileBytes(qvzep_test::SampleDataPackage()));
   }
-  // Wrong use: no output directory; model files from a folder without them.
+  // Wrong use: no output directory; model files from a folder that is not there.
   EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
-  if (!emulated) {
-    const std::string command = tool + " '" + dir.path() + "c' --trained-from '" + dir.path() +
-                                "missing' 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
-  }
+  EXPECT_NE(std::system((tool + " '" + dir.path() + "c' --trained-from '" + dir.path() +
+                         "missing' 2>/dev/null").c_str()),
+            0);
 #endif
 }
 

@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
   std::string outDir = argv[1];
   while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
 
+  // A wrong folder is told before the set is made, not after.
+  struct stat trainedFolder;
+  if (!trainedFrom.empty() &&
+      (stat(trainedFrom.c_str(), &trainedFolder) != 0 || !S_ISDIR(trainedFolder.st_mode))) {
+    return Fail("no directory " + trainedFrom);
+  }
+
   SampleDataSet set;
   std::string error;
   if (!BuildSampleDataSet(set, error, renders, trainedFrom)) return Fail(error);

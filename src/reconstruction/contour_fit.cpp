@@ -20,6 +20,14 @@ namespace {
 const char* const kJawChain[] = {"EAR1", "JW5",  "RJMI", "JW6",  "JW7",  "JW8",  "JW9",
                                  "FR1",  "JW10", "FB",   "JW12", "FL1",  "JW13", "JW14",
                                  "JW15", "JW16", "LJMI", "JW17", "EAL1"};
+// The front's ear names. The front analysis writes face-outline points
+// under them (the cheek edge at "FR3"'s height and the temple at "FR4"),
+// where the outline curves "FCTR" and "FCT1" meet, not the ear lobe and the
+// top of the ear that the template's points are. Pinned there as junctions
+// they dragged the warp of the whole side of the face up by the distance
+// from the lobe to the cheek (about a seventh of the face height), and the
+// temple and cheek points after them slid up the outline and so inward.
+const char* const kFrontLooseNames[] = {"EAR1", "EAR6", "EAL1", "EAL6"};
 // Anchor points of the profile views and the curve each belongs to.
 const char* const kProfileAnchors[][2] = {
     {"FT", "SCT0"}, {"S1", "SCT0"}, {"S3", "SCT0"}, {"ADAM", "SCT4"}};
@@ -65,8 +73,9 @@ void CopyRow(_mwArray& to, int i, const _mwArray& from, int k) {
 class ContourFit {
  public:
   ContourFit(const QV3D_FPCurveSet& set, const _mwArray& projected, const ZEPStringArray& names,
-             const ZEPStringArrayList& curves, const ZEPStringArrayList& anchors)
-      : set_(set), projected_(projected), names_(names), curves_(curves) {
+             const ZEPStringArrayList& curves, const ZEPStringArrayList& anchors,
+             const ZEPStringArray& loose)
+      : set_(set), projected_(projected), names_(names), curves_(curves), loose_(loose) {
     if (anchors.count > 0) anchorNames_.Copy(anchors.At(0));
     if (anchors.count > 1) anchorCurves_.Copy(anchors.At(1));
   }
@@ -148,6 +157,7 @@ class ContourFit {
     for (int i = 0; i < n; ++i) {
       if (IsAnchor(i)) continue;
       TickProgress(1);
+      if (loose_.FindTrimmed(names_[i]) >= 0) continue;
       const std::vector<NamedCurve> list = CurvesOf(i);
       if (list.size() < 2) continue;
       fixed_.push_back(i);
@@ -297,6 +307,7 @@ class ContourFit {
   const _mwArray& projected_;
   const ZEPStringArray& names_;
   const ZEPStringArrayList& curves_;
+  const ZEPStringArray& loose_;
   ZEPStringArray anchorNames_;
   ZEPStringArray anchorCurves_;
   _mwArray out_;
@@ -307,13 +318,14 @@ class ContourFit {
 
 _mwArray QV3D_FPCurveSet::FitViewContour(const _mwArray& projected, const ZEPStringArray& names,
                                          const ZEPStringArrayList& curves,
-                                         const ZEPStringArrayList& anchors) const {
-  ContourFit fit(*this, projected, names, curves, anchors);
+                                         const ZEPStringArrayList& anchors,
+                                         const ZEPStringArray& loose) const {
+  ContourFit fit(*this, projected, names, curves, anchors, loose);
   return fit.Run();
 }
 
 void QV3D_HeadRec::FitView(QV3D_HeadImage& view, const QV3D_SoCam& camera,
-                           const ZEPStringArrayList& anchors) {
+                           const ZEPStringArrayList& anchors, const ZEPStringArray& loose) {
   TickProgress(1);
   _mwArray rowsR = MakeEmptyArray();
   ZEPStringArray names;
@@ -342,7 +354,7 @@ void QV3D_HeadRec::FitView(QV3D_HeadImage& view, const QV3D_SoCam& camera,
       projected.SetFloatElement(i, a, static_cast<float>(sum));
     }
   }
-  const _mwArray fitted = view.curveSet.FitViewContour(projected, names, curves, anchors);
+  const _mwArray fitted = view.curveSet.FitViewContour(projected, names, curves, anchors, loose);
 
   QV3D_HeadFP& points = view.points;
   int needed = points.rows;
@@ -376,12 +388,14 @@ void QV3D_HeadRec::FitViewContours() {
       anchors.At(0).Append(NameOf(anchor[0]));
       anchors.At(1).Append(NameOf(anchor[1]));
     }
-    FitView(views[0], cameras[0], anchors);
-    FitView(views[2], cameras[2], anchors);
+    FitView(views[0], cameras[0], anchors, ZEPStringArray());
+    FitView(views[2], cameras[2], anchors, ZEPStringArray());
   } else if (viewSet != head_rec_flags::kFrontOnly) {
     return;
   }
   ZEPStringArrayList none;
   none.Resize(2);
-  FitView(views[1], cameras[1], none);
+  ZEPStringArray loose;
+  for (const char* name : kFrontLooseNames) loose.Append(NameOf(name));
+  FitView(views[1], cameras[1], none, loose);
 }

@@ -40,9 +40,12 @@ class QV3D_FPCurveSet {
   // their first two curves, the rest warped along and snapped onto their
   // first curve, the jaw chain spread along "FCT1"). Returns n x 2; raises
   // 44 on inconsistent counts, a missing or mis-shaped curve, a junction
-  // whose curves never meet, or fixed points that all coincide.
+  // whose curves never meet, or fixed points that all coincide. Points
+  // named in loose are never junctions, whatever curves they lie on: they
+  // are warped along and snapped like the rest, and do not pin the warp.
   _mwArray FitViewContour(const _mwArray& projected, const ZEPStringArray& names,
-                          const ZEPStringArrayList& curves, const ZEPStringArrayList& anchors) const;
+                          const ZEPStringArrayList& curves, const ZEPStringArrayList& anchors,
+                          const ZEPStringArray& loose = ZEPStringArray()) const;
 
   int width = 0;
   int curveCount = 0;

@@ -110,5 +110,6 @@ class QV3D_HeadRec : public ZEPReconstruction {
   bool headVariant = false;
 
  private:
-  void FitView(QV3D_HeadImage& view, const QV3D_SoCam& camera, const ZEPStringArrayList& anchors);
+  void FitView(QV3D_HeadImage& view, const QV3D_SoCam& camera, const ZEPStringArrayList& anchors,
+               const ZEPStringArray& loose);
 };

@@ -119,4 +119,39 @@ TEST(ContourFitJunctions, PointGoesWhereItsCurvesMeetOrRaises) {
   }));
 }
 
+// A point that lies where two curves meet but is named loose does not pin
+// the warp: "EAR1" projected 40 below the meeting of "FCTR" and "FCT1"
+// drags "FR41" up the outline when it is a junction, and leaves it where
+// its projection lies when it is loose. "S2", "S3" and "S4" are junctions
+// that stay where they are.
+TEST(ContourFitJunctions, LoosePointsDoNotPinTheWarp) {
+  QV3D_FPCurveSet set;
+  set.AddCurve(Tag("FCTR"), Mat({{0, 0}, {0, 60}}), Names({"FR41", "EAR1"}));
+  set.AddCurve(Tag("FCT1"), Mat({{0, 60}, {60, 60}}), Names({"EAR1"}));
+  set.AddCurve(Tag("SCT0"), Mat({{100, 0}, {140, 0}}), Names({"S2"}));
+  set.AddCurve(Tag("SCT1"), Mat({{120, -20}, {120, 120}}), Names({"S2", "S3"}));
+  set.AddCurve(Tag("SCT2"), Mat({{100, 100}, {140, 100}}), Names({"S3"}));
+  set.AddCurve(Tag("SCT3"), Mat({{200, -20}, {200, 120}}), Names({"S4"}));
+  set.AddCurve(Tag("SCT4"), Mat({{180, 50}, {220, 50}}), Names({"S4"}));
+  const _mwArray projected = Mat({{0, 100}, {0, 40}, {120, 0}, {120, 100}, {200, 50}});
+  const ZEPStringArray names = Names({"EAR1", "FR41", "S2", "S3", "S4"});
+  const ZEPStringArrayList curves =
+      Lists({{"FCTR", "FCT1"}, {"FCTR"}, {"SCT0", "SCT1"}, {"SCT2", "SCT1"}, {"SCT3", "SCT4"}});
+  const struct {
+    ZEPStringArray loose;
+    bool frFollowsEar;
+  } cases[] = {{ZEPStringArray(), true}, {Names({"EAR1"}), false}};
+  for (const auto& c : cases) {
+    const _mwArray fitted = set.FitViewContour(projected, names, curves, NoAnchors(), c.loose);
+    EXPECT_NEAR(fitted.ElementAt(0, 1), 60.0f, 1e-3) << c.frFollowsEar;  // on "FCTR" either way
+    EXPECT_NEAR(fitted.ElementAt(1, 0), 0.0f, 1e-4);
+    if (c.frFollowsEar) {
+      EXPECT_LT(fitted.ElementAt(1, 1), 30.0f);
+    } else {
+      EXPECT_NEAR(fitted.ElementAt(1, 1), 40.0f, 1.0f);
+    }
+    EXPECT_NEAR(fitted.ElementAt(4, 1), 50.0f, 0.6f);  // a sample of "SCT3" where it meets "SCT4"
+  }
+}
+
 }  // namespace

@@ -46,8 +46,9 @@ TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
         << seed << ": angle " << o.fit.angle << " (true " << o.truth.angle << "), scale error "
         << o.fit.scaleError << " (true " << o.truth.scaleError << ")";
   }
-  // 3 of the 10 since the upper profile compares four samples a side (19
-  // of the first 50 held-out renders; 2 of 10 and 15 of 50 with three).
+  // 6 of the 10 since the upper profile compares six samples a side with
+  // five modes (30 of the first 50 held-out renders; 4 of 10 and 25 of 50
+  // with four samples and eight modes).
   EXPECT_GE(onLine, 3);
   SetDataDirectory(nullptr);
   ClearErrorState();

@@ -112,6 +112,15 @@ TEST_F(TrainedSideModels, BlocksLoadIntoTheFitterWithTheirPointOrders) {
   }
 }
 
+// The upper profile's searches read the block with the fitter's own
+// variance fraction and use every mode it carries: the few leading ones.
+TEST_F(TrainedSideModels, UpperProfileCarriesOnlyTheModesTheSearchesUse) {
+  ZEPColourModelFitter fitter;
+  fitter.LoadModelPart(guidedPath_.c_str(), 0, 0, 1);
+  EXPECT_EQ(fitter.modeCount, modeltrain::kUpperProfileModes);
+  EXPECT_EQ(fitter.eigenvalues.count, modeltrain::kUpperProfileModes);
+}
+
 // Blocks 0 and 1: chromaticity cells on three levels, three samples each,
 // which invert to finite matrices; block 6: the nine prior maps, each with
 // cells inside the map and its offset at its first cell.

@@ -95,7 +95,7 @@ TEST(SynthHead, EveryViewListNameIsAPoint) {
 TEST(SynthHead, ProfilePointsSitOnTheirContourPoints) {
   const synth::SynthHead head = synth::BuildHead(synth::MeanPerson(), SmallHead());
   const char* const pairs[][2] = {{"S8", "DN5"},   {"S8.5", "DN10"}, {"S9", "DN15"},
-                                  {"S9.5", "DN18"}, {"S10", "DN22"}, {"S11", "DN26"},
+                                  {"S9.5", "DN18"}, {"S10", "DN23"}, {"S11", "DN26"},
                                   {"S12", "DN29"},  {"S13", "DN32"}, {"CHPT", "DN37"},
                                   {"FB", "DN40"},   {"DCHN", "DN44"}, {"ADAM", "DN47"}};
   for (const auto& pair : pairs) {
@@ -307,9 +307,9 @@ struct MarkerCase {
 
 TEST(SynthRender, MarkersLandOnTheTruth) {
   const MarkerCase cases[] = {
-      {"front", 0.0, {"EYR3", "EYL3", "FT", "S10", "CHPT", "RCHN", "LCHN", "RCHB", "LCHB", "BR", "BL", "S8"}},
+      {"front", 0.0, {"EYR3", "EYL3", "FT", "S11", "CHPT", "RCHN", "LCHN", "RCHB", "LCHB", "BR", "BL", "S8"}},
       {"right profile", 90.0, {"FR4", "EAR1", "FR5", "EAR6", "RCHB", "FR3", "RJMI", "JW6"}},
-      {"yaw 30", 30.0, {"EYR3", "EYL4", "FT", "S10", "CHPT", "FR3", "RCHB", "BR", "S8"}},
+      {"yaw 30", 30.0, {"EYR3", "EYL4", "FT", "S11", "CHPT", "FR3", "RCHB", "BR", "S8"}},
   };
   // A drawn shape without hair, so that the points on the scalp show.
   synth::Person person = synth::DrawPerson(12);

@@ -36,7 +36,7 @@ struct TruthCase {
   // The front's eye, mouth, nose and "S8" points written as the front
   // analysis derives them from the contours (copies and midpoints), rather
   // than as the projections of the named points. The synthetic head's
-  // contours do not pass through its named points ("S10" lies 1.5 units
+  // contours do not pass through its named points ("S10" lies 0.8 units
   // below the midpoint of "N5" and "N10"), so this measures that mismatch.
   bool deriveFront = false;
   // With deriveFront: the front's ear points written from the face outline

@@ -164,4 +164,10 @@ bool TrainShapeSection(const std::vector<std::vector<float>>& shapes, ShapeSecti
   return true;
 }
 
+void KeepLeadingModes(int count, ShapeSectionData* section) {
+  if (count < 0 || count >= section->Modes()) return;
+  section->eigenvalues.resize(static_cast<size_t>(count));
+  section->eigenvectors.resize(static_cast<size_t>(count) * section->mean.size());
+}
+
 }  // namespace modeltrain

@@ -26,4 +26,8 @@ struct ShapeSectionData {
 bool TrainShapeSection(const std::vector<std::vector<float>>& shapes, ShapeSectionData* out,
                        std::string* error);
 
+// Drops every mode after the first `count` (none when the section has no
+// more).
+void KeepLeadingModes(int count, ShapeSectionData* section);
+
 }  // namespace modeltrain

@@ -153,8 +153,8 @@ const std::vector<JetModelPlace>& JetModelPlaces(bool modelB) {
       {"S5", nullptr}, {"S6", nullptr}, {"S7", nullptr}, {"DN3", nullptr}, {"DN4", nullptr},
       {"S8", nullptr}, {"DN6", nullptr}, {"DN8", nullptr}, {"S8.5", nullptr}, {"DN11", nullptr},
       {"DN12", nullptr}, {"DN13", nullptr}, {"DN14", nullptr}, {"S9", nullptr}, {"DN16", nullptr},
-      {"DN16", "DN17"}, {"DN17", nullptr}, {"S9.5", nullptr}, {"DN19", nullptr},
-      {"DN21", nullptr}, {"S10", nullptr}};
+      {"DN16", "DN17"}, {"DN17", nullptr}, {"S9.5", nullptr}, {"DN19", "DN20"},
+      {"DN21", "DN22"}, {"S10", nullptr}};
   return modelB ? b : a;
 }
 

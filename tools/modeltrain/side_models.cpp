@@ -292,6 +292,7 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
                            error) == 0) {
     return false;
   }
+  KeepLeadingModes(kUpperProfileModes, &sections[0]);
   std::vector<float> maps, offsets;
   if (!prior.Write(&maps, &offsets, error)) return false;
 

@@ -34,6 +34,19 @@ struct SideTrainingOptions {
 // examples, side_models.cpp).
 constexpr int kUpperShapePersonsFactor = 4;
 
+// The upper profile's section carries only its five leading modes, all of
+// which the reader's variance fraction keeps (of all modes it would keep eight).
+// The searches run a few iterations (a level ends once nine in ten points
+// move less than half the search half-width), and a start off along the
+// profile is corrected only by the few points at the nose and the brow
+// that see it: a model that can bend its points along the outline absorbs
+// the offset as a change of shape and ends with the nose and the notch
+// under it where they started, a stiffer one moves the whole profile. On
+// the held-out renders 1000000-1000199 122 of 200 searches end within
+// 1.5 px RMS of the profile line with five modes, 107 with six, 96 with
+// eight, 101 with four.
+constexpr int kUpperProfileModes = 5;
+
 constexpr const char* kSideModelGuidedCode = "90009";
 constexpr const char* kSideModelGuidedFile = "model_side_guided.bin";
 constexpr const char* kSideModelAutoCode = "90012";
@@ -53,14 +66,15 @@ constexpr int kCellLevels = 3;
 constexpr int kCellSamples = 3;
 // The profile length of a block: three channels of a window of 2h + 1
 // samples, h the half-length the contour search compares on each side of a
-// candidate. The upper profile compares four samples a side: with three, a
+// candidate. The upper profile compares six samples a side: with fewer, a
 // dark rim just inside the forehead's outline or the back edge of the eye
-// scores like the outline itself more often (on held-out renders 38 of 100
-// land on the profile line with the true profile's statistics with four, 32
-// with three). The lower profile
-// and the shape blocks keep three (the window search's half-width 20 plus
-// the half-length must stay whole, and so it does with any whole h).
-constexpr int kUpperWindowHalfLength = 4;
+// scores like the outline itself more often (on the held-out renders
+// 1000000-1000199, with the upper profile's five modes (side_models.cpp),
+// 122 of 200 searches end within 1.5 px RMS of the profile line with six,
+// 110 with four, 105 with three). The lower profile and the shape blocks
+// keep three (the window search's half-width 20 plus the half-length must
+// stay whole, and so it does with any whole h).
+constexpr int kUpperWindowHalfLength = 6;
 constexpr int kWindowHalfLength = 3;
 constexpr int WindowProfileLength(int halfLength) { return 3 * (2 * halfLength + 1); }
 int BlockWindowHalfLength(int block);

@@ -22,13 +22,14 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 // under the nose), "S10" = "DN23" (the nose base: the deepest point between
 // the nose and the upper lip, where the profile's nose curve "DN15"-"DN23"
 // meets its upper-lip curve "DN23"-"DN29"), "S11" = "DN26" (the upper
-// lip), "S12" = "DN29" (the mouth), "S13" = "DN32", "CHPT" = "DN37", "FB" =
-// "DN40" (the chin's lowest point in front, nearly below "S8"), "DCHN" =
-// "DN44", "ADAM" = "DN47". From the nose tip to the mouth every contour
-// point is an anchor: the angles spread them evenly along the mean head's
-// profile (about 0.35 units apart under the nose and 0.32 down the upper
-// lip, as the contour's 0.39 over the nose and the chin), where even angles
-// would crowd the nose's underside into a few points and stretch the lip.
+// lip's middle, where the front takes it from the mouth's "M4"), "S12" =
+// "DN29" (the mouth), "S13" = "DN32", "CHPT" = "DN37", "FB" = "DN40" (the
+// chin's lowest point in front, nearly below "S8"), "DCHN" = "DN44", "ADAM"
+// = "DN47". From the nose tip to the mouth every contour point is an
+// anchor: between the named ones the angles spread them evenly along the
+// mean head's profile (0.35 units apart under the nose, 0.38 from the nose
+// base to the lip and 0.25 on to the mouth; the contour's steps over the
+// nose and the chin are 0.39).
 // "FT" is the top of the forehead, above the eyes and, seen from the side,
 // behind their outer corners;
 // "S3" the back of the head, above and behind the ears.
@@ -47,8 +48,8 @@ void MiddleLine(Points& out) {
       {"DN6", x},    {"DN7", x},   {"DN8", x},   {"DN9", x},   {"DN10", 80},  {"DN11", x},
       {"DN12", x},   {"DN13", x},  {"DN14", x},  {"DN15", 87.5}, {"DN16", 88.8}, {"DN17", 89.8},
       {"DN18", 90.7}, {"DN19", 91.6}, {"DN20", 92.6}, {"DN21", 93.85}, {"DN22", 95.35},
-      {"DN23", 97},  {"DN24", 98.55}, {"DN25", 99.85}, {"DN26", 101.1}, {"DN27", 102.6},
-      {"DN28", 104.1}, {"DN29", 105.5},
+      {"DN23", 97},  {"DN24", 98.8}, {"DN25", 100.35}, {"DN26", 102}, {"DN27", 103.25},
+      {"DN28", 104.4}, {"DN29", 105.5},
       {"DN30", x},   {"DN31", x},  {"DN32", 110}, {"DN33", x}, {"DN34", x},   {"DN35", x},
       {"DN36", x},   {"DN37", 121}, {"DN38", x}, {"DN39", x},  {"DN40", kChinBottomTheta}, {"DN41", x},
       {"DN42", x},   {"DN43", x},  {"DN44", 138}, {"DN45", x}, {"DN46", x},   {"DN47", 150},

@@ -4,6 +4,7 @@
 // searches read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "foundation/gaussian_pyramid.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/auto_shapes.h"
+#include "modeltrain/held_out_spread.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
@@ -23,7 +25,7 @@ namespace {
 
 using modeltrain::AutoModelFiles;
 
-constexpr int kRenders = 3;
+constexpr int kRenders = 4;
 
 // Element (i0, .., i4) of a table, the first index varying fastest.
 float At(const QVFloatArray6D& t, int i0, int i1, int i2, int i3, int i4) {
@@ -150,6 +152,44 @@ TEST_F(TrainedAutoModels, EveryPartLoadsWithTheAnalysisSettings) {
       }
     }
     EXPECT_EQ(active, c.activeLast - c.activeFirst + 1);
+  }
+}
+
+// The 74-point search keeps its shape parameters within its Mahalanobis
+// limit: the model's modes are the persons' own modes widened by one factor,
+// so far that the person farthest out, left out of the model, lies at the
+// trainer's held-out norm, well inside the limit.
+TEST_F(TrainedAutoModels, FaceShapeModesHoldEveryLeftOutPerson) {
+  std::vector<std::vector<float>> shapes;
+  std::string error;
+  for (int r = 0; r < kRenders; ++r) {
+    modeltrain::AutoShapes person;
+    ASSERT_TRUE(modeltrain::AutoShapesOfPicture(modeltrain::TrainingPicture(kFirstSeed + r),
+                                                &person, &error))
+        << error;
+    shapes.push_back(person.working74);
+  }
+  modeltrain::ShapeSectionData own;
+  ASSERT_TRUE(modeltrain::TrainShapeSection(shapes, &own, &error)) << error;
+  std::vector<double> norms;
+  ASSERT_TRUE(modeltrain::LeaveOneOutNorms(shapes, modeltrain::kFace74VarianceFraction, &norms,
+                                           &error))
+      << error;
+  double farthest = 0;
+  for (double v : norms) farthest = std::max(farthest, v);
+  const double norm = modeltrain::kFace74HeldOutNorm;
+  ASSERT_GT(farthest, norm);  // the persons' own spread is too narrow
+  const double widening = (farthest / norm) * (farthest / norm);
+
+  ZEPShapeModelSearch engine;
+  engine.varianceFraction = modeltrain::kFace74VarianceFraction;
+  engine.LoadModelPart(mainPath_.c_str(), 6, false);
+  ASSERT_GE(engine.eigenvalues.count, 1);
+  ASSERT_LE(engine.eigenvalues.count, own.Modes());
+  for (int k = 0; k < engine.eigenvalues.count; ++k) {
+    EXPECT_NEAR(engine.eigenvalues.data[k] / own.eigenvalues[static_cast<size_t>(k)], widening,
+                1e-4 * widening)
+        << "mode " << k;
   }
 }
 

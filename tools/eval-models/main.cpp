@@ -20,7 +20,9 @@
 // working frame of the face box, and the 98-point step from the 74 true
 // points pinned; it prints the share of renders whose 74-point search ends
 // within 1.5 px RMS (and with the lower outlines' points counted by their
-// distance to the true outline, a slide along it left out) and the share
+// distance to the true outline, a slide along it left out), the error of
+// the model fitted to the true points within the search's limit (what the
+// shape model alone leaves), and the share
 // whose 98-point step brings the mouth closer than it started, keeping the
 // pinned points; and the colour search
 // of the outline ("90011" part 11 with "90014") started 10 % too wide.
@@ -92,6 +94,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   double outlineStart = 0, outlineEnd = 0, outlineShare = 0, edgeBias = 0, chinBias = 0;
   double regionSum[3] = {0, 0, 0};
   double outlineNormalSum = 0;
+  double floorSum = 0;
   double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
     within += r.finalRms74 <= 1.5 ? 1 : 0;
@@ -100,6 +103,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
     closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
     startSum += r.startRms74;
     finalSum += r.finalRms74;
+    floorSum += r.modelFloorRms74;
     for (int k = 0; k < 3; ++k) regionSum[k] += r.regionRms74[k];
     outlineClose += r.outlineWorst <= 2.0 ? 1 : 0;
     outlineStart += r.outlineStartWorst;
@@ -121,6 +125,8 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   std::printf("74-point search: RMS %.2f px at the start, %.2f px at the end (worst %.2f px); "
               "within 1.5 px: %5.1f %%\n",
               startSum / n, finalSum / n, worst, 100.0 * within / n);
+  std::printf("  the model fitted to the true points within its limit: RMS %.2f px\n",
+              floorSum / n);
   std::printf("  mean RMS of the eyes %.2f px, the nose %.2f px, the lower outlines %.2f px\n",
               regionSum[0] / n, regionSum[1] / n, regionSum[2] / n);
   std::printf("  the lower outlines' points lie %.2f px RMS from the true outline (the rest of "

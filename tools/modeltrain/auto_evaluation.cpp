@@ -103,6 +103,29 @@ void TurnErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vecto
   errors->residualTurn = -kDegrees * AlignSimilarity(tx, ty, fx, fy, weights).angle;
 }
 
+// The 74-point model fitted to all the true points with the search's limit
+// and variance fraction.
+double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth) {
+  constexpr int kFitIterations = 20;
+  ZEPShapeModelSearch e;
+  e.mahalanobisLimit = kFace74SearchLimit;
+  e.varianceFraction = kFace74VarianceFraction;
+  e.LoadModelPart(mainPath.c_str(), 6, false);
+  e.iterationsPerLevel = kFitIterations;
+  e.pinnedIndex.Resize(kAuto74, false);
+  e.pinnedX.Resize(kAuto74, false);
+  e.pinnedY.Resize(kAuto74, false);
+  e.pinnedWeights.Resize(1, false);
+  e.pinnedWeights.data[0] = 1.0f;
+  for (int i = 0; i < kAuto74; ++i) {
+    e.pinnedIndex.data[i] = static_cast<float>(i);
+    e.pinnedX.data[i] = truth[static_cast<size_t>(i)];
+    e.pinnedY.data[i] = truth[static_cast<size_t>(kAuto74 + i)];
+  }
+  e.FitToPoints();
+  return Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
+}
+
 // The 74-point search of the analysis's first attempt, from the mean shape
 // centred at (cx, cy) on the working image of the box.
 void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
@@ -111,7 +134,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   e.startLevel = 7;
   e.SetImage(photo, shapes.box[0], shapes.box[2], shapes.box[1], shapes.box[3]);
   e.weightedProjection = 0;
-  e.mahalanobisLimit = 3.0f;
+  e.mahalanobisLimit = kFace74SearchLimit;
   e.bandHalfWidth = 0;
   e.profileMode = 2;
   e.convergenceFraction = 0.98f;
@@ -120,7 +143,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   e.startLevel = 2;
   e.tangentialRange = 0;
   e.searchHalfWidth = 8.0f;
-  e.varianceFraction = 0.98f;
+  e.varianceFraction = kFace74VarianceFraction;
   e.LoadModelPart(mainPath.c_str(), 6, false);
   e.TransposeJetTables();
   e.useJets = 1;
@@ -153,6 +176,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
     result = e.SearchStepFace74(parts);
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
+  errors->modelFloorRms74 = ModelFloor74(mainPath, truth);
   errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
   errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);

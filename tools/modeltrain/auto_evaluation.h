@@ -16,6 +16,9 @@ struct AutoPictureErrors {
   uint64_t seed = 0;
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
   double finalRms74 = 0;   // after the search
+  // The 74-point model fitted to the true points within the search's
+  // Mahalanobis limit: the least RMS error the search can reach.
+  double modelFloorRms74 = 0;
   double regionRms74[3] = {0, 0, 0};  // of the eyes (0-35), nose (36-53), outlines (54-73)
   std::vector<double> pointErrors74;  // each point's distance to its true place at the end
   // The head's roll in the picture (the angle of the line from point 0 to

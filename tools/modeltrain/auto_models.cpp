@@ -7,6 +7,7 @@
 #include "foundation/gaussian_pyramid.h"
 #include "modeltrain/auto_shapes.h"
 #include "modeltrain/face_locator_training.h"
+#include "modeltrain/held_out_spread.h"
 #include "modeltrain/locator_jet_rows.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
@@ -291,8 +292,10 @@ void PutListedRecord(ModelFileWriter& out, int record) {
 bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles& guided,
                      AutoModelFiles* files, std::string* error) {
   const int renders = options.renders;
-  if (renders < 3 || options.firstSeed + static_cast<uint64_t>(renders) > synth::kFirstEvaluationSeed) {
-    *error = "the renders must be at least 3 training persons (seeds below 1000000)";
+  // Four persons at least: the 74-point modes are measured against each
+  // person left out of a model of the others.
+  if (renders < 4 || options.firstSeed + static_cast<uint64_t>(renders) > synth::kFirstEvaluationSeed) {
+    *error = "the renders must be at least 4 training persons (seeds below 1000000)";
     return false;
   }
   if (guided.mainPartsEnd < 16 || guided.mainPartsEnd > guided.mainRecordsEnd ||
@@ -348,6 +351,14 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
       !TrainShapeSection(shapes98, &section98, error) ||
       !TrainShapeSection(shapes164, &section164, error) ||
       !TrainShapeSection(shapes188, &section188, error)) {
+    return false;
+  }
+  // The 74-point search keeps its parameters within a Mahalanobis limit.
+  // The modes are widened until the person farthest out, left out of the
+  // model, lies well inside it: a new person's true shape is then never
+  // clipped, and the limit only stops shapes far beyond any person's.
+  if (WidenToHeldOutShapes(shapes74, kFace74VarianceFraction, kFace74HeldOutNorm, &section74,
+                           error) == 0) {
     return false;
   }
 

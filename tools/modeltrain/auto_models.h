@@ -37,6 +37,14 @@ constexpr int kMinFace74Examples = 157;    // the centre score reads example 156
 // The rolls (degrees, either way) that the extra 74-point examples spread over:
 // those of the training and evaluation pictures.
 constexpr double kRolledViewRange = 6.0;
+// The 74-point search's Mahalanobis limit and the variance fraction it reads
+// its modes with, and the norm its widened modes give the training person
+// farthest from the others when left out of the model (half the
+// limit: with a limit near the persons' own spread the search pulls every
+// found shape towards the mean).
+constexpr float kFace74SearchLimit = 3.0f;
+constexpr float kFace74VarianceFraction = 0.98f;
+constexpr float kFace74HeldOutNorm = 1.5f;
 constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3
 constexpr int kColourProfileLength = 19;   // parts 11 and 13
 constexpr int kColourProfileLevels = 2;    // detail-frame levels 0-1

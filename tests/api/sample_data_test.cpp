@@ -110,7 +110,7 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   for (const char* run : {"a", "b"}) {
     if (!twoRuns && run[0] == 'b') break;
     const std::string models = !trains ? " --trained-from '" + qvzep_test::SampleDataDir() + "'"
-                               : narrow ? std::string(" --renders 3")
+                               : narrow ? std::string(" --renders 4")
                                         : std::string();
     const std::string command = tool + " '" + dir.path() + run + "'" + models;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -22,6 +22,7 @@
 
 #include "make-sample-data/sample_data_set.h"
 #include "make-sample-data/sample_models.h"
+#include "modeltrain/auto_models.h"
 #include "modeltrain/count_option.h"
 #include "qvscramble/package_writer.h"
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   bool usage = argc != 2 && argc != 4;
   if (argc == 4 && std::string(argv[2]) == "--renders") {
     long long value = 0;
-    renders = modeltrain::ParseCountOption(argv[3], 3, 100000, &value) ? static_cast<int>(value) : 0;
+    renders = modeltrain::ParseCountOption(argv[3], modeltrain::kMinTrainingPersons, 100000, &value) ? static_cast<int>(value) : 0;
     usage = renders == 0;
   } else if (argc == 4 && std::string(argv[2]) == "--trained-from") {
     trainedFrom = argv[3];
@@ -67,9 +68,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: make-sample-data OUTDIR [--renders N | --trained-from SETDIR]\n"
                  "writes the sample data set into OUTDIR/ and as the package OUTDIR.zip;\n"
-                 "its model files are trained on N rendered persons (default %d, at least 3),\n"
+                 "its model files are trained on N rendered persons (default %d, at least %d),\n"
                  "or copied from SETDIR, a set written before\n",
-                 kSampleModelRenders);
+                 kSampleModelRenders, modeltrain::kMinTrainingPersons);
     return 2;
   }
   std::string outDir = argv[1];

@@ -292,9 +292,7 @@ void PutListedRecord(ModelFileWriter& out, int record) {
 bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles& guided,
                      AutoModelFiles* files, std::string* error) {
   const int renders = options.renders;
-  // Four persons at least: the 74-point modes are measured against each
-  // person left out of a model of the others.
-  if (renders < 4 || options.firstSeed + static_cast<uint64_t>(renders) > synth::kFirstEvaluationSeed) {
+  if (renders < kMinTrainingPersons || options.firstSeed + static_cast<uint64_t>(renders) > synth::kFirstEvaluationSeed) {
     *error = "the renders must be at least 4 training persons (seeds below 1000000)";
     return false;
   }

@@ -43,6 +43,9 @@ constexpr double kRolledViewRange = 6.0;
 // limit: with a limit near the persons' own spread the search pulls every
 // found shape towards the mean).
 constexpr float kFace74SearchLimit = 3.0f;
+// The fewest training persons: the 74-point modes are measured against each
+// person left out of a model of the others, which needs three.
+constexpr int kMinTrainingPersons = 4;
 constexpr float kFace74VarianceFraction = 0.98f;
 constexpr float kFace74HeldOutNorm = 1.5f;
 constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
     long long value = 0;
-    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], 3, 100000, &value)) {
+    if (arg == "--renders" && modeltrain::ParseCountOption(argv[i + 1], modeltrain::kMinTrainingPersons, 100000, &value)) {
       options.renders = static_cast<int>(value);
       sideOptions.renders = options.renders;
     } else if (arg == "--first-seed" && modeltrain::ParseCountOption(argv[i + 1], 0, 999999, &value)) {

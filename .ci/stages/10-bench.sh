@@ -4,7 +4,10 @@
 # tiny minimum time so that none rots. The programs run side by side, one
 # per processor: nothing here is measured. Each program's JSON report must
 # hold a run of every benchmark it lists.
-cmake -S . -B build-ci "${CI_CMAKE_ARGS[@]}" -DQVZEP_BENCH=ON
+# The configuration is the tests stage's own, arguments and all: with any
+# other flags (the debug information level, say) the library, the tools'
+# libraries and the programs would all be compiled a second time here.
+cmake -S . -B build-ci "${CI_CMAKE_ARGS[@]}" "${CI_PLAIN_ARGS[@]}"
 mapfile -t bench_programs < <(find bench -mindepth 2 -name '*.cpp' | cut -d/ -f2 | sort -u | sed 's/^/bench_/')
 cmake --build build-ci -j "$JOBS" --target "${bench_programs[@]}"
 bench_out=$(mktemp -d)

@@ -26,9 +26,10 @@
 // whose 98-point step brings the mouth closer than it started, keeping the
 // pinned points; and the colour search
 // of the outline ("90011" part 11 with "90014") started 10 % too wide.
-// --per-point 1 adds the 74-point search's RMS error of each point and the
+// --per-point 1 adds the 74-point search's RMS error of each point, the
 // turn the search leaves between the found and the true shape against the
-// head's roll.
+// head's roll, and the error of the matchers' targets after one iteration
+// from the true shape (at levels 2, 1 and 0, across and along the contours).
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,42 @@ int Usage(const char* message) {
   std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1]\n",
                message);
   return 2;
+}
+
+// The matchers' targets after one iteration from the true shape, by region
+// (eyes 0-35, nose 36-53, lower outlines 54-73): RMS across and along the
+// contours over points and renders, and the RMS over the points of each
+// point's mean error across (what the renders share: a bias of the matches).
+void PrintTruthSteps(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  const char* const names[modeltrain::kTruthSteps] = {
+      "level 2, profiles and jets", "level 1, profiles and jets", "level 0, profiles and jets",
+      "level 0, jets alone"};
+  const int regions[3][2] = {{0, 35}, {36, 53}, {54, 73}};
+  const double n = static_cast<double>(results.size());
+  std::printf("one iteration from the true shape, targets' error across / along the contours "
+              "(RMS px) and the bias across:\n");
+  for (int k = 0; k < modeltrain::kTruthSteps; ++k) {
+    std::printf("  %-27s", names[k]);
+    for (const auto& region : regions) {
+      double across = 0, along = 0, bias = 0;
+      for (int i = region[0]; i <= region[1]; ++i) {
+        double mean = 0;
+        for (const modeltrain::AutoPictureErrors& r : results) {
+          const double a = r.truthStepAcross[k][static_cast<size_t>(i)];
+          const double b = r.truthStepAlong[k][static_cast<size_t>(i)];
+          across += a * a;
+          along += b * b;
+          mean += a / n;
+        }
+        bias += mean * mean;
+      }
+      const double points = region[1] - region[0] + 1;
+      std::printf("  %s %.2f / %.2f (%.2f)", region[0] == 0 ? "eyes" : region[0] == 36 ? "nose" : "outlines",
+                  std::sqrt(across / (n * points)), std::sqrt(along / (n * points)),
+                  std::sqrt(bias / points));
+    }
+    std::printf("\n");
+  }
 }
 
 // The 74-point search's misses point by point (RMS over the renders), and
@@ -80,13 +117,14 @@ void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
               "turn per degree of roll %+.3f (negative: short of the roll)\n",
               turnMean, std::sqrt(std::max(0.0, turnSquares / n - turnMean * turnMean)),
               std::sqrt(rollSquares / n), rollSquares > 0 ? product / rollSquares : 0.0);
+  PrintTruthSteps(results);
 }
 
 // The automatic models' figures.
 int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;
-  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, &results, &error)) {
+  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, perPoint, &results, &error)) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }

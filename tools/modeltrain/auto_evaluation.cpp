@@ -126,11 +126,11 @@ double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth
   return Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
 }
 
-// The 74-point search of the analysis's first attempt, from the mean shape
-// centred at (cx, cy) on the working image of the box.
-void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
-              const AutoShapes& shapes, float dx, float dy, AutoPictureErrors* errors) {
-  ZEPShapeModelSearch e;
+// The engine of the analysis's first 74-point attempt on the working image
+// of the box, with the mean shape centred at (cx, cy): its settings before
+// the search, the search initialised.
+void Prepare74(ZEPShapeModelSearch& e, const std::string& mainPath, const QV_Bitmap& photo,
+               const AutoShapes& shapes, double cx, double cy) {
   e.startLevel = 7;
   e.SetImage(photo, shapes.box[0], shapes.box[2], shapes.box[1], shapes.box[3]);
   e.weightedProjection = 0;
@@ -150,19 +150,31 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   e.firstJetLevel = 4;
   e.candidateStep = 2;
   e.partMaskOff = 1;
-  // The mean shape centred on the true centroid, moved by (dx, dy).
-  const std::vector<float>& truth = shapes.working74;
-  double tx = 0, ty = 0;
-  for (int i = 0; i < kAuto74; ++i) {
-    tx += truth[static_cast<size_t>(i)];
-    ty += truth[static_cast<size_t>(kAuto74 + i)];
-  }
-  tx = tx / kAuto74 + dx;
-  ty = ty / kAuto74 + dy;
-  e.fit.pose = SimilarityPose{1.0f, 0.0f, static_cast<float>(tx), static_cast<float>(ty),
+  e.fit.pose = SimilarityPose{1.0f, 0.0f, static_cast<float>(cx), static_cast<float>(cy),
                               1.0f, 0.0f, 0.0f, 1.0f};
   e.score = 0.0f;
   e.InitSearchNineLevels();
+}
+
+// The centroid of a shape (x's then y's).
+std::pair<double, double> Centroid(const std::vector<float>& shape) {
+  const size_t n = shape.size() / 2;
+  double x = 0, y = 0;
+  for (size_t i = 0; i < n; ++i) {
+    x += shape[i];
+    y += shape[n + i];
+  }
+  return {x / static_cast<double>(n), y / static_cast<double>(n)};
+}
+
+// The 74-point search of the analysis's first attempt, from the mean shape
+// centred on the true centroid moved by (dx, dy).
+void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
+              const AutoShapes& shapes, float dx, float dy, AutoPictureErrors* errors) {
+  ZEPShapeModelSearch e;
+  const std::vector<float>& truth = shapes.working74;
+  const std::pair<double, double> centre = Centroid(truth);
+  Prepare74(e, mainPath, photo, shapes, centre.first + dx, centre.second + dy);
   errors->startRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
   int result = e.SearchStepFace74(parts);
   for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
@@ -183,6 +195,47 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   OutlineCurveErrors(e.resultX, e.resultY, truth, &errors->outlineNormalRms74,
                      &errors->curveRms74);
   TurnErrors(e.resultX, e.resultY, truth, errors);
+}
+
+// One iteration of the 74-point search from the true shape, with the
+// matchers of each of kTruthSteps (level, iteration) and the settings the
+// analysis has there: each point's target minus its true place, split
+// across the point's contour (along the search's normal) and along it.
+void TargetsFromTruth(const std::string& mainPath, ShapeSearchArrayHolder& parts,
+                      const QV_Bitmap& photo, const AutoShapes& shapes,
+                      AutoPictureErrors* errors) {
+  const std::vector<float>& truth = shapes.working74;
+  std::vector<float> xs, ys, tx, ty;
+  ShapeAtLevel(truth, 0, AutoContours(kAuto74), &xs, &ys, &tx, &ty);
+  const std::pair<double, double> centre = Centroid(truth);
+  for (int k = 0; k < kTruthSteps; ++k) {
+    const int level = kTruthStepLevels[k], iteration = kTruthStepIterations[k];
+    ZEPShapeModelSearch e;
+    Prepare74(e, mainPath, photo, shapes, centre.first, centre.second);
+    if (level <= 1) {
+      e.iterationsPerLevel = level == 1 ? 4 : 7;
+      e.partMaskOff = static_cast<uint8_t>(level);
+      e.firstJetLevel = 2;
+    }
+    e.level = level;
+    e.iteration = iteration;
+    for (int i = 0; i < kAuto74; ++i) {
+      e.currentX.data[i] = truth[static_cast<size_t>(i)];
+      e.currentY.data[i] = truth[static_cast<size_t>(kAuto74 + i)];
+    }
+    e.SearchStepFace74(parts);
+    std::vector<double>& across = errors->truthStepAcross[k];
+    std::vector<double>& along = errors->truthStepAlong[k];
+    across.assign(kAuto74, 0.0);
+    along.assign(kAuto74, 0.0);
+    for (int i = 0; i < kAuto74; ++i) {
+      const size_t p = static_cast<size_t>(i);
+      const double dx = e.targetX.data[i] - truth[p];
+      const double dy = e.targetY.data[i] - truth[kAuto74 + p];
+      along[p] = dx * tx[p] + dy * ty[p];
+      across[p] = -dx * ty[p] + dy * tx[p];
+    }
+  }
 }
 
 // The engine's image: the detail image of the true eye corners.
@@ -380,8 +433,8 @@ void SearchColour164(const std::string& mainPath, const std::string& chinPath,
 }  // namespace
 
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
-                        float startOffset, std::vector<AutoPictureErrors>* results,
-                        std::string* error) {
+                        float startOffset, bool truthSteps,
+                        std::vector<AutoPictureErrors>* results, std::string* error) {
   results->clear();
   SetDataDirectory(modelDir.c_str());
   const std::string mainPath = modelDir + "/" + kMainModelAutoFile;
@@ -400,6 +453,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
       Search74(mainPath, parts, picture.Photo(), shapes,
                static_cast<float>(startOffset * std::cos(angle)),
                static_cast<float>(startOffset * std::sin(angle)), &errors);
+      if (truthSteps) TargetsFromTruth(mainPath, parts, picture.Photo(), shapes, &errors);
       Search98(mainPath, parts, picture.Photo(), shapes, &errors);
       SearchColour164(mainPath, chinPath, picture.Photo(), shapes, &errors);
     } catch (CoreException code) {

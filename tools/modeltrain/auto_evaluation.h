@@ -12,6 +12,14 @@
 
 namespace modeltrain {
 
+// The (level, iteration) pairs of the 74-point search whose matchers
+// TargetsFromTruth runs from the true shape: level 2 and level 1 (profiles
+// with jets), level 0 with profiles and jets (iteration 0) and with jets
+// alone (iteration 4).
+constexpr int kTruthSteps = 4;
+constexpr int kTruthStepLevels[kTruthSteps] = {2, 1, 0, 0};
+constexpr int kTruthStepIterations[kTruthSteps] = {0, 0, 0, 4};
+
 struct AutoPictureErrors {
   uint64_t seed = 0;
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
@@ -26,6 +34,11 @@ struct AutoPictureErrors {
   // best maps the found 74 points onto the true ones, both in degrees.
   double trueRoll = 0;
   double residualTurn = 0;
+  // With the steps from the truth measured: each point's target after one
+  // iteration from the true shape minus its true place, across its contour
+  // (along the search's normal) and along it, for each of kTruthSteps.
+  std::vector<double> truthStepAcross[kTruthSteps];
+  std::vector<double> truthStepAlong[kTruthSteps];
   // The outline points' RMS distance to the true lower outlines, and the
   // RMS of all 74 points with the outline points counted by that distance
   // (their slide along the outline left out).
@@ -52,10 +65,12 @@ struct AutoPictureErrors {
 // The files in `modelDir` as train-models names them; `renders` persons from
 // `firstSeed` (evaluation seeds: 1000000 and up); the 74-point search
 // starts with the mean shape centred `startOffset` pixels off the true
-// centroid (in a direction that turns from picture to picture). False with
-// a message when a file or a picture fails (the engine's errors are caught).
+// centroid (in a direction that turns from picture to picture). With
+// `truthSteps` the matchers' targets from the true shape are measured as
+// well. False with a message when a file or a picture fails (the engine's
+// errors are caught).
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
-                        float startOffset, std::vector<AutoPictureErrors>* results,
-                        std::string* error);
+                        float startOffset, bool truthSteps,
+                        std::vector<AutoPictureErrors>* results, std::string* error);
 
 }  // namespace modeltrain

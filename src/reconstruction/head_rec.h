@@ -50,12 +50,22 @@ constexpr uint32_t kAllPointViews = 0x2000;
 constexpr uint32_t kViewSet = 0xC000;
 constexpr uint32_t kFrontOnly = 0x4000;
 constexpr uint32_t kBothProfiles = 0x8000;
-constexpr uint32_t kInitial = 0x2249;
+// Camera method 1, contour fits, the front with one profile triangulated,
+// the morph with profiles, the depth step on x and the all-points views.
+// The cameras are scaled orthographic, but a photo is a perspective
+// picture: the sides of the head, further from the camera than the face
+// that sets the camera's scale ("FT", "FB"), come out narrower than they
+// are (on a portrait from 60 cm the ears by about a seventh). The depth
+// step widens what lies behind "FB" about the face by the rule of a camera
+// eight head depths away. It moves x only: the y of the points that only a
+// profile shows (the back of the head, the ears) is not foreshortened by
+// the front photo.
+constexpr uint32_t kInitial = 0x2649;
 }  // namespace head_rec_flags
 
 class QV3D_HeadRec : public ZEPReconstruction {
  public:
-  // Empty views and point sets, the initial cameras, flags 0x2249.
+  // Empty views and point sets, the initial cameras, flags kInitial.
   QV3D_HeadRec();
   ~QV3D_HeadRec() override;
 

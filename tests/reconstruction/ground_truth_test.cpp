@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "reconstruction/head_rec_sos.h"
 #include "reconstruction/index_rows.h"
@@ -152,6 +153,42 @@ TEST(GroundTruthReconstructionRuns, AreDeterministic) {
   EXPECT_EQ(first.allRms, second.allRms);
   EXPECT_EQ(first.triangulatedRms, second.triangulatedRms);
   EXPECT_EQ(first.front.angleDegrees, second.front.angleDegrees);
+  qvzep_test::ResetJobState();
+}
+
+}  // namespace
+
+namespace {
+
+// Photos are perspective pictures: the sides of the head lie further from
+// the front camera than the face that sets its scale ("FT", "FB"), and a
+// scaled orthographic reconstruction draws them too narrow. The depth step
+// (on in the sequence's flags) widens what lies behind the face; on
+// pictures from pinhole cameras at 60 cm it takes back at least a third of
+// the lost width (about 0.4: 6.8 % narrow becomes 4.1 %) without drawing
+// the head wider than the truth, and leaves the points closer to it.
+TEST(GroundTruthPerspective, DepthStepWidensTheSidesThatThePhotoShrinks) {
+  const struct {
+    PersonShape shape;
+    bool withProfile;
+  } cases[] = {{PersonShape::kTemplate, true}, {PersonShape::kDeformed, true},
+               {PersonShape::kDeformed, false}};
+  for (const auto& k : cases) {
+    TruthCase c = PosedCase(k.shape, 1, 1, 1000280);
+    c.withProfile = k.withProfile;
+    c.perspective = true;
+    const CaseResult plain = recon_eval::RunCase(c);
+    c.depthStep = true;
+    const CaseResult stepped = recon_eval::RunCase(c);
+    ASSERT_FALSE(plain.failed || stepped.failed);
+    const std::string what = std::string(k.shape == PersonShape::kTemplate ? "template" : "deformed") +
+                             (k.withProfile ? ", front and profile" : ", front only");
+    EXPECT_LT(plain.widthStretch, -0.02) << what;
+    EXPECT_GE(stepped.widthStretch - plain.widthStretch, -plain.widthStretch / 3) << what;
+    EXPECT_LT(stepped.widthStretch, 0.0) << what;
+    EXPECT_LT(stepped.allRms, plain.allRms) << what;
+    EXPECT_LT(stepped.planeRms, plain.planeRms) << what;
+  }
   qvzep_test::ResetJobState();
 }
 

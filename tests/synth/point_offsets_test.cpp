@@ -71,24 +71,28 @@ TEST(PointOffsetTableTest, KindsOfJobStayApartAndJobsAverage) {
 
 TEST(PointOffsetTableTest, WorstListsPointsByFallingRmsWithTheirSignedMean) {
   PointOffsetTable table;
-  // "EAL1" misses inward by 0.1 in one job and 0.3 in the other; "FT" up
-  // by 0.05 then down by 0.05 (no mean, but an RMS); "EYL3" is exact.
+  // "EAL1" misses inward by 0.1 in one job and 0.3 in the other (its truth
+  // 0.5 and 0.52 out, 0.51 on average); "FT" up by 0.05 then down by 0.05
+  // (no mean, but an RMS); "EYL3" is exact.
   table.Add("front", {{"EAL1", {0.5, 0, 0}, {-0.1, 0, 0}},
                       {"FT", {0, 0.5, 0}, {0, 0.05, 0}},
                       {"EYL3", {0.2, 0.2, 0}, {0, 0, 0}}});
-  table.Add("front", {{"EAL1", {0.5, 0, 0}, {-0.3, 0, 0}},
+  table.Add("front", {{"EAL1", {0.52, 0, 0}, {-0.3, 0, 0}},
                       {"FT", {0, 0.5, 0}, {0, -0.05, 0}},
                       {"EYL3", {0.2, 0.2, 0}, {0, 0, 0}}});
   const auto rows = table.Worst("front", 2);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].id, "EAL1");
   EXPECT_NEAR(rows[0].mean.x, -0.2, 1e-12);
+  EXPECT_NEAR(rows[0].truth.x, 0.51, 1e-12);
   EXPECT_NEAR(rows[0].rms, std::sqrt((0.01 + 0.09) / 2), 1e-12);
   EXPECT_EQ(rows[1].id, "FT");
   EXPECT_NEAR(rows[1].mean.y, 0, 1e-12);
   EXPECT_NEAR(rows[1].rms, 0.05, 1e-12);
   const std::string text = table.Markdown(3);
-  EXPECT_NE(text.find("| EAL1 | 2 | 0.2236 | -0.2000 | +0.0000 | +0.0000 |"), std::string::npos) << text;
+  EXPECT_NE(text.find("| EAL1 | 2 | 0.2236 | -0.2000 | +0.0000 | +0.0000 | +0.5100 | +0.0000 | +0.0000 |"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("| EYL3 |"), std::string::npos);
 }
 

@@ -1,7 +1,9 @@
 #include "recon_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
@@ -27,6 +29,20 @@ double LargestOffset(const QV3D_HeadRec& rec, const QV3D_HeadImage& view, const 
   return largest;
 }
 
+double WidthStretch(const std::vector<synth::Vec3>& from, const std::vector<synth::Vec3>& to,
+                    const Similarity& s) {
+  double meanX = 0;
+  for (const synth::Vec3& t : to) meanX += t.x;
+  meanX /= static_cast<double>(std::max<size_t>(to.size(), 1));
+  double offsetTimesTruth = 0, truthSquared = 0;
+  for (size_t i = 0; i < from.size(); ++i) {
+    const double x = to[i].x - meanX;
+    offsetTimesTruth += (s.Apply(from[i]).x - to[i].x) * x;
+    truthSquared += x * x;
+  }
+  return truthSquared > 0 ? offsetTimesTruth / truthSquared : 0;
+}
+
 void ReadCamera(const QV_MATRIX& m, double out[3][4]) {
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) out[i][j] = m(i, j);
@@ -42,6 +58,7 @@ CaseResult RunCase(const TruthCase& c) {
   QV3D_HeadRecSoS rec;
   _mwArray triangulated;
   try {
+    if (!c.depthStep) rec.flags &= ~head_rec_flags::kDepthMode;
     rec.PrepareViews(*job.templateLeaf, *job.photoSet, false);
     rec.PlaceSharedPoints();
     triangulated = rec.outputPoints.pointIndices;
@@ -79,6 +96,7 @@ CaseResult RunCase(const TruthCase& c) {
     const Similarity all = AlignSimilarity(from, to);
     result.allRms = Rms(from, to, all) / height;
     result.planeRms = PlaneRms(from, to) / height;
+    result.widthStretch = WidthStretch(from, to, all);
     if (triFrom.size() >= 3) {
       result.triangulatedRms = Rms(triFrom, triTo, AlignSimilarity(triFrom, triTo)) / height;
     }

@@ -24,6 +24,10 @@ struct CaseResult {
   double triangulatedRms = 0;  // aligned on the triangulated points alone
   double allRms = 0;           // every reconstructed point
   double planeRms = 0;         // x/y only (front-only jobs)
+  // The share by which the reconstruction is wider than the truth (-0.1:
+  // 10 % narrower): after the similarity, the least-squares slope of the
+  // x offsets against the truth's x about its mean.
+  double widthStretch = 0;
   CameraError front;
   CameraError right;
 };

@@ -88,6 +88,43 @@ void PrintAccuracyRows(bool deriveFront, bool asBuilt) {
   }
 }
 
+// Pinhole cameras at 60 cm: the reconstruction's width and accuracy on
+// photos with their perspective, without and with the depth step.
+void PrintPerspectiveRows() {
+  std::printf("%-9s %-7s %10s %7s %7s\n", "person", "views", "depth step", "width", "all");
+  for (const PersonShape shape : {PersonShape::kTemplate, PersonShape::kDeformed}) {
+    for (const bool withProfile : {true, false}) {
+      for (const bool depthStep : {false, true}) {
+        double width = 0, all = 0;
+        int ok = 0;
+        uint64_t seed = 1000600;
+        for (const auto& pose : kPoses) {
+          TruthCase c;
+          c.shape = shape;
+          c.frontYaw = pose[0];
+          c.frontRoll = pose[1];
+          c.profileYaw = withProfile ? pose[2] : 0;
+          c.profileRoll = withProfile ? pose[3] : 0;
+          c.noiseSigma = 1;
+          c.noiseSeed = seed;
+          c.withProfile = withProfile;
+          c.perspective = true;
+          c.depthStep = depthStep;
+          seed += 10;
+          const CaseResult r = RunCase(c);
+          if (r.failed) continue;
+          width += r.widthStretch;
+          all += withProfile ? r.allRms : r.planeRms;
+          ++ok;
+        }
+        std::printf("%-9s %-7s %10s %+6.2f%% %7.2f\n", ShapeName(shape), withProfile ? "both" : "front",
+                    depthStep ? "on" : "off", ok > 0 ? 100 * width / ok : 0.0,
+                    ok > 0 ? 100 * all / ok : 0.0);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void PrintReconstructionTable() {
@@ -103,6 +140,10 @@ void PrintReconstructionTable() {
               "leaning 13 degrees, CHPT in front of that line, jaw points out of the jaw curve's "
               "order), front points derived\n");
   PrintAccuracyRows(true, true);
+  std::printf("\nPinhole cameras at 60 cm (the tables above: scaled orthographic, depth step off): "
+              "width against the truth (%%, after the similarity) and RMS in %% of the FT-FB height "
+              "(x/y for front-only jobs), sigma 1, mean of the poses\n");
+  PrintPerspectiveRows();
   std::printf("\nFront-only jobs: x/y RMS in %% of the FT-FB height (depth is the template's)\n");
   std::printf("%-9s %5s %4s %7s %6s %6s %6s\n", "person", "sigma", "fail", "x/y", "f.ang", "f.scl",
               "f.rol");

@@ -219,13 +219,14 @@ void PlaceReferencePoints(std::vector<synth::Vec3>& points, const std::vector<sy
   }
 }
 
-// A level camera with the view's yaw and roll.
-synth::Camera ViewCamera(double yaw, double roll) {
+// A level camera with the view's yaw and roll, scaled orthographic or a
+// pinhole.
+synth::Camera ViewCamera(double yaw, double roll, bool perspective) {
   synth::ViewSpec view;
   view.yaw = yaw;
   view.roll = roll;
   view.target = kTarget;
-  return synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, true, view);
+  return synth::MakeCamera(kWidth, kHeight, kFocal, kDistance, !perspective, view);
 }
 
 }  // namespace
@@ -390,8 +391,8 @@ TruthJob BuildTruthJob(const TruthCase& c) {
   job.outputLeaf->copy(*job.templateLeaf);
 
   job.truth = PersonPoints(c.shape, c.asBuilt);
-  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll);
-  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll);
+  job.frontCamera = ViewCamera(c.frontYaw, c.frontRoll, c.perspective);
+  job.rightCamera = ViewCamera(90.0 + c.profileYaw, c.profileRoll, c.perspective);
   job.photoSet.reset(new ZEPPhotoSet());
   job.photoSet->Replace(ZEPPhotoSet::kFront,
                         ViewRecord(job.truth, job.frontCamera, 1, c.noiseSigma, c.noiseSeed, c.deriveFront,

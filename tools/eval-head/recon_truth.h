@@ -47,6 +47,13 @@ struct TruthCase {
   // The heads' points as the synthetic head builder places them (the jaw
   // points off the line the reconstruction expects).
   bool asBuilt = false;
+  // Pinhole cameras at the same distance (60 cm) and focal length instead
+  // of scaled orthographic ones: photos with their perspective.
+  bool perspective = false;
+  // The reconstruction's depth step, its allowance for perspective (on in
+  // the sequence's flags). Off unless asked for: it is there for the
+  // perspective of photos, which the scaled orthographic pictures lack.
+  bool depthStep = false;
 };
 
 struct TruthJob {

@@ -28,7 +28,7 @@ bool MakeView(const EvalPerson& person, double yaw, double focal, synth::Random&
               const PhotoSettings& photo, EvalView* view, std::string* error) {
   synth::ViewSpec spec;
   spec.yaw = yaw;
-  view->camera = synth::MakeCamera(photo.width, photo.height, focal, kDistance, false, spec);
+  view->camera = synth::MakeCamera(photo.width, photo.height, focal, kDistance, photo.orthographic, spec);
   view->render = synth::Render(person.scene.meshes, view->camera, DrawLight(random, person.seed));
   view->quality = 70 + random.Below(26);
   if (!synth::EncodeJpeg(view->render.image, view->quality, &view->jpeg)) {

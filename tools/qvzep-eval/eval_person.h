@@ -24,6 +24,9 @@ struct PhotoSettings {
   int width = 600;
   int height = 800;
   double guideNoise = 1.0;  // bell-shaped, within +-2 of this many pixels
+  // Scaled orthographic cameras of the pinholes' scale at the head instead
+  // of the pinholes: photos without perspective.
+  bool orthographic = false;
 };
 
 struct EvalView {

@@ -2,7 +2,7 @@
 // synthetic persons, measured against their truth.
 //
 //   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
-//              [--size WxH] [--modes LIST] [--keep-heads]
+//              [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]
 //   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
 //
 // For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
@@ -33,6 +33,11 @@
 //
 // --modes runs only the listed kinds of job (comma-separated: guided-front,
 // guided-front-side, auto-front, auto-front-side; default all four).
+//
+// --orthographic takes the photos with scaled orthographic cameras of the
+// pinholes' scale at the head (60 cm away) instead of the pinholes: what
+// the reconstruction's own cameras assume, so that the share of an error
+// that the photos' perspective causes can be told from the rest.
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json,
 // DIR/summary.md and DIR/points.md (per kind of job, how much wider,
@@ -95,7 +100,7 @@ struct Options {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
-               "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads]\n"
+               "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]\n"
                "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
                message);
   return 2;
@@ -116,6 +121,10 @@ int Parse(int argc, char** argv, Options* o) {
     const std::string arg = argv[i];
     if (arg == "--keep-heads") {
       o->keepHeads = true;
+      continue;
+    }
+    if (arg == "--orthographic") {
+      o->photo.orthographic = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(("option " + arg + " needs a value").c_str());
@@ -318,6 +327,7 @@ int main(int argc, char** argv) {
   Summary summary = Summarise(records, analysed, identical);
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
   const std::string table =
+      (o.photo.orthographic ? "Photos by scaled orthographic cameras (--orthographic).\n\n" : "") +
       SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||

@@ -25,6 +25,7 @@ void PointOffsetTable::Add(const std::string& kind, const std::vector<PointOffse
     Sums& s = k.points[p.id];
     ++s.jobs;
     s.offset = s.offset + p.offset;
+    s.truth = s.truth + p.truth;
     s.squared += Dot(p.offset, p.offset);
     k.offsetTimesTruth = k.offsetTimesTruth + Times(p.offset, p.truth);
     k.truthSquared = k.truthSquared + Times(p.truth, p.truth);
@@ -40,6 +41,7 @@ std::vector<PointOffsetRow> PointOffsetTable::Worst(const std::string& kind, siz
     row.id = id;
     row.jobs = s.jobs;
     row.mean = s.offset * (1.0 / s.jobs);
+    row.truth = s.truth * (1.0 / s.jobs);
     row.rms = std::sqrt(s.squared / s.jobs);
     rows.push_back(row);
   }
@@ -65,13 +67,14 @@ std::string PointOffsetTable::Markdown(size_t count) const {
     text += "\n" + kind + ": the heads against the truth after the similarity; width (x) " +
             Number(stretch.x) + ", height (y) " + Number(stretch.y) + ", depth (z) " +
             Number(stretch.z) + " (share larger than the truth along the axis)\n\n";
-    text += "| point | jobs | RMS, FT-FB height | mean x | mean y | mean z |\n";
-    text += "|---|---|---|---|---|---|\n";
+    text += "| point | jobs | RMS, FT-FB height | mean x | mean y | mean z | truth x | truth y | truth z |\n";
+    text += "|---|---|---|---|---|---|---|---|---|\n";
     for (const PointOffsetRow& row : Worst(kind, count)) {
       char rms[32];
       std::snprintf(rms, sizeof rms, "%.4f", row.rms);
       text += "| " + row.id + " | " + std::to_string(row.jobs) + " | " + rms + " | " +
-              Number(row.mean.x) + " | " + Number(row.mean.y) + " | " + Number(row.mean.z) + " |\n";
+              Number(row.mean.x) + " | " + Number(row.mean.y) + " | " + Number(row.mean.z) + " | " +
+              Number(row.truth.x) + " | " + Number(row.truth.y) + " | " + Number(row.truth.z) + " |\n";
     }
   }
   return text;

@@ -23,8 +23,9 @@ struct PointOffset {
 struct PointOffsetRow {
   std::string id;
   int jobs = 0;
-  synth::Vec3 mean;  // signed, FT-FB heights
-  double rms = 0;    // of the offset's length
+  synth::Vec3 mean;   // signed, FT-FB heights
+  synth::Vec3 truth;  // the mean truth position, FT-FB heights
+  double rms = 0;     // of the offset's length
 };
 
 class PointOffsetTable {
@@ -36,13 +37,15 @@ class PointOffsetTable {
   // along it (-0.1: 10 % narrower), the least-squares slope of the offsets
   // against the truth positions; zero when the kind has no spread.
   synth::Vec3 Stretch(const std::string& kind) const;
-  // Per kind of job, the stretch and the `count` worst points.
+  // Per kind of job, the stretch and the `count` worst points with where
+  // they lie.
   std::string Markdown(size_t count) const;
 
  private:
   struct Sums {
     int jobs = 0;
     synth::Vec3 offset;
+    synth::Vec3 truth;
     double squared = 0;
   };
   struct Kind {

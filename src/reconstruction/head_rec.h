@@ -51,16 +51,11 @@ constexpr uint32_t kViewSet = 0xC000;
 constexpr uint32_t kFrontOnly = 0x4000;
 constexpr uint32_t kBothProfiles = 0x8000;
 // Camera method 1, contour fits, the front with one profile triangulated,
-// the morph with profiles, the depth step on x and the all-points views.
-// The cameras are scaled orthographic, but a photo is a perspective
-// picture: the sides of the head, further from the camera than the face
-// that sets the camera's scale ("FT", "FB"), come out narrower than they
-// are (on a portrait from 60 cm the ears by about a seventh). The depth
-// step widens what lies behind "FB" about the face by the rule of a camera
-// eight head depths away. It moves x only: the y of the points that only a
-// profile shows (the back of the head, the ears) is not foreshortened by
-// the front photo.
-constexpr uint32_t kInitial = 0x2649;
+// the morph with profiles and the all-points views; no depth step (0x400
+// would scale x of what lies behind "FB" by the rule of a camera eight head
+// depths away, for close perspective photos).
+constexpr uint32_t kDepthX = 0x400;
+constexpr uint32_t kInitial = 0x2249;
 }  // namespace head_rec_flags
 
 class QV3D_HeadRec : public ZEPReconstruction {

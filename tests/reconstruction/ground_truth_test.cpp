@@ -163,7 +163,7 @@ namespace {
 // Photos are perspective pictures: the sides of the head lie further from
 // the front camera than the face that sets its scale ("FT", "FB"), and a
 // scaled orthographic reconstruction draws them too narrow. The depth step
-// (on in the sequence's flags) widens what lies behind the face; on
+// (a flag of the sequence, off by default) widens what lies behind the face; on
 // pictures from pinhole cameras at 60 cm it takes back at least a third of
 // the lost width (about 0.4: 6.8 % narrow becomes 4.1 %) without drawing
 // the head wider than the truth, and leaves the points closer to it.

@@ -22,7 +22,7 @@ using recon_test::Tag;
 
 TEST(HeadRecConstruction, StartsWithTheDefaultFlagsAndCameras) {
   QV3D_HeadRecSoS rec;
-  EXPECT_EQ(rec.flags, 0x2649u);
+  EXPECT_EQ(rec.flags, 0x2249u);
   for (const QV3D_SoCam& camera : rec.cameras) {
     EXPECT_TRUE(recon_test::Near(camera, 3, 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
   }

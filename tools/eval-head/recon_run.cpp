@@ -58,7 +58,7 @@ CaseResult RunCase(const TruthCase& c) {
   QV3D_HeadRecSoS rec;
   _mwArray triangulated;
   try {
-    if (!c.depthStep) rec.flags &= ~head_rec_flags::kDepthMode;
+    rec.flags = (rec.flags & ~head_rec_flags::kDepthMode) | (c.depthStep ? head_rec_flags::kDepthX : 0u);
     rec.PrepareViews(*job.templateLeaf, *job.photoSet, false);
     rec.PlaceSharedPoints();
     triangulated = rec.outputPoints.pointIndices;

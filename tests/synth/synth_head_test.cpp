@@ -148,6 +148,28 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
   }
 }
 
+// The front analysis writes the nose base "S10" as the midpoint of the nose
+// contour's ends "N5" and "N10", and the wing points "NR4"/"NL4" as "N4"/"N9":
+// on the synthetic heads that midpoint lies on the profile's nose base,
+// level with it, below the contour point before each end, and "N4" is where
+// "NR4" is.
+TEST(SynthHead, FrontNoseContourHoldsThePointsTheFrontWritesFromIt) {
+  std::vector<synth::Person> persons = {synth::MeanPerson()};
+  for (const uint64_t seed : {5u, 17u, 1000005u, 1000020u}) persons.push_back(synth::DrawPerson(seed));
+  for (size_t i = 0; i < persons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto p = PointsOf(synth::BuildHead(persons[i], SmallHead()));
+    const double height = p.at("FT").y - p.at("FB").y;
+    const Vec3 right = p.at("N5"), left = p.at("N10"), base = p.at("S10");
+    EXPECT_NEAR(0.5 * (right.x + left.x), base.x, 1e-9);
+    EXPECT_NEAR(0.5 * (right.y + left.y), base.y, 0.01 * height);
+    EXPECT_LT(right.y, p.at("N4").y);
+    EXPECT_LT(left.y, p.at("N9").y);
+    EXPECT_LT(synth::Length(p.at("N4") - p.at("NR4")), 1e-9);
+    EXPECT_LT(synth::Length(p.at("N9") - p.at("NL4")), 1e-9);
+  }
+}
+
 // The mask curves of the head region map: their two halves (from the first
 // point and from the last point toward the middle) descend, and the inner
 // face curve SMSK lies inside CMSK, which lies inside FMSK.

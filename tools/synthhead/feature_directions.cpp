@@ -154,9 +154,14 @@ void RightSide(Points& out) {
       {"BR", 62, -31}, {"RBC", 63, -10}, {"RCHB", 88, -46}, {"RCHN", 94, -40},
       {"RCHM", 100, -36}, {"RCHC", 106, -30}, {"RCR0", 92, -13}, {"RCR1", 100, -20},
       {"RCR2", 110, -26}, {"MR", 105, -15},
-      // Nose side, wing and nostril.
+      // Nose side, wing and nostril. The front's nose contour runs evenly
+      // down the side of the nose and the wing ("N1" to "N4"; "N4" at the
+      // wing's outer bottom, where "NR4" is, since the front writes "NR4"
+      // from it) to the wing's foot on the lip ("N5"), level with the nose
+      // base: the front takes "S10" from the midpoint of "N5" and its
+      // mirror "N10".
       {"NR1", 95, -4}, {"NR2", 96, -7}, {"NR3", 80, -6}, {"NR4", 92, -10},
-      {"N1", 78, -6}, {"N2", 82, -7}, {"N3", 86, -8}, {"N4", 89, -9}, {"N5", 93, -9},
+      {"N1", 77, -6}, {"N2", 82, -7}, {"N3", 87, -8.5}, {"N4", 92, -10}, {"N5", 97, -9},
       {"N15", 96, -8}, {"N16", 97, -6}, {"N165", 97, -5}, {"N17", 97, -4}, {"N18", 96, -2},
       // Mouth: corner M1, upper lip M2 to M4, mouth line M12 to M10, lower lip
       // M13 to M16, inner lower lip M20 to M22.

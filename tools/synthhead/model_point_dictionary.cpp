@@ -15,9 +15,9 @@ namespace {
 // corner and back below (ids 1-12), then the iris ring (13-18); the left
 // eye's ids run mirrored, so that EL7 is its outer corner. Mouth: the upper
 // lip from corner to corner (M1-M7), the mouth line (M8-M12), the lower lip
-// (M13-M19) and the inner lower lip (M20-M24). Nose: the right side down to
-// the wing (N1-N5), the left side (N6-N10), the base from the left nostril
-// (N11-N14) and the right one (N15-N18).
+// (M13-M19) and the inner lower lip (M20-M24). Nose: the right side down the
+// wing to its foot at the nose base (N1-N5), the left side (N6-N10), the base
+// from the left nostril (N11-N14) and the right one (N15-N18).
 Refs RightEye() { return NumberedIds("ER", 18); }
 Refs LeftEye() { return NumberedIds("EL", 18); }
 Refs Mouth() { return NumberedIds("M", 24); }

@@ -9,8 +9,9 @@
 // MODELDIR and measures the guided upper-profile search
 // (modeltrain::EvaluateUpperProfile) on each of N (default 50) persons of
 // the evaluation seeds S, S + 1, ... (default 1000000), anchored 8 px off
-// the true "S9  ". Prints per person the attempt taken, the RMS distance of
-// the 23 result points to their true places (split across and along the
+// the true "S9  ". Prints per person the attempt taken, the start's error
+// and the anchor's offset along and across the true profile, the RMS
+// distance of the 23 result points to their true places (split across and along the
 // true profile), the closest fit the shape model reaches to the true points
 // within the Mahalanobis limit, the fit statistics, the same statistics of
 // the true points, the RMS distance to the true profile line (the outline's
@@ -28,6 +29,12 @@
 // profile line instead of the true points: a contour search finds where the
 // outline runs, while where a point sits along a smooth stretch of it (the
 // forehead) is up to the shape model.
+//
+// The shares on the line are also split by the anchor's offset: mostly
+// along the true profile or mostly across it. The search ends a level
+// when 90 % of the points were suggested moves below half its search
+// half-width (6 px), which an offset along a smooth profile hardly ever
+// prevents: most searches stop after two iterations.
 //
 // The search settings are those of the guided side analysis (10
 // iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
@@ -119,6 +126,10 @@ int main(int argc, char** argv) {
   double pointAcross[kUpperPoints] = {}, pointAcrossSquares[kUpperPoints] = {};
   double pointAlong[kUpperPoints] = {}, pointAlongSquares[kUpperPoints] = {};
   double startSum = 0, rmsSum = 0, normalSum = 0, tangentialSum = 0, modelSum = 0;
+  // The persons counted, on the line, and on it with the truth's
+  // statistics, by the direction of the start offset: [0] mostly along the
+  // true profile, [1] mostly across it.
+  int byStart[2][3] = {};
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
     std::string error;
@@ -146,6 +157,10 @@ int main(int argc, char** argv) {
     lineGood += onLine && StatisticsWithin(o.fit) ? 1 : 0;
     lineGoodTruth += onLine && matchTruth ? 1 : 0;
     lineRelative += onLine && StatisticsWithin(o.relative) ? 1 : 0;
+    int* start = byStart[std::fabs(o.startAlong) > std::fabs(o.startAcross) ? 0 : 1];
+    start[0] += 1;
+    start[1] += onLine ? 1 : 0;
+    start[2] += onLine && matchTruth ? 1 : 0;
     scaleSum += o.relative.scale;
     lineSum += o.lineRms;
     startSum += o.start;
@@ -160,10 +175,10 @@ int main(int argc, char** argv) {
     tangentialSum += o.tangentialRms;
     modelSum += o.modelFit;
     std::printf(
-        "%llu\tattempt %d\tstart %.2f px\trms %.2f px (across %.2f, along %.2f)\tmodel %.2f px\t"
+        "%llu\tattempt %d\tstart %.2f px (anchor %+.1f along, %+.1f across)\trms %.2f px (across %.2f, along %.2f)\tmodel %.2f px\t"
         "angle %.3f\tscale error %.3f\ttruth %.3f %.3f\tline %.2f px\t"
         "result onto the truth: angle %.3f scale %.3f%s\n",
-        static_cast<unsigned long long>(seed), o.attempt, o.start, o.rms, o.normalRms,
+        static_cast<unsigned long long>(seed), o.attempt, o.start, o.startAlong, o.startAcross, o.rms, o.normalRms,
         o.tangentialRms, o.modelFit, o.fit.angle, o.fit.scaleError, o.truth.angle,
         o.truth.scaleError, o.lineRms, o.relative.angle, o.relative.scale,
         within ? "" : "\t(outside)");
@@ -187,6 +202,11 @@ int main(int argc, char** argv) {
         "angle and scale\n",
         lineClose, counted, lineSum / counted, lineGoodTruth, share(lineGoodTruth), lineGood,
         lineRelative);
+    for (int k = 0; k < 2; ++k) {
+      std::printf("anchor offset mostly %s the true profile: %d persons, %d on the line, %d of "
+                  "them with the true profile's statistics\n",
+                  k == 0 ? "along" : "across", byStart[k][0], byStart[k][1], byStart[k][2]);
+    }
     std::printf("mean scale of the result aligned onto the true points: %.3f (above 1: the "
                 "result is smaller than the true profile)\n",
                 scaleSum / counted);

@@ -188,6 +188,21 @@ double LineRmsError(const ZEPColourModelFitter& f, const std::vector<double>& ty
   return std::sqrt(sum / kUpperPoints);
 }
 
+// The anchor's offset (ox, oy) from the true "S9  " along the chord of the
+// true profile from its first point to its last (forehead to nose base) and
+// across it.
+void SplitStartOffset(const std::vector<double>& tx, const std::vector<double>& ty, double ox,
+                      double oy, UpperProfileOutcome* out) {
+  if (tx.size() < 2 || ty.size() != tx.size()) return;
+  double ux = tx.back() - tx[0], uy = ty.back() - ty[0];
+  const double length = std::hypot(ux, uy);
+  if (!(length > 0)) return;
+  ux /= length;
+  uy /= length;
+  out->startAlong = ox * ux + oy * uy;
+  out->startAcross = ox * uy - oy * ux;
+}
+
 }  // namespace
 
 UpperProfileOutcome EvaluateUpperProfile(const std::string& path, uint64_t seed,
@@ -226,6 +241,7 @@ UpperProfileOutcome EvaluateUpperProfile(const std::string& path, uint64_t seed,
   const double direction = 2.0 * kPi * static_cast<double>(seed % 16) / 16.0;
   const float anchorX = static_cast<float>(g.x[2] + settings.startError * std::cos(direction));
   const float anchorY = static_cast<float>(g.y[2] + settings.startError * std::sin(direction));
+  SplitStartOffset(tx, ty, anchorX - g.x[2], anchorY - g.y[2], &out);
   const float s9x = p[4], s9y = p[5], s8x = p[6], s8y = p[7];
   for (int attempt = 0; attempt <= 3; ++attempt) {
     if (attempt > 0 && !rgbLearnt) {

@@ -32,6 +32,11 @@ struct UpperProfileSettings {
 struct UpperProfileOutcome {
   int attempt = -1;  // -1: every attempt rejected or failed
   double start = 0;  // RMS error of the placed mean shape
+  // The anchor's offset from the true "S9  " split along the true profile
+  // (its chord from the first point to the last, downward +) and across it
+  // (outward +): a smooth profile tells the search little about an offset
+  // along it.
+  double startAlong = 0, startAcross = 0;
   double rms = 0;
   double modelFit = 0;  // RMS of the shape model's closest fit to the truth
   // The result's error across and along the true profile.

@@ -43,20 +43,28 @@ struct Row {
   }
 };
 
+// One truth job of a table: the person, the pose (front yaw and roll, then
+// the profile's), the guide points' noise and whether a profile is given.
+TruthCase PosedCase(PersonShape shape, const double (&pose)[4], double sigma, uint64_t seed,
+                    bool withProfile) {
+  TruthCase c;
+  c.shape = shape;
+  c.frontYaw = pose[0];
+  c.frontRoll = pose[1];
+  c.profileYaw = withProfile ? pose[2] : 0;
+  c.profileRoll = withProfile ? pose[3] : 0;
+  c.noiseSigma = sigma;
+  c.noiseSeed = seed;
+  c.withProfile = withProfile;
+  return c;
+}
+
 // The runs of one row: every pose, each with its own noise seed.
 Row RunRow(PersonShape shape, double sigma, uint64_t seed, bool withProfile, bool deriveFront,
            bool asBuilt) {
   Row row;
   for (const auto& pose : kPoses) {
-    TruthCase c;
-    c.shape = shape;
-    c.frontYaw = pose[0];
-    c.frontRoll = pose[1];
-    c.profileYaw = withProfile ? pose[2] : 0;
-    c.profileRoll = withProfile ? pose[3] : 0;
-    c.noiseSigma = sigma;
-    c.noiseSeed = seed;
-    c.withProfile = withProfile;
+    TruthCase c = PosedCase(shape, pose, sigma, seed, withProfile);
     c.deriveFront = deriveFront;
     c.asBuilt = asBuilt;
     seed += 10;
@@ -99,15 +107,7 @@ void PrintPerspectiveRows() {
         int ok = 0;
         uint64_t seed = 1000600;
         for (const auto& pose : kPoses) {
-          TruthCase c;
-          c.shape = shape;
-          c.frontYaw = pose[0];
-          c.frontRoll = pose[1];
-          c.profileYaw = withProfile ? pose[2] : 0;
-          c.profileRoll = withProfile ? pose[3] : 0;
-          c.noiseSigma = 1;
-          c.noiseSeed = seed;
-          c.withProfile = withProfile;
+          TruthCase c = PosedCase(shape, pose, 1, seed, withProfile);
           c.perspective = true;
           c.depthStep = depthStep;
           seed += 10;

@@ -50,9 +50,9 @@ struct TruthCase {
   // Pinhole cameras at the same distance (60 cm) and focal length instead
   // of scaled orthographic ones: photos with their perspective.
   bool perspective = false;
-  // The reconstruction's depth step, its allowance for perspective (on in
-  // the sequence's flags). Off unless asked for: it is there for the
-  // perspective of photos, which the scaled orthographic pictures lack.
+  // The reconstruction's depth step, its allowance for perspective (off in
+  // the sequence's initial flags). Off unless asked for: it is there for
+  // the perspective of photos, which the scaled orthographic pictures lack.
   bool depthStep = false;
 };
 

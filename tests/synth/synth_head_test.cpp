@@ -36,6 +36,14 @@ std::map<std::string, Vec3> PointsOf(const synth::SynthHead& head) {
   return points;
 }
 
+// The mean person and four drawn ones (two of training seeds, two of
+// evaluation seeds): the persons the head's shape checks run on.
+std::vector<synth::Person> MeanAndDrawnPersons() {
+  std::vector<synth::Person> persons = {synth::MeanPerson()};
+  for (const uint64_t seed : {5u, 17u, 1000005u, 1000020u}) persons.push_back(synth::DrawPerson(seed));
+  return persons;
+}
+
 TEST(SynthPerson, HasTwentyShapeParametersAndVariesEveryTrait) {
   static_assert(synth::kShapeParameterCount >= 20, "a person has at least 20 shape parameters");
   std::set<int> styles;
@@ -133,8 +141,7 @@ TEST(SynthHead, SideGuidePointsMeanWhatTheSideAnalysisExpects) {
 // back from it at a gentle slope, not a point down the slope under the
 // jaw. The outer eye corner lies well behind the nose root.
 TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
-  std::vector<synth::Person> persons = {synth::MeanPerson()};
-  for (const uint64_t seed : {5u, 17u, 1000005u, 1000020u}) persons.push_back(synth::DrawPerson(seed));
+  const std::vector<synth::Person> persons = MeanAndDrawnPersons();
   for (size_t i = 0; i < persons.size(); ++i) {
     SCOPED_TRACE(i);
     const auto p = PointsOf(synth::BuildHead(persons[i], SmallHead()));
@@ -154,8 +161,7 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
 // level with it, below the contour point before each end, and "N4" is where
 // "NR4" is.
 TEST(SynthHead, FrontNoseContourHoldsThePointsTheFrontWritesFromIt) {
-  std::vector<synth::Person> persons = {synth::MeanPerson()};
-  for (const uint64_t seed : {5u, 17u, 1000005u, 1000020u}) persons.push_back(synth::DrawPerson(seed));
+  const std::vector<synth::Person> persons = MeanAndDrawnPersons();
   for (size_t i = 0; i < persons.size(); ++i) {
     SCOPED_TRACE(i);
     const auto p = PointsOf(synth::BuildHead(persons[i], SmallHead()));

@@ -156,6 +156,16 @@ void Prepare74(ZEPShapeModelSearch& e, const std::string& mainPath, const QV_Bit
   e.InitSearchNineLevels();
 }
 
+// The settings the analysis gives the 74-point search when it reaches
+// level 1 and level 0 (none for the coarser levels).
+void SetLevelSettings74(ZEPShapeModelSearch& e, int level) {
+  if (level > 1) return;
+  e.iterationsPerLevel = level == 1 ? 4 : 7;
+  e.partMaskOff = static_cast<uint8_t>(level);
+  e.candidateStep = 2;
+  e.firstJetLevel = 2;
+}
+
 // The centroid of a shape (x's then y's).
 std::pair<double, double> Centroid(const std::vector<float>& shape) {
   const size_t n = shape.size() / 2;
@@ -178,13 +188,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->startRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
   int result = e.SearchStepFace74(parts);
   for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
-    if (e.level == 1) e.iterationsPerLevel = 4;
-    if (e.level == 0) e.iterationsPerLevel = 7;
-    if (e.level <= 1) {
-      e.partMaskOff = static_cast<uint8_t>(e.level);
-      e.candidateStep = 2;
-      e.firstJetLevel = 2;
-    }
+    SetLevelSettings74(e, e.level);
     result = e.SearchStepFace74(parts);
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
@@ -212,11 +216,7 @@ void TargetsFromTruth(const std::string& mainPath, ShapeSearchArrayHolder& parts
     const int level = kTruthStepLevels[k], iteration = kTruthStepIterations[k];
     ZEPShapeModelSearch e;
     Prepare74(e, mainPath, photo, shapes, centre.first, centre.second);
-    if (level <= 1) {
-      e.iterationsPerLevel = level == 1 ? 4 : 7;
-      e.partMaskOff = static_cast<uint8_t>(level);
-      e.firstJetLevel = 2;
-    }
+    SetLevelSettings74(e, level);
     e.level = level;
     e.iteration = iteration;
     for (int i = 0; i < kAuto74; ++i) {

@@ -23,5 +23,7 @@ target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/point_o
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/affine_alignment.cpp)
 target_link_libraries(test_synth PRIVATE Eigen3::Eigen)
+# qvzep-eval's drawing of a head where its texture came from.
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/texture_view.cpp)
 # qvzep-eval's return of automatic side points into the photo's pixels.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/side_photo_frame.cpp)

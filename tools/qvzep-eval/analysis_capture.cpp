@@ -88,7 +88,17 @@ void AnalysisCapture::CopySide(const ZEPAnalysisArguments& a) {
   sideHeight = a.otherPhoto->height;
 }
 
+void AnalysisCapture::RunAppearance(ZEPAppearance& appearance, QVSG_SCENEGRAPH& sceneGraph,
+                                    QV_Bitmap& skinSource, QV_Bitmap& hairSource, QV_Bitmap& mouthImage,
+                                    JobResources& resources, ZEPPhotoSet& photoSet, ZEPErrorLog* log) {
+  ZEPPipelineStages::RunAppearance(appearance, sceneGraph, skinSource, hairSource, mouthImage, resources,
+                                   photoSet, log);
+  const ZEPPhotoInfo* record = photoSet[ZEPPhotoSet::kFront];
+  if (record != nullptr) frontTexture = std::make_unique<FrontTextureView>(*record);
+}
+
 void AnalysisCapture::Clear() {
+  frontTexture.reset();
   front.clear();
   side.clear();
   sideWidth = 0;

@@ -1,17 +1,20 @@
 // The job's own analysed points: the stages run as in any job, and the
 // front and side analyses' point sets are copied as they leave the
 // analysis, in pixels of the photo the evaluation made (the automatic side
-// analysis works on a padded copy; its points are moved back). Installed
-// for the whole evaluation.
+// analysis works on a padded copy; its points are moved back). Also the
+// front photo's texture lookup as the appearance stage leaves it
+// (texture_view.h). Installed for the whole evaluation.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "api/pipeline_stages.h"
 #include "eval_person.h"
 #include "side_photo_frame.h"
+#include "texture_view.h"
 
 namespace qvzep_eval {
 
@@ -22,13 +25,18 @@ class AnalysisCapture : public ZEPPipelineStages {
   void DoAnalysisReadAsNeed_PostAuto(ZEPImageAnalysisSide& analyser, const ZEPAnalysisArguments& a,
                                      float profileSearchScore) override;
 
-  // Forgets the last job's points.
+  void RunAppearance(ZEPAppearance& appearance, QVSG_SCENEGRAPH& sceneGraph, QV_Bitmap& skinSource,
+                     QV_Bitmap& hairSource, QV_Bitmap& mouthImage, JobResources& resources,
+                     ZEPPhotoSet& photoSet, ZEPErrorLog* log) override;
+
+  // Forgets the last job's points and texture lookup.
   void Clear();
 
   PixelPoints front;
   PixelPoints side;  // in the side photo's pixels as the analysis saw them
   int sideWidth = 0;   // of the bitmap the side analysis worked on
   int sideHeight = 0;
+  std::unique_ptr<FrontTextureView> frontTexture;  // null until an appearance stage ran
 
  private:
   void CopySide(const ZEPAnalysisArguments& a);

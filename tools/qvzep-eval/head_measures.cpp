@@ -189,7 +189,8 @@ synth::Image ComparisonPicture(const synth::Image& photo, const synth::Image& dr
 }  // namespace
 
 HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person,
-                         synth::Image* comparison) {
+                         synth::Image* comparison, const FrontTextureView* textureView,
+                         synth::Image* asTextured) {
   HeadMeasures m;
   synth::HeadScene head;
   if (!synth::LoadHeadScene(bytes, &head, &m.error)) return m;
@@ -239,6 +240,16 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   AffineMap stretch;
   if (AlignAffine(from, to, &stretch)) {
     m.frontPsnrStretched = FrontPsnr(DrawInTruthFrame(head, stretch, person).image, person, region);
+  }
+  // The head drawn where its texture came from in the front photo, where
+  // it covers the region: what the texturing keeps of the photo, apart
+  // from the shape, the cameras and the outline.
+  if (textureView != nullptr) {
+    const synth::RenderResult tv = textureView->Draw(head);
+    std::vector<uint8_t> covered = region;
+    for (size_t i = 0; i < covered.size(); ++i) covered[i] = covered[i] && tv.meshIds[i] >= 0;
+    m.frontPsnrAsTextured = FrontPsnr(tv.image, person, covered);
+    if (asTextured != nullptr) *asTextured = ComparisonPicture(person.front.render.image, tv.image, covered);
   }
   if (comparison != nullptr) *comparison = ComparisonPicture(person.front.render.image, drawn.image, region);
   const SurfaceDistance surface = SkinMaskSurfaceDistance(

@@ -19,7 +19,12 @@
 // the FT-FB height; the PSNR of the head re-rendered through the true front
 // camera in the face region (also where the head covers it, and with the
 // head aligned by a 3D affine map instead, which takes its proportions
-// out of the figure); magenta texels; non-finite values. The
+// out of the figure); the PSNR of the head drawn at the places of the
+// front photo from which the job took its texture (the job's own front
+// camera and texture warp, where the drawn head covers the face region:
+// front_psnr_as_textured_db, what the texturing keeps of the photo with
+// the shape, the cameras and the outline taken out; texture_view.h);
+// magenta texels; non-finite values. The
 // front and side analyses' points are taken as the job's analyses hand them
 // on (the stages' registry), and their mean error per photo is measured in
 // units of the outer-eye-corner distance D (the front's 190-point shape)
@@ -46,7 +51,9 @@
 // the mouth and chin rows are there even when the ears fill the top), and with
 // --keep-heads DIR/heads/SEED-MODE.qvh, SEED-MODE-compare.png (the front
 // photo, the head drawn through the true front camera, their difference in
-// the PSNR region) and what the jobs read: DIR/heads/SEED-front.jpg,
+// the PSNR region), SEED-MODE-as-textured.png (the same with the head
+// drawn where its texture came from) and what the jobs read:
+// DIR/heads/SEED-front.jpg,
 // SEED-side.jpg and their guide points SEED.front-points, SEED.side-points
 // (as qvzep-run reads them).
 //
@@ -295,9 +302,10 @@ int main(int argc, char** argv) {
       record.mode = mode;
       record.result = outcome.result;
       record.seconds = outcome.seconds;
-      synth::Image comparison;
+      synth::Image comparison, asTextured;
       if (outcome.result == ZEP_RESULT_OK) {
-        record.measures = MeasureHead(outcome.head, person, o.keepHeads ? &comparison : nullptr);
+        record.measures = MeasureHead(outcome.head, person, o.keepHeads ? &comparison : nullptr,
+                                      capture.frontTexture.get(), o.keepHeads ? &asTextured : nullptr);
         offsets.Add(ModeName(mode), record.measures.offsets);
         record.measures.offsets.clear();
       }
@@ -308,7 +316,9 @@ int main(int argc, char** argv) {
       if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&
           (!synth::WriteFileBytes(o.out + "/heads/" + HeadName(person.seed, mode), outcome.head,
                                   &error) ||
-           (comparison.width > 0 && !synth::WriteImageFile(headStem + "-compare.png", comparison, 0, &error)))) {
+           (comparison.width > 0 && !synth::WriteImageFile(headStem + "-compare.png", comparison, 0, &error)) ||
+           (asTextured.width > 0 &&
+            !synth::WriteImageFile(headStem + "-as-textured.png", asTextured, 0, &error)))) {
         std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
         return 1;
       }

@@ -38,7 +38,8 @@ const char* const kFigureKeys[] = {
     "front_points_median_D", "side_dn_median_Ds",  "mofp_rms_3d_height",
     "front_only_xy_rms_height", "front_psnr_db",   "auto_front_success",
     "auto_front_side_success", "seconds_per_job_median", "smsk_surface_rms_height",
-    "front_psnr_on_head_db", "front_psnr_stretched_db", "auto_side_dn_median_Ds"};
+    "front_psnr_on_head_db", "front_psnr_stretched_db", "auto_side_dn_median_Ds",
+    "front_psnr_as_textured_db"};
 
 struct Target {
   const char* key;
@@ -56,6 +57,7 @@ const Target kTargets[] = {
     {"front_psnr_db", "texture: front-region PSNR, dB", ">= 25", false, 25},
     {"front_psnr_on_head_db", "texture: PSNR where the drawn head covers the front region (colours without the outline), dB", ">= 25 (as the region)", false, 25},
     {"front_psnr_stretched_db", "texture: front-region PSNR with the head aligned by a 3D affine map instead (its proportions taken out), dB", ">= 25 (as the region)", false, 25},
+    {"front_psnr_as_textured_db", "texture: PSNR where the head, drawn where its texture was taken from the front photo (the job's own camera and warp), covers the front region (shape, cameras and outline taken out), dB", ">= 25 (as the region)", false, 25},
     {"auto_front_success", "automatic front: share of jobs ending with 0", ">= 0.9", false, 0.9},
     {"smsk_surface_rms_height", "front + side guided: surface distance inside SMSK (RMS along the front rays), FT-FB height", "<= 0.03 (as the 3D RMS)", true, 0.03},
     {"seconds_per_job_median", "guided front + side job, processor seconds (median)", "< 1 (2-megapixel photos, one core)", true, 1},
@@ -76,7 +78,7 @@ Summary Summarise(const std::vector<JobRecord>& records,
   s.jobs = static_cast<int>(records.size());
   s.identicalReruns = identicalReruns;
   s.figures = analysed;
-  std::vector<double> rms3d, xy, psnr, psnrOnHead, psnrStretched, seconds, surface;
+  std::vector<double> rms3d, xy, psnr, psnrOnHead, psnrStretched, psnrAsTextured, seconds, surface;
   int autoFront = 0, autoFrontDone = 0, autoSide = 0, autoSideDone = 0;
   for (const JobRecord& r : records) {
     s.results[r.result] += 1;
@@ -108,6 +110,7 @@ Summary Summarise(const std::vector<JobRecord>& records,
     psnr.push_back(m.frontPsnr);
     psnrOnHead.push_back(m.frontPsnrOnHead);
     psnrStretched.push_back(m.frontPsnrStretched);
+    if (m.frontPsnrAsTextured > 0) psnrAsTextured.push_back(m.frontPsnrAsTextured);
     if (r.mode == JobMode::kGuidedFrontSide && m.smskPixels > 0) surface.push_back(m.smskSurfaceRms);
   }
   PutMedian(&s.figures, "mofp_rms_3d_height", rms3d);
@@ -115,6 +118,7 @@ Summary Summarise(const std::vector<JobRecord>& records,
   PutMedian(&s.figures, "front_psnr_db", psnr);
   PutMedian(&s.figures, "front_psnr_on_head_db", psnrOnHead);
   PutMedian(&s.figures, "front_psnr_stretched_db", psnrStretched);
+  PutMedian(&s.figures, "front_psnr_as_textured_db", psnrAsTextured);
   PutMedian(&s.figures, "seconds_per_job_median", seconds);
   PutMedian(&s.figures, "smsk_surface_rms_height", surface);
   if (autoFront > 0) s.figures["auto_front_success"] = static_cast<double>(autoFrontDone) / autoFront;
@@ -142,6 +146,7 @@ std::string RecordsJson(const std::vector<JobRecord>& records) {
              ", \"xy_rms_height\": " + Number(m.xyRms) + ", \"front_psnr_db\": " + Number(m.frontPsnr) +
              ", \"front_psnr_on_head_db\": " + Number(m.frontPsnrOnHead) +
              ", \"front_psnr_stretched_db\": " + Number(m.frontPsnrStretched) +
+             ", \"front_psnr_as_textured_db\": " + Number(m.frontPsnrAsTextured) +
              ", \"smsk_surface_rms_height\": " + Number(m.smskSurfaceRms) +
              ", \"smsk_pixels\": " + std::to_string(m.smskPixels) +
              ", \"magenta_texels\": " + std::to_string(m.magentaTexels);

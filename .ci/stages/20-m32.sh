@@ -59,11 +59,15 @@ elif [ "${QVZEP_CI_EMULATE_M32:-0}" = 1 ] || ! m32_runs; then
   fi
 fi
 rm -rf "$m32_probe_dir"
-# A whole job takes about 30 times longer under the emulator: the qvzep-run
-# allocation test fails one of the sample job's allocation points per
-# processor there, 12 per processor on a machine that runs 32-bit code.
+# A whole job takes about 30 times longer under the emulator (half a minute
+# and more): the qvzep-run allocation test fails one of the sample job's
+# allocation points for every two processors there (one at least; each try
+# runs up to its failed allocation and the next stage boundary, one
+# processor's time), 12 per processor on a machine that runs 32-bit code.
+# What is 32-bit about a failed allocation, the host's hooks and records,
+# the AllocationFailures shards try at hundreds of points of the same job.
 if [ "$m32_emulated" = 1 ]; then
-  m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$JOBS)
+  m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$(((JOBS + 1) / 2)))
 else
   m32_cmake_args+=(-DQVZEP_RUN_ALLOCATION_SAMPLE=$((12 * JOBS)))
 fi

@@ -19,6 +19,7 @@
 #include "finishing/mono_mask_slicer.h"
 #include "foundation/error_model.h"
 #include "foundation/job_state.h"
+#include "foundation/small_block_pool.h"
 #include "job/job_identifier.h"
 #include "job/job_resources.h"
 #include "job/kob.h"
@@ -32,7 +33,12 @@ namespace {
 constexpr int kResultInterrupted = 19;
 constexpr int kResultFailed = 17;
 
-bool ErrorSet() { return InternalErrorCode != 0; }
+// A failure noticed between stages: an internal code set, or an allocation
+// that failed. A job whose allocation failed ends with the out-of-memory
+// result and releases its head whatever its stages made of the failure (the
+// job's entry sees to that), so the stages after it, and above all the
+// compression of a head that would be released, would run for nothing.
+bool ErrorSet() { return InternalErrorCode != 0 || AllocationFailed(); }
 
 // The modeller's bones: the groups that the node bookmark table files under
 // "BONE".

@@ -1,7 +1,6 @@
 // Linear-algebra builtins: inv, pinv, svd, rank, null and norm.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <random>
 
@@ -10,15 +9,15 @@
 #include "arraylib/mw_operators.h"
 #include "arraylib/mw_shape_builtins.h"
 #include "support/array_cases.h"
+#include "support/reference/decompositions.h"
+#include "support/reference/dense.h"
 
 using namespace qvzep_test;
 
 namespace {
 
-using MatrixD = Eigen::MatrixXd;
-
-MatrixD ToEigen(const _mwArray& a) {
-  MatrixD m(a.rows, a.cols);
+Dense ToDense(const _mwArray& a) {
+  Dense m(a.rows, a.cols);
   for (int i = 0; i < a.rows; ++i) {
     for (int j = 0; j < a.cols; ++j) m(i, j) = a.ElementAt(i, j);
   }
@@ -40,7 +39,7 @@ _mwArray Diagonal(std::initializer_list<float> values) {
   return d;
 }
 
-double RelativeError(const MatrixD& got, const MatrixD& expected) {
+double RelativeError(const Dense& got, const Dense& expected) {
   return (got - expected).norm() / expected.norm();
 }
 
@@ -59,15 +58,15 @@ TEST(LinearAlgebra, Inverse) {
   for (int k = 0; k < 4; ++k) EXPECT_FALSE(std::isfinite(singular.ElementAt(k)));
 
   const _mwArray A = RandomArray(6, 6, 11);
-  EXPECT_LT(RelativeError(ToEigen(inv(A)), ToEigen(A).inverse()), 1e-4);
+  EXPECT_LT(RelativeError(ToDense(inv(A)), Inverse(ToDense(A))), 1e-4);
 }
 
 TEST(LinearAlgebra, PseudoInverse) {
   const _mwArray tall = RandomArray(5, 3, 3);
   const _mwArray p = pinv(tall);
   ASSERT_TRUE(IsNumeric(p, 3, 5));
-  const MatrixD reference = ToEigen(tall).completeOrthogonalDecomposition().pseudoInverse();
-  EXPECT_LT(RelativeError(ToEigen(p), reference), 1e-5);
+  const Dense reference = PseudoInverse(ToDense(tall));
+  EXPECT_LT(RelativeError(ToDense(p), reference), 1e-5);
 
   const _mwArray wide = transpose(tall);
   const _mwArray pw = pinv(wide);
@@ -89,8 +88,8 @@ TEST(LinearAlgebra, SvdOfSmallMatrix) {
   EXPECT_GE(S.ElementAt(1, 1), 0.0f);
   EXPECT_EQ(S.ElementAt(0, 1), 0.0f);
   EXPECT_EQ(S.ElementAt(1, 0), 0.0f);
-  const MatrixD restored = ToEigen(U) * ToEigen(S) * ToEigen(V).transpose();
-  EXPECT_LT(RelativeError(restored, ToEigen(X)), 1e-6);
+  const Dense restored = ToDense(U) * ToDense(S) * ToDense(V).transpose();
+  EXPECT_LT(RelativeError(restored, ToDense(X)), 1e-6);
 
   S = Row({1, 2});
   V = Row({3});
@@ -109,17 +108,17 @@ TEST(LinearAlgebra, SvdReconstructsRandomMatrices) {
     ASSERT_TRUE(IsNumeric(U, 50, 30));
     ASSERT_TRUE(IsNumeric(S, 30, 30));
     ASSERT_TRUE(IsNumeric(V, 30, 30));
-    const MatrixD x = ToEigen(X);
-    EXPECT_LT(RelativeError(ToEigen(U) * ToEigen(S) * ToEigen(V).transpose(), x), 1e-5);
+    const Dense x = ToDense(X);
+    EXPECT_LT(RelativeError(ToDense(U) * ToDense(S) * ToDense(V).transpose(), x), 1e-5);
 
-    const Eigen::VectorXd expected = Eigen::JacobiSVD<MatrixD>(x).singularValues();
+    const Dense expected = SingularValues(x);
     for (int k = 0; k < 30; ++k) {
       EXPECT_NEAR(S.ElementAt(k, k), expected(k), 1e-5 * expected(0)) << k;
       if (k > 0) {
         EXPECT_GE(S.ElementAt(k - 1, k - 1), S.ElementAt(k, k));
       }
     }
-    EXPECT_LT((ToEigen(V).transpose() * ToEigen(V) - MatrixD::Identity(30, 30)).norm(), 1e-5);
+    EXPECT_LT((ToDense(V).transpose() * ToDense(V) - Dense::Identity(30)).norm(), 1e-5);
   }
 }
 
@@ -151,7 +150,7 @@ TEST(LinearAlgebra, RankAndNullHonourTheCutOff) {
 
   // Every column of the null space of a row is orthogonal to it.
   const _mwArray row = Row({1, 2, 3});
-  const MatrixD product = ToEigen(row) * ToEigen(null(row));
+  const Dense product = ToDense(row) * ToDense(null(row));
   EXPECT_LT(product.norm(), 1e-6);
 }
 

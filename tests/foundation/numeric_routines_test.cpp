@@ -2,8 +2,9 @@
 // pseudo-inverse and the cubic spline pair.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,13 +13,16 @@
 #include "foundation/numeric_vector.h"
 #include "foundation/svd3x3.h"
 #include "foundation/svd_decompose.h"
+#include "support/reference/decompositions.h"
+#include "support/reference/dense.h"
 
 namespace {
 
-using Matrix3 = Eigen::Matrix<double, 3, 3, Eigen::RowMajor>;
+using qvzep_test::Dense;
 
-Matrix3 ToMatrix3(const float* m) {
-  Matrix3 out;
+// The row-major 3 x 3 matrix m in double precision.
+Dense ToMatrix3(const float* m) {
+  Dense out(3, 3);
   for (int e = 0; e < 9; ++e) out(e / 3, e % 3) = m[e];
   return out;
 }
@@ -82,8 +86,8 @@ TEST(DecomposeSVD, ReconstructsRandomMatricesOfEveryShape) {
     for (float& e : a) e = uniform(generator);
     const Decomposition d = Decompose(a, s.m, s.n);
 
-    Eigen::MatrixXd A(s.m, s.n), U(s.m, s.n), V(s.n, s.n);
-    Eigen::VectorXd W(s.n);
+    Dense A(s.m, s.n), U(s.m, s.n), V(s.n, s.n);
+    Dense W(s.n, 1);
     for (int i = 0; i < s.m; ++i)
       for (int j = 0; j < s.n; ++j) A(i, j) = a[i * s.n + j], U(i, j) = d.u[i * s.n + j];
     for (int i = 0; i < s.n; ++i) {
@@ -91,15 +95,15 @@ TEST(DecomposeSVD, ReconstructsRandomMatricesOfEveryShape) {
       EXPECT_GE(d.w[i], 0.0f);
       for (int j = 0; j < s.n; ++j) V(i, j) = d.v[i * s.n + j];
     }
-    EXPECT_LT((U * W.asDiagonal() * V.transpose() - A).norm(), 1e-5 * (1 + A.norm()));
-    EXPECT_LT((V.transpose() * V - Eigen::MatrixXd::Identity(s.n, s.n)).norm(), 1e-5);
+    EXPECT_LT((U * Dense::Diagonal(W) * V.transpose() - A).norm(), 1e-5 * (1 + A.norm()));
+    EXPECT_LT((V.transpose() * V - Dense::Identity(s.n)).norm(), 1e-5);
     if (s.m >= s.n) {
-      EXPECT_LT((U.transpose() * U - Eigen::MatrixXd::Identity(s.n, s.n)).norm(), 1e-5);
+      EXPECT_LT((U.transpose() * U - Dense::Identity(s.n)).norm(), 1e-5);
     }
     // The same values as a double-precision reference, in some order.
-    Eigen::VectorXd ours = W;
+    Dense ours = W;
     std::sort(ours.data(), ours.data() + ours.size(), std::greater<double>());
-    const Eigen::VectorXd ref = Eigen::JacobiSVD<Eigen::MatrixXd>(A).singularValues();
+    const Dense ref = qvzep_test::SingularValues(A);
     for (int i = 0; i < ref.size(); ++i) EXPECT_NEAR(ours(i), ref(i), 1e-5) << i;
     for (int i = static_cast<int>(ref.size()); i < s.n; ++i) EXPECT_NEAR(ours(i), 0.0, 1e-5);
   }
@@ -197,8 +201,7 @@ TEST(SVD3x3, SortsValuesAndPermutesColumnsWritingOnlyTheDiagonal) {
   // Column 0 of U and V belongs to the value 3, that is to axis y.
   EXPECT_EQ(std::fabs(U[3 * 1 + 0]), 1.0f);
   EXPECT_EQ(std::fabs(V[3 * 1 + 0]), 1.0f);
-  Matrix3 Wd = Matrix3::Zero();
-  Wd.diagonal() << W[0], W[4], W[8];
+  const Dense Wd = Dense::Diagonal(Dense::Vector({W[0], W[4], W[8]}));
   EXPECT_LT((ToMatrix3(U) * Wd * ToMatrix3(V).transpose() - ToMatrix3(A)).norm(), 1e-6);
 }
 
@@ -247,7 +250,7 @@ TEST(PseudoInverse3x3, GeneralMatrixIsItsInverse) {
   const float A[9] = {2, -1, 0.5f, 1, 3, -2, 0, 1, 4};
   float out[9];
   PseudoInverse3x3(out, A);
-  EXPECT_LT((ToMatrix3(out) - ToMatrix3(A).inverse()).norm(), 1e-6);
+  EXPECT_LT((ToMatrix3(out) - qvzep_test::Inverse(ToMatrix3(A))).norm(), 1e-6);
 }
 
 TEST(PseudoInverse3x3, ZeroMatrixGivesElementsThatAreNotFinite) {
@@ -260,7 +263,7 @@ TEST(PseudoInverse3x3, ZeroMatrixGivesElementsThatAreNotFinite) {
 TEST(MultiplyTransposed3x3, ProductWithTransposeAlsoInPlace) {
   const float A[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   const float B[9] = {1, 0, 2, 0, 1, 0, -1, 0, 1};
-  const Matrix3 expected = ToMatrix3(A) * ToMatrix3(B).transpose();
+  const Dense expected = ToMatrix3(A) * ToMatrix3(B).transpose();
   float C[9];
   MultiplyTransposed3x3(C, A, B);
   EXPECT_EQ((ToMatrix3(C) - expected).norm(), 0.0);

@@ -1,19 +1,22 @@
-// QV_MATRIX::SVD and QV_MATRIX::Invert against Eigen's JacobiSVD on seeded
-// random matrices, from small shapes up to 440 x 440.
+// QV_MATRIX::SVD and QV_MATRIX::Invert against Eigen's JacobiSVD in double
+// precision (support/reference) on seeded random matrices, from small shapes
+// up to 440 x 440.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "foundation/qv_matrix.h"
 #include "support/matrix_helpers.h"
+#include "support/reference/decompositions.h"
+#include "support/reference/dense.h"
 
 namespace {
 
+using qvzep_test::Dense;
 using qvzep_test::RandomMatrix;
-using qvzep_test::ToEigen;
+using qvzep_test::ToDense;
 
 constexpr double kFloatEpsilon = 5.9604644775390625e-8;  // 2^-24
 
@@ -26,16 +29,16 @@ class SvdAgainstJacobi : public ::testing::TestWithParam<Shape> {};
 TEST_P(SvdAgainstJacobi, ValuesReconstructionAndPseudoInverse) {
   const Shape s = GetParam();
   const QV_MATRIX a = RandomMatrix(s.rows, s.cols, 1000u + s.rows * 7u + s.cols);
-  const Eigen::MatrixXd A = ToEigen(a);
+  const Dense A = ToDense(a);
   const int k = std::min(s.rows, s.cols);
 
   QV_MATRIX u, w, v;
   ASSERT_EQ(a.SVD(u, w, v), 1);
-  const Eigen::MatrixXd U = ToEigen(u), W = ToEigen(w), V = ToEigen(v);
+  const Dense U = ToDense(u), W = ToDense(w), V = ToDense(v);
 
   // Double-precision reference.
-  const Eigen::JacobiSVD<Eigen::MatrixXd> ref(A, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  const Eigen::VectorXd sigma = ref.singularValues();
+  const qvzep_test::ThinSvd ref = qvzep_test::JacobiThinSvd(A);
+  const Dense& sigma = ref.values;
   const double sigmaMax = sigma(0);
   double valueError = 0.0;
   for (int i = 0; i < k; ++i) valueError = std::max(valueError, std::abs(W(i, i) - sigma(i)));
@@ -43,7 +46,7 @@ TEST_P(SvdAgainstJacobi, ValuesReconstructionAndPseudoInverse) {
   valueError /= sigmaMax;
 
   const double reconstruction = (U * W * V.transpose() - A).norm() / A.norm();
-  const Eigen::MatrixXd identity = Eigen::MatrixXd::Identity(s.cols, s.cols);
+  const Dense identity = Dense::Identity(s.cols);
   const double orthogonalityV = (V.transpose() * V - identity).norm();
   const double orthogonalityU = s.rows >= s.cols ? (U.transpose() * U - identity).norm() : 0.0;
 
@@ -52,9 +55,8 @@ TEST_P(SvdAgainstJacobi, ValuesReconstructionAndPseudoInverse) {
   p.Invert(a);
   ASSERT_EQ(p.Rows(), s.cols);
   ASSERT_EQ(p.Cols(), s.rows);
-  const Eigen::MatrixXd P = ToEigen(p);
-  const Eigen::MatrixXd Pref =
-      ref.matrixV() * sigma.cwiseInverse().asDiagonal() * ref.matrixU().transpose();
+  const Dense P = ToDense(p);
+  const Dense Pref = ref.v * Dense::Diagonal(sigma.cwiseInverse()) * ref.u.transpose();
   const double condition = sigmaMax / sigma(k - 1);
   const double pinvError = (P - Pref).norm() / Pref.norm();
   const double penrose = (A * P * A - A).norm() / A.norm();

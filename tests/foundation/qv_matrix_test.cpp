@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <vector>
 
 #include "support/matrix_helpers.h"
+#include "support/reference/decompositions.h"
+#include "support/reference/dense.h"
 
 namespace {
 
-using qvzep_test::FromEigen;
+using qvzep_test::Dense;
 using qvzep_test::MatrixOf;
 using qvzep_test::RandomMatrix;
-using qvzep_test::ToEigen;
+using qvzep_test::ToDense;
 
 std::vector<float> Elements(const QV_MATRIX& m) {
   return std::vector<float>(m.Data(), m.Data() + m.Rows() * m.Cols());
@@ -28,9 +29,7 @@ bool AllNotFinite(const QV_MATRIX& m) {
   return m.Rows() * m.Cols() > 0;
 }
 
-Eigen::MatrixXd PseudoInverseReference(const Eigen::MatrixXd& a) {
-  return a.completeOrthogonalDecomposition().pseudoInverse();
-}
+Dense PseudoInverseReference(const Dense& a) { return qvzep_test::PseudoInverse(a); }
 
 // ---------------------------------------------------------------------------
 // Storage
@@ -161,12 +160,12 @@ TEST(QvMatrixProducts, MultiplyMatchesReferenceAlsoIntoAnOperand) {
     SCOPED_TRACE(::testing::Message() << s.m << " x " << s.k << " x " << s.n);
     const QV_MATRIX a = RandomMatrix(s.m, s.k, 3);
     const QV_MATRIX b = RandomMatrix(s.k, s.n, 4);
-    const Eigen::MatrixXd expected = ToEigen(a) * ToEigen(b);
+    const Dense expected = ToDense(a) * ToDense(b);
     QV_MATRIX product;
     product.Multiply(a, b);
     ASSERT_EQ(product.Rows(), s.m);
     ASSERT_EQ(product.Cols(), s.n);
-    EXPECT_LT((ToEigen(product) - expected).norm(), 1e-5);
+    EXPECT_LT((ToDense(product) - expected).norm(), 1e-5);
 
     QV_MATRIX intoA(a);
     intoA.Multiply(intoA, b);
@@ -223,7 +222,7 @@ TEST(QvMatrixSvd, DiagonalValuesAreSortedWithTheirColumns) {
   EXPECT_EQ(std::fabs(u(1, 0)), 1.0f);
   EXPECT_EQ(std::fabs(u(2, 1)), 1.0f);
   EXPECT_EQ(std::fabs(u(0, 2)), 1.0f);
-  EXPECT_LT((ToEigen(u) * ToEigen(w) * ToEigen(v).transpose() - ToEigen(m)).norm(), 1e-6);
+  EXPECT_LT((ToDense(u) * ToDense(w) * ToDense(v).transpose() - ToDense(m)).norm(), 1e-6);
 }
 
 TEST(QvMatrixSvd, ShapesOfTheFactors) {
@@ -252,7 +251,7 @@ TEST(QvMatrixSvd, ShapesOfTheFactors) {
       }
       EXPECT_GE(w(i, i), 0.0f);
     }
-    EXPECT_LT((ToEigen(u) * ToEigen(w) * ToEigen(v).transpose() - ToEigen(m)).norm(), 1e-5);
+    EXPECT_LT((ToDense(u) * ToDense(w) * ToDense(v).transpose() - ToDense(m)).norm(), 1e-5);
   }
 }
 
@@ -298,8 +297,8 @@ TEST(QvMatrixInvert, Cases) {
     inverse.Invert(c.m);
     ASSERT_EQ(inverse.Rows(), c.m.Cols());
     ASSERT_EQ(inverse.Cols(), c.m.Rows());
-    const Eigen::MatrixXd expected = PseudoInverseReference(ToEigen(c.m));
-    EXPECT_LE((ToEigen(inverse) - expected).cwiseAbs().maxCoeff(), c.tolerance);
+    const Dense expected = PseudoInverseReference(ToDense(c.m));
+    EXPECT_LE((ToDense(inverse) - expected).cwiseAbs().maxCoeff(), c.tolerance);
 
     QV_MATRIX inPlace(c.m);
     inPlace.Invert(inPlace);
@@ -366,10 +365,10 @@ TEST(QvMatrixLeastSquares, Cases) {
     SCOPED_TRACE(c.name);
     QV_MATRIX x;
     x.SolveLeastSquares(c.a, c.b);
-    const Eigen::MatrixXd expected = PseudoInverseReference(ToEigen(c.a)) * ToEigen(c.b);
+    const Dense expected = PseudoInverseReference(ToDense(c.a)) * ToDense(c.b);
     ASSERT_EQ(x.Rows(), expected.rows());
     ASSERT_EQ(x.Cols(), expected.cols());
-    EXPECT_LT((ToEigen(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
+    EXPECT_LT((ToDense(x) - expected).cwiseAbs().maxCoeff(), 1e-5);
   }
 }
 

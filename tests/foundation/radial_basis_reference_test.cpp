@@ -3,7 +3,6 @@
 // an interrupt from a second thread during the fit.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -16,18 +15,22 @@
 #include "foundation/radial_basis_morph.h"
 #include "support/job_reset.h"
 #include "support/radial_basis_pairs.h"
+#include "support/reference/dense.h"
+#include "support/reference/reference_morph.h"
 
 namespace {
 
+using qvzep_test::Dense;
 using qvzep_test::kPointCount;
 using qvzep_test::MakePointPairs;
+using qvzep_test::MakeReferenceMorph;
 using qvzep_test::PointPairs;
 using qvzep_test::ReferenceMorph;
 
-Eigen::Vector3d MapOurs(const QV_RADIALBASIS& morph, const Eigen::Vector3d& p) {
+Dense MapOurs(const QV_RADIALBASIS& morph, const Dense& p) {
   float x, y, z;
   morph.MapPoint(float(p(0)), float(p(1)), float(p(2)), &x, &y, &z);
-  return Eigen::Vector3d(x, y, z);
+  return Dense::Vector({x, y, z});
 }
 
 class RadialBasisFourHundred : public ::testing::Test {
@@ -53,8 +56,9 @@ TEST_F(RadialBasisFourHundred, EverySourceMapsOntoItsTarget) {
   const double extent = (pairs_->high - pairs_->low).maxCoeff();
   double worst = 0.0;
   for (int i = 0; i < kPointCount; ++i) {
-    const Eigen::Vector3d s(pairs_->source(i, 0), pairs_->source(i, 1), pairs_->source(i, 2));
-    const Eigen::Vector3d t(pairs_->target(i, 0), pairs_->target(i, 1), pairs_->target(i, 2));
+    const QV_MATRIX &source = pairs_->source, &target = pairs_->target;
+    const Dense s = Dense::Vector({source(i, 0), source(i, 1), source(i, 2)});
+    const Dense t = Dense::Vector({target(i, 0), target(i, 1), target(i, 2)});
     worst = std::max(worst, (MapOurs(*morph_, s) - t).cwiseAbs().maxCoeff());
   }
   RecordProperty("worstInterpolationError", std::to_string(worst));
@@ -62,16 +66,16 @@ TEST_F(RadialBasisFourHundred, EverySourceMapsOntoItsTarget) {
 }
 
 TEST_F(RadialBasisFourHundred, AgreesWithADoublePrecisionSolutionOnAGrid) {
-  const ReferenceMorph reference(*pairs_);
+  const ReferenceMorph reference = MakeReferenceMorph(*pairs_);
   // 10,000 points: a 25 x 20 x 20 grid over the bounding box.
-  const Eigen::Vector3d low = pairs_->low, size = pairs_->high - pairs_->low;
+  const Dense low = pairs_->low, size = pairs_->high - pairs_->low;
   double worst = 0.0, largestDisplacement = 0.0;
   for (int i = 0; i < 25; ++i) {
     for (int j = 0; j < 20; ++j) {
       for (int k = 0; k < 20; ++k) {
-        const Eigen::Vector3d p =
-            low + Eigen::Vector3d(size(0) * i / 24, size(1) * j / 19, size(2) * k / 19);
-        const Eigen::Vector3d expected = reference.Map(p);
+        const Dense p =
+            low + Dense::Vector({size(0) * i / 24, size(1) * j / 19, size(2) * k / 19});
+        const Dense expected = reference.Map(p);
         worst = std::max(worst, (MapOurs(*morph_, p) - expected).cwiseAbs().maxCoeff());
         largestDisplacement = std::max(largestDisplacement, (expected - p).cwiseAbs().maxCoeff());
       }

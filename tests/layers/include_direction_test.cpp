@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,11 +46,33 @@ std::string FirstFolder(const fs::path& relative) {
   return relative.empty() ? std::string() : relative.begin()->string();
 }
 
+// The path of a line `#include "path"` (spaces allowed before and after the
+// '#' and before the quote), empty for any other line.
+std::string IncludedPath(const std::string& line) {
+  size_t at = 0;
+  const auto skipSpaces = [&] {
+    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+  };
+  const auto take = [&](const std::string& word) {
+    if (line.compare(at, word.size(), word) != 0) return false;
+    at += word.size();
+    return true;
+  };
+  skipSpaces();
+  if (!take("#")) return {};
+  skipSpaces();
+  if (!take("include")) return {};
+  skipSpaces();
+  if (!take("\"")) return {};
+  const size_t close = line.find('"', at);
+  if (close == std::string::npos || close == at) return {};
+  return line.substr(at, close - at);
+}
+
 // One line per fault under root (a src/ tree), "FILE:LINE: ...", with FILE
 // relative to root's parent (src/foundation/x.cpp), in path and line order.
 // Empty when every include points down or sideways.
 std::vector<std::string> IncludeFaults(const fs::path& root) {
-  const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   const fs::path base = root.parent_path();
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -71,9 +93,8 @@ std::vector<std::string> IncludeFaults(const fs::path& root) {
     std::ifstream in(file);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-      std::smatch match;
-      if (!std::regex_search(text, match, include)) continue;
-      const std::string target = match[1].str();
+      const std::string target = IncludedPath(text);
+      if (target.empty()) continue;
       const fs::path besideFile = (file.parent_path() / target).lexically_normal();
       std::string targetLayer;
       if (fs::exists(besideFile)) {

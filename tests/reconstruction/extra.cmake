@@ -7,4 +7,6 @@ target_sources(test_reconstruction PRIVATE
   ${PROJECT_SOURCE_DIR}/tools/eval-head/recon_run.cpp
   ${PROJECT_SOURCE_DIR}/tools/eval-head/head_metrics.cpp)
 target_include_directories(test_reconstruction PRIVATE ${PROJECT_SOURCE_DIR}/tools/eval-head)
-target_link_libraries(test_reconstruction PRIVATE synthhead)
+# The measures align heads with Eigen.
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+target_link_libraries(test_reconstruction PRIVATE synthhead Eigen3::Eigen)

@@ -1,13 +1,14 @@
-// Conversions between QV_MATRIX and Eigen, and seeded random matrices, for
-// the foundation tests and benchmarks.
+// QV_MATRIX from a list or seeded random elements, and its copy in double
+// precision for references (support/reference), for the foundation tests and
+// benchmarks.
 #pragma once
 
-#include <Eigen/Dense>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
 
 #include "foundation/qv_matrix.h"
+#include "support/reference/dense.h"
 
 namespace qvzep_test {
 
@@ -18,20 +19,12 @@ inline QV_MATRIX MatrixOf(int rows, int cols, std::initializer_list<float> rowMa
   return m;
 }
 
-inline Eigen::MatrixXd ToEigen(const QV_MATRIX& m) {
-  Eigen::MatrixXd out(m.Rows(), m.Cols());
+inline Dense ToDense(const QV_MATRIX& m) {
+  Dense out(m.Rows(), m.Cols());
   for (int i = 0; i < m.Rows(); ++i) {
     for (int j = 0; j < m.Cols(); ++j) out(i, j) = m(i, j);
   }
   return out;
-}
-
-inline QV_MATRIX FromEigen(const Eigen::MatrixXd& e) {
-  QV_MATRIX m(static_cast<int>(e.rows()), static_cast<int>(e.cols()));
-  for (int i = 0; i < m.Rows(); ++i) {
-    for (int j = 0; j < m.Cols(); ++j) m(i, j) = static_cast<float>(e(i, j));
-  }
-  return m;
 }
 
 // Elements uniform in [-1, 1), the same for the same seed.

@@ -1,14 +1,16 @@
 // Point pairs for fitting radial-basis morphs, and the same interpolation
-// equations solved in double precision with Eigen, for the foundation tests
-// and benchmarks.
+// equations solved in double precision (support/reference), for the
+// foundation tests and benchmarks.
 #pragma once
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "foundation/qv_matrix.h"
+#include "support/matrix_helpers.h"
+#include "support/reference/dense.h"
+#include "support/reference/reference_morph.h"
 
 namespace qvzep_test {
 
@@ -19,7 +21,7 @@ constexpr int kPointCount = 400;
 struct PointPairs {
   QV_MATRIX source{kPointCount, 3};
   QV_MATRIX target{kPointCount, 3};
-  Eigen::Vector3d low, high;  // bounding box of source and target
+  Dense low{3, 1}, high{3, 1};  // bounding box of source and target
 };
 
 inline PointPairs MakePointPairs() {
@@ -41,8 +43,10 @@ inline PointPairs MakePointPairs() {
       pairs.target(i, a) = static_cast<float>(moved[a]);
     }
   }
-  pairs.low = Eigen::Vector3d::Constant(1e30);
-  pairs.high = Eigen::Vector3d::Constant(-1e30);
+  for (int a = 0; a < 3; ++a) {
+    pairs.low(a) = 1e30;
+    pairs.high(a) = -1e30;
+  }
   for (const QV_MATRIX* m : {&pairs.source, &pairs.target}) {
     for (int i = 0; i < kPointCount; ++i) {
       for (int a = 0; a < 3; ++a) {
@@ -55,42 +59,8 @@ inline PointPairs MakePointPairs() {
 }
 
 // The same interpolation equations solved in double precision.
-class ReferenceMorph {
- public:
-  explicit ReferenceMorph(const PointPairs& pairs) : n_(pairs.source.Rows()), centres_(n_, 3) {
-    for (int i = 0; i < n_; ++i)
-      for (int a = 0; a < 3; ++a) centres_(i, a) = pairs.source(i, a);
-    Eigen::MatrixXd system = Eigen::MatrixXd::Zero(n_ + 4, n_ + 4);
-    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(n_ + 4, 3);
-    for (int i = 0; i < n_; ++i) {
-      for (int j = 0; j < n_; ++j) system(i, j) = Kernel(centres_.row(i), centres_.row(j));
-      system(i, n_) = system(n_ + 1, i) = centres_(i, 0);
-      system(i, n_ + 1) = system(n_ + 2, i) = centres_(i, 1);
-      system(i, n_ + 2) = system(n_ + 3, i) = centres_(i, 2);
-      system(i, n_ + 3) = system(n_, i) = 1.0;
-      for (int a = 0; a < 3; ++a) rhs(i, a) = double(pairs.target(i, a)) - centres_(i, a);
-    }
-    coefficients_ = system.fullPivLu().solve(rhs);
-  }
-
-  Eigen::Vector3d Map(const Eigen::Vector3d& p) const {
-    Eigen::Vector3d out = p;
-    for (int j = 0; j < n_; ++j) out += Kernel(p, centres_.row(j)) * coefficients_.row(j).transpose();
-    for (int a = 0; a < 3; ++a) {
-      out(a) += coefficients_(n_, a) * p(0) + coefficients_(n_ + 1, a) * p(1) +
-                coefficients_(n_ + 2, a) * p(2) + coefficients_(n_ + 3, a);
-    }
-    return out;
-  }
-
- private:
-  static double Kernel(const Eigen::Vector3d& p, const Eigen::Vector3d& q) {
-    return std::exp(-(p - q).norm() / 32.0);
-  }
-
-  int n_;
-  Eigen::MatrixXd centres_;
-  Eigen::MatrixXd coefficients_;  // n weights, then x, y, z and constant terms
-};
+inline ReferenceMorph MakeReferenceMorph(const PointPairs& pairs) {
+  return ReferenceMorph(ToDense(pairs.source), ToDense(pairs.target));
+}
 
 }  // namespace qvzep_test

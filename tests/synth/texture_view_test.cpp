@@ -16,18 +16,13 @@
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/person.h"
+#include "support/scene_nodes.h"
 #include "texture_view.h"
 
 namespace {
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 400;
-
-uint32_t Tag(const std::string& id) {
-  char padded[5] = "    ";
-  for (size_t i = 0; i < id.size() && i < 4; ++i) padded[i] = id[i];
-  return MakeTag(padded);
-}
 
 // A front record whose camera is `camera` (scaled orthographic: the third
 // row (0, 0, 0, 1)). With a shift, the warp is enabled and every point of
@@ -53,9 +48,9 @@ std::unique_ptr<ZEPPhotoInfo> Record(const synth::Camera& camera, const synth::S
     double x = 0, y = 0, depth = 0;
     camera.Project(head.points[i].position, &x, &y, &depth);
     const float u = static_cast<float>(x / (kWidth - 1)), v = static_cast<float>(y / (kHeight - 1));
-    record.reconProjection.setPoint(Tag(head.points[i].id), u, v, 0.0f, 1.0f);
-    record.texturePoints.setPoint(Tag(head.points[i].id), u + static_cast<float>(shift / (kWidth - 1)), v,
-                                  0.0f, 1.0f);
+    const uint32_t name = qvzep_test::Name(head.points[i].id.c_str());
+    record.reconProjection.setPoint(name, u, v, 0.0f, 1.0f);
+    record.texturePoints.setPoint(name, u + static_cast<float>(shift / (kWidth - 1)), v, 0.0f, 1.0f);
   }
   return owned;
 }

@@ -4,13 +4,21 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "finishing/head_region_map.h"
+#include "job/spline_knowledge.h"
 #include "scenegraph/fp_coords.h"
+#include "scenegraph/memory_stream.h"
+#include "scenegraph/node_pool.h"
+#include "scenegraph/scene_graph.h"
+#include "scenegraph/spline.h"
 #include "scenegraph/tag.h"
+#include "support/job_reset.h"
 #include "support/sample_data.h"
 #include "synth/small_head.h"
 #include "synth/view_names.h"
@@ -176,9 +184,12 @@ TEST(SynthHead, FrontNoseContourHoldsThePointsTheFrontWritesFromIt) {
   }
 }
 
-// The mask curves of the head region map: their two halves (from the first
-// point and from the last point toward the middle) descend, and the inner
-// face curve SMSK lies inside CMSK, which lies inside FMSK.
+// The mask curves as the "FUND" collection lists them: their two halves
+// (from the first point and from the last point toward the middle) descend,
+// and the inner face curve SMSK lies inside CMSK, which lies inside FMSK.
+// (The head region map reads the curves that the head's spline knowledge
+// builds, through the texture outline "TXR"/"TXL" instead:
+// ExpectHeadMaskCurvesStartAtTheirTop below.)
 struct CurveHalf {
   std::vector<Vec3> points;  // descending in y
   double XAt(double y) const {
@@ -247,16 +258,59 @@ void ExpectMaskCurves(const std::map<std::string, Vec3>& points) {
   }
 }
 
+// The point id padded with blanks to four characters.
+uint32_t PointTag(const std::string& id) {
+  char padded[5] = "    ";
+  for (size_t i = 0; i < 4 && i < id.size(); ++i) padded[i] = id[i];
+  return MakeTag(padded);
+}
+
+// The mask curves as the head's spline knowledge builds them from the
+// points, which the head region map reads: every curve half starts at its
+// highest point (above it the map's boundary goes straight up from that
+// point, so a half that starts low overwrites all the boundary above it).
+void ExpectHeadMaskCurvesStartAtTheirTop(QVSG_FPCOORDS& points) {
+  ZEPSplineKnowledge().BuildHeadSplines(points);
+  for (const char* name : {"FMSK", "CMSK", "SMSK"}) {
+    const QVSG_SPLINE* curve = points.getCurve(MakeTag({name[0], name[1], name[2], name[3], '\0'}));
+    ASSERT_NE(curve, nullptr) << name;
+    const int32_t m = curve->getCount();
+    ASSERT_GE(m, 3) << name;
+    auto y = [curve](int32_t i) {
+      QVSG_SPLINEPOINT p{};
+      curve->getPoint(i, &p);
+      return p.y;
+    };
+    for (int32_t i = 1; i < m / 2; ++i) EXPECT_LE(y(i), y(0)) << name << " first half, point " << i;
+    for (int32_t i = m / 2 + 1; i < m - 1; ++i) {
+      EXPECT_LE(y(i), y(m - 1)) << name << " second half, point " << i;
+    }
+  }
+}
+
+void ExpectHeadMaskCurvesStartAtTheirTop(const std::map<std::string, Vec3>& points) {
+  QVSG_FPCOORDS set;
+  set.setCollection(MakeTag("FUND"));
+  for (const auto& p : points) {
+    set.setPoint(PointTag(p.first), float(p.second.x), float(p.second.y), float(p.second.z), 1.0f);
+  }
+  ExpectHeadMaskCurvesStartAtTheirTop(set);
+}
+
 const char* const kFaceRegionPoints[] = {
     "FT",   "S5",   "S6",   "S7",   "S8",   "S9",   "S10",  "S11",  "S12", "S13",
     "CHPT", "EYR1", "EYR2", "EYR3", "EYR4", "EYL1", "EYL2", "EYL3", "EYL4", "BR",
     "BL",   "MR",   "ML",   "RBC",  "LBC",  "FHR",  "FHL",  "FR1",  "FL1"};
 
 TEST(SynthHead, MaskCurvesDescendAndNestForTheMeanAndDrawnPersons) {
-  ExpectMaskCurves(PointsOf(synth::BuildHead(synth::MeanPerson(), SmallHead())));
+  const auto mean = PointsOf(synth::BuildHead(synth::MeanPerson(), SmallHead()));
+  ExpectMaskCurves(mean);
+  ExpectHeadMaskCurvesStartAtTheirTop(mean);
   for (const uint64_t seed : {3u, 11u, 1000001u}) {
     SCOPED_TRACE(seed);
-    ExpectMaskCurves(PointsOf(synth::BuildHead(synth::DrawPerson(seed), SmallHead())));
+    const auto points = PointsOf(synth::BuildHead(synth::DrawPerson(seed), SmallHead()));
+    ExpectMaskCurves(points);
+    ExpectHeadMaskCurvesStartAtTheirTop(points);
   }
 }
 
@@ -306,6 +360,53 @@ TEST(SynthTemplates, SampleHeadsHoldEveryViewNameAndNestedMaskCurves) {
     const synth::RenderResult render = synth::Render(scene.meshes, camera, synth::RenderSettings());
     EXPECT_TRUE(synth::IsVisible(render, camera, points.at("S9"), synth::kVisibilityTolerance));
     EXPECT_FALSE(synth::IsVisible(render, camera, points.at("S3"), synth::kVisibilityTolerance));
+  }
+}
+
+// The face as the library's head region map sorts it on a sample template
+// (its "MOFP" curves built as above, written into the map's boundary
+// tables over the template's head box): the front region lies inside the
+// transition zone and the face outline at every height, and the middle of
+// the face, from the forehead over the eyes to the chin, is front region,
+// not a band between the eyes.
+const char* const kFrontRegionPoints[] = {"FT",   "S5",   "S6",   "S7",   "S8",   "S9",  "S10",
+                                          "S11",  "S12",  "S13",  "CHPT", "EYR1", "EYR2", "EYR4",
+                                          "EYL1", "EYL2", "EYL4", "RBC",  "LBC",  "NR4",  "NL4"};
+
+void ExpectFrontRegionOfTemplate(const std::string& file) {
+  qvzep_test::ResetJobState();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(synth::ReadHeadFileBytes(qvzep_test::SampleDataDir() + file, &bytes, &error)) << error;
+  QVSG_SCENEGRAPH graph;
+  graph.init();
+  QVSG_MEMORYSTREAM stream;
+  stream.setReadBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_EQ(graph.readFile(stream), 0);
+  auto* points = static_cast<QVSG_FPCOORDS*>(
+      graph.getNodePool().findNode(QVSG_FPCOORDS::kTag, MakeTag("MOFP")));
+  ASSERT_NE(points, nullptr);
+  ExpectHeadMaskCurvesStartAtTheirTop(*points);
+  auto map = std::make_unique<ZEPHeadRegionMap>();
+  map->Build(graph);
+  for (int s = 0; s <= ZEPHeadRegionMap::kSlices; ++s) {
+    const float t2 = map->Entry(2, s).x, t3 = map->Entry(3, s).x, t4 = map->Entry(4, s).x;
+    const float t5 = map->Entry(5, s).x, t6 = map->Entry(6, s).x, t7 = map->Entry(7, s).x;
+    EXPECT_TRUE(t2 <= t6 && t4 <= t6 && t6 < t7 && t7 <= t5 && t7 <= t3)
+        << "slice " << s << ": " << t2 << " " << t4 << " " << t6 << " | " << t7 << " " << t5 << " " << t3;
+  }
+  for (const char* name : kFrontRegionPoints) {
+    float x, y, z, w;
+    ASSERT_TRUE(points->getPoint(PointTag(name), &x, &y, &z, &w)) << name;
+    EXPECT_EQ(map->Classify(x, y, z, 0, 0, 1, 0, nullptr), 0) << name << " at slice " << map->SliceOf(y);
+  }
+}
+
+TEST(SynthTemplates, RegionMapGivesTheMiddleOfTheFaceToTheFrontPhoto) {
+  if (!qvzep_test::HaveSampleData()) GTEST_SKIP() << "the sample data set is not built";
+  for (const char* file : {"hqug.qvh", "hquf.qvh", "hmat.qvh"}) {
+    SCOPED_TRACE(file);
+    ExpectFrontRegionOfTemplate(file);
   }
 }
 

@@ -142,6 +142,28 @@ std::vector<std::string> Names(const char* prefix, int first, int last) {
   return names;
 }
 
+// The texture outline: where the skin texture passes from the front photo
+// to the profile. The head's three mask curves read it from the top down,
+// one boundary each: every curve half runs downward from its first point,
+// and the boundary goes on straight up from there to the top of the head,
+// so each curve's first point lies above the points it passes after it,
+// and the inner curve's (the front region's) lies inside the other two.
+// "TXR1" to "TXR5" climb the transition zone's edge from the cheek to
+// between the forehead point "FHR" and the outer brow "BR" (the middle
+// curve runs FHR, TXR5, BR); "TXR6" to "TXR9" turn in and up the front
+// region's edge, inside FHR, to the top of the forehead (the inner curve
+// runs TXR9, TXR8 to the orbit's "ROR5"); "TXRA" to "TXRC" come down
+// outside over the temple to the face outline's top "FFRA" (the outer
+// curve runs TXRA, TXRB, TXRC, FFRA).
+void TextureOutline(Points& out) {
+  const Points outline = {
+      {"TXR1", 100, -37}, {"TXR2", 89, -35}, {"TXR3", 78, -33}, {"TXR4", 66, -32},
+      {"TXR5", 55, -31},  {"TXR6", 53.3, -29}, {"TXR7", 51.7, -27}, {"TXR8", 50, -25},
+      {"TXR9", 34, -20},  {"TXRA", 28, -75}, {"TXRB", 32, -68}, {"TXRC", 36, -62},
+  };
+  out.insert(out.end(), outline.begin(), outline.end());
+}
+
 void RightSide(Points& out) {
   const Points fixed = {
       // Face outline, forehead to jaw.
@@ -202,14 +224,12 @@ void RightSide(Points& out) {
   for (int k = 0; k < 7; ++k) out.push_back({Numbered("JW", 4 + k), jaw[k][0], jaw[k][1]});
   out.push_back({"JW11", 126, 0});
   // Upper face column; the face outline from the jaw up to the temple (the
-  // outer mask curve passes it downward); the texture outline.
+  // outer mask curve passes it downward).
   Line(out, Names("UR", 0, 6), 25, -25, 55, -25);
   std::vector<std::string> face = Names("FFR", 1, 9);
   face.push_back("FFRA");
   Line(out, face, 124, -46, 40, -58);
-  std::vector<std::string> texture = Names("TXR", 1, 9);
-  for (const char* extra : {"TXRA", "TXRB", "TXRC"}) texture.push_back(extra);
-  Line(out, texture, 30, -100, 140, -92);
+  TextureOutline(out);
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 
 #include "finishing/modeller.h"
 #include "scenegraph/fp_coords.h"
-#include "scenegraph/memory_stream.h"
 #include "scenegraph/mesh_iterator.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/progressive_mesh.h"
 #include "scenegraph/scene_graph.h"
+#include "support/head_file_bytes.h"
 #include "support/job_reset.h"
 #include "support/sample_data.h"
 #include "synthhead/head_builder.h"
@@ -126,10 +126,7 @@ struct Figures {
 Figures MorphAndMeasure(const std::vector<uint8_t>& templateBytes, uint64_t seed) {
   qvzep_test::ResetJobState();
   QVSG_SCENEGRAPH graph;
-  graph.init();
-  QVSG_MEMORYSTREAM stream;
-  stream.setReadBuffer(templateBytes.data(), static_cast<uint32_t>(templateBytes.size()));
-  EXPECT_EQ(graph.readFile(stream), 0);
+  EXPECT_EQ(qvzep_test::ReadHeadFile(graph, templateBytes), 0);
   auto* mofp = static_cast<QVSG_FPCOORDS*>(
       graph.getNodePool().findNode(QVSG_FPCOORDS::kTag, MakeTag("MOFP")));
   auto* head = static_cast<QVSG_PROGMESH*>(

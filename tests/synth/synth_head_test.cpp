@@ -13,11 +13,11 @@
 #include "finishing/head_region_map.h"
 #include "job/spline_knowledge.h"
 #include "scenegraph/fp_coords.h"
-#include "scenegraph/memory_stream.h"
 #include "scenegraph/node_pool.h"
 #include "scenegraph/scene_graph.h"
 #include "scenegraph/spline.h"
 #include "scenegraph/tag.h"
+#include "support/head_file_bytes.h"
 #include "support/job_reset.h"
 #include "support/sample_data.h"
 #include "synth/small_head.h"
@@ -379,10 +379,7 @@ void ExpectFrontRegionOfTemplate(const std::string& file) {
   std::string error;
   ASSERT_TRUE(synth::ReadHeadFileBytes(qvzep_test::SampleDataDir() + file, &bytes, &error)) << error;
   QVSG_SCENEGRAPH graph;
-  graph.init();
-  QVSG_MEMORYSTREAM stream;
-  stream.setReadBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  ASSERT_EQ(graph.readFile(stream), 0);
+  ASSERT_EQ(qvzep_test::ReadHeadFile(graph, bytes), 0);
   auto* points = static_cast<QVSG_FPCOORDS*>(
       graph.getNodePool().findNode(QVSG_FPCOORDS::kTag, MakeTag("MOFP")));
   ASSERT_NE(points, nullptr);

@@ -186,6 +186,13 @@ synth::Image ComparisonPicture(const synth::Image& photo, const synth::Image& dr
   return picture;
 }
 
+// The pixels of `region` where a drawing shows the head.
+std::vector<uint8_t> CoveredPart(const std::vector<uint8_t>& region, const synth::RenderResult& drawing) {
+  std::vector<uint8_t> covered = region;
+  for (size_t i = 0; i < covered.size(); ++i) covered[i] = covered[i] && drawing.meshIds[i] >= 0;
+  return covered;
+}
+
 }  // namespace
 
 HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& person,
@@ -232,9 +239,7 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   m.frontPsnr = FrontPsnr(drawn.image, person, region);
   // Without the pixels where the head's outline misses the truth's: what
   // the texture's colours and placement alone give.
-  std::vector<uint8_t> onHead = region;
-  for (size_t i = 0; i < onHead.size(); ++i) onHead[i] = onHead[i] && drawn.meshIds[i] >= 0;
-  m.frontPsnrOnHead = FrontPsnr(drawn.image, person, onHead);
+  m.frontPsnrOnHead = FrontPsnr(drawn.image, person, CoveredPart(region, drawn));
   // The head stretched by the affine map that lands its points best: what
   // the texture gives once the head's proportions are taken out.
   AffineMap stretch;
@@ -246,8 +251,7 @@ HeadMeasures MeasureHead(const std::vector<uint8_t>& bytes, const EvalPerson& pe
   // from the shape, the cameras and the outline.
   if (textureView != nullptr) {
     const synth::RenderResult tv = textureView->Draw(head);
-    std::vector<uint8_t> covered = region;
-    for (size_t i = 0; i < covered.size(); ++i) covered[i] = covered[i] && tv.meshIds[i] >= 0;
+    const std::vector<uint8_t> covered = CoveredPart(region, tv);
     m.frontPsnrAsTextured = FrontPsnr(tv.image, person, covered);
     if (asTextured != nullptr) *asTextured = ComparisonPicture(person.front.render.image, tv.image, covered);
   }

@@ -81,14 +81,32 @@ if(TARGET qvzep-eval AND TARGET sample-data)
   else()
     set(QVZEP_EVAL_TEST_PERSONS 10)
   endif()
+  # The persons run in up to four worker processes (qvzep-eval --workers),
+  # which the test holds as its processors.
+  cmake_host_system_information(RESULT eval_workers QUERY NUMBER_OF_LOGICAL_CORES)
+  foreach(most 4 ${QVZEP_EVAL_TEST_PERSONS})
+    if(eval_workers GREATER most)
+      set(eval_workers ${most})
+    endif()
+  endforeach()
   add_test(NAME eval.qvzep_eval_persons
     COMMAND ${CMAKE_COMMAND} -DQVZEP_EVAL=$<TARGET_FILE:qvzep-eval>
             -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/qvzep-eval-test
-            -DPERSONS=${QVZEP_EVAL_TEST_PERSONS}
+            -DPERSONS=${QVZEP_EVAL_TEST_PERSONS} -DWORKERS=${eval_workers}
             -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_check.cmake)
   # One of the longest tests (whole automatic jobs among its own): it starts
   # among the first, so that it does not run alone at the end of the suite.
-  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval COST 5000)
+  set_tests_properties(eval.qvzep_eval_persons PROPERTIES LABELS eval COST 5000
+    PROCESSORS ${eval_workers})
+
+  # Persons run in worker processes give the files that persons run in the
+  # one process give, and report in the same order (two persons, guided
+  # front jobs, the first one's twice).
+  add_test(NAME eval.qvzep_eval_workers
+    COMMAND ${CMAKE_COMMAND} -DQVZEP_EVAL=$<TARGET_FILE:qvzep-eval>
+            -DDATA_DIR=${sample_data}/ -DWORK_DIR=${CMAKE_BINARY_DIR}/qvzep-eval-workers
+            -P ${CMAKE_CURRENT_LIST_DIR}/qvzep_eval_workers.cmake)
+  set_tests_properties(eval.qvzep_eval_workers PROPERTIES LABELS eval PROCESSORS 2)
 endif()
 
 # A 32-bit build that takes its sample data set from a 64-bit build

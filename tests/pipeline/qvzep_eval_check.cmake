@@ -17,9 +17,13 @@ foreach(var QVZEP_EVAL DATA_DIR WORK_DIR PERSONS)
     message(FATAL_ERROR "qvzep_eval_check.cmake needs -D${var}=...")
   endif()
 endforeach()
+if(NOT DEFINED WORKERS)
+  set(WORKERS 1)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(
   COMMAND ${QVZEP_EVAL} --data ${DATA_DIR} --out ${WORK_DIR} --persons ${PERSONS} --size 300x400
+          --workers ${WORKERS}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "qvzep-eval ended with ${result}:\n${output}")

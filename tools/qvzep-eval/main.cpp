@@ -3,6 +3,7 @@
 //
 //   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
 //              [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]
+//              [--workers N]
 //   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
 //
 // For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
@@ -59,6 +60,10 @@
 //
 // Timings are processor seconds (one core, whatever else runs).
 //
+// --workers N runs up to N persons at once, each in a process of its own
+// (default 1: all in this one); the files written are the same whatever N
+// is (their timings aside), the persons reported in the order of seeds.
+//
 // --soak runs JOBS guided front jobs of one person in this process and
 // fails when the resident size grows more than 2 MB after job 10 or a file
 // stays open.
@@ -76,11 +81,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis_capture.h"
 #include "eval_person.h"
-#include "head_measures.h"
 #include "job_endings.h"
 #include "job_modes.h"
+#include "person_run.h"
 #include "point_offsets.h"
 #include "qvzep.h"
 #include "soak.h"
@@ -88,6 +92,7 @@
 #include "summary.h"
 #include "synthhead/image_io.h"
 #include "synthhead/synth_random.h"
+#include "worker_processes.h"
 
 namespace {
 
@@ -102,12 +107,14 @@ struct Options {
   bool keepHeads = false;
   std::vector<JobMode> modes{std::begin(kAllModes), std::end(kAllModes)};
   int soak = 0;
+  int workers = 1;
 };
 
 int Usage(const char* message) {
   std::fprintf(stderr,
                "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
                "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]\n"
+               "                  [--workers N]\n"
                "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
                message);
   return 2;
@@ -149,6 +156,9 @@ int Parse(int argc, char** argv, Options* o) {
         return Usage("--modes takes a list of guided-front, guided-front-side, auto-front, "
                      "auto-front-side, separated by commas");
       }
+    } else if (arg == "--workers") {
+      if (!ParseCount(value, 1, 256, &number)) return Usage("--workers takes 1 .. 256");
+      o->workers = static_cast<int>(number);
     } else if (arg == "--soak") {
       if (!ParseCount(value, 1, 1000000, &number)) return Usage("--soak takes 1 .. 1000000 jobs");
       o->soak = static_cast<int>(number);
@@ -189,19 +199,6 @@ bool Write(const std::string& path, const std::string& text) {
   if (synth::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) return true;
   std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
   return false;
-}
-
-// Guide points as qvzep-run reads them: "code x y" per line.
-std::string PointsText(const std::vector<synth::GuidePointLine>& points) {
-  std::string text;
-  for (const auto& p : points) {
-    text += std::to_string(p.code) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
-  }
-  return text;
-}
-
-std::string HeadName(uint64_t seed, JobMode mode) {
-  return std::to_string(seed) + "-" + ModeKey(mode) + ".qvh";
 }
 
 // A comma-separated list of mode keys (job_modes.h); false on an unknown
@@ -257,76 +254,72 @@ int main(int argc, char** argv) {
 
   TimedStages capture;
   SetPipelineStages(&capture);
+  PersonSettings settings;
+  settings.data = data;
+  settings.out = o.out;
+  settings.photo = o.photo;
+  settings.modes = o.modes;
+  settings.keepHeads = o.keepHeads;
+  // The first person's guided jobs run twice and must write the same bytes.
+  const auto runPerson = [&](int p, PersonRun* run, std::string* message) {
+    PersonSettings own = settings;
+    own.checkReruns = p == 0;
+    return RunPerson(o.firstSeed + static_cast<uint64_t>(p), own, capture, run, message);
+  };
   std::vector<JobRecord> records;
   std::vector<double> frontErrors, sideErrors, autoSideErrors;
   std::map<std::string, std::vector<double>> stageSeconds;  // guided front + side jobs
   PointOffsetTable offsets;
   bool identical = true;
-  for (int p = 0; p < o.persons; ++p) {
-    EvalPerson person;
-    if (!MakePerson(o.firstSeed + static_cast<uint64_t>(p), o.photo, &person, &error)) {
-      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
-      return 1;
+  const auto gather = [&](PersonRun& run) {
+    for (JobRecord& record : run.records) {
+      if (record.mode == JobMode::kGuidedFront && record.frontPointError >= 0) {
+        frontErrors.push_back(record.frontPointError);
+      }
+      if (record.mode == JobMode::kGuidedFrontSide && record.sideProfileError >= 0) {
+        sideErrors.push_back(record.sideProfileError);
+      }
+      if (record.mode == JobMode::kAutoFrontSide && record.sideProfileError >= 0) {
+        autoSideErrors.push_back(record.sideProfileError);
+      }
+      if (record.result == ZEP_RESULT_OK) offsets.Add(ModeName(record.mode), record.measures.offsets);
+      record.measures.offsets.clear();
+      records.push_back(std::move(record));
     }
-    const std::string photoStem = o.out + "/heads/" + std::to_string(person.seed);
-    if (o.keepHeads &&
-        (!synth::WriteFileBytes(photoStem + "-front.jpg", person.front.jpeg, &error) ||
-         !synth::WriteFileBytes(photoStem + "-side.jpg", person.side.jpeg, &error) ||
-         !Write(photoStem + ".front-points", PointsText(person.front.guides)) ||
-         !Write(photoStem + ".side-points", PointsText(person.side.guides)))) {
-      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
-      return 1;
-    }
-    for (JobMode mode : o.modes) {
-      capture.Clear();
-      const JobOutcome outcome = RunJob(person, mode, data);
-      const double frontError = FrontPointError(capture.front, person);
-      const double sideError = SideProfileError(capture.side, capture.sideWidth, capture.sideHeight, person);
-      if (mode == JobMode::kGuidedFront && frontError >= 0) frontErrors.push_back(frontError);
-      if (mode == JobMode::kGuidedFrontSide && sideError >= 0) sideErrors.push_back(sideError);
-      if (mode == JobMode::kAutoFrontSide && sideError >= 0) autoSideErrors.push_back(sideError);
-      if (mode == JobMode::kGuidedFrontSide) {
-        double staged = 0;
-        for (const auto& stage : capture.seconds) {
-          stageSeconds[stage.first].push_back(stage.second);
-          staged += stage.second;
-        }
-        stageSeconds["other (photos, templates, head file)"].push_back(outcome.seconds - staged);
-      }
-      JobRecord record;
-      record.frontPointError = frontError;
-      record.sideProfileError = sideError;
-      record.endedBy = capture.endedBy;
-      record.endCode = capture.endCode;
-      record.seed = person.seed;
-      record.mode = mode;
-      record.result = outcome.result;
-      record.seconds = outcome.seconds;
-      synth::Image comparison, asTextured;
-      if (outcome.result == ZEP_RESULT_OK) {
-        record.measures = MeasureHead(outcome.head, person, o.keepHeads ? &comparison : nullptr,
-                                      capture.frontTexture.get(), o.keepHeads ? &asTextured : nullptr);
-        offsets.Add(ModeName(mode), record.measures.offsets);
-        record.measures.offsets.clear();
-      }
-      if (p == 0 && Guided(mode)) {
-        identical = identical && RunJob(person, mode, data).head == outcome.head;
-      }
-      const std::string headStem = o.out + "/heads/" + std::to_string(person.seed) + "-" + ModeKey(mode);
-      if (o.keepHeads && outcome.result == ZEP_RESULT_OK &&
-          (!synth::WriteFileBytes(o.out + "/heads/" + HeadName(person.seed, mode), outcome.head,
-                                  &error) ||
-           (comparison.width > 0 && !synth::WriteImageFile(headStem + "-compare.png", comparison, 0, &error)) ||
-           (asTextured.width > 0 &&
-            !synth::WriteImageFile(headStem + "-as-textured.png", asTextured, 0, &error)))) {
+    for (const auto& stage : run.stageSeconds) stageSeconds[stage.first].push_back(stage.second);
+    identical = identical && run.identicalReruns;
+    std::fputs(run.log.c_str(), stdout);
+    std::fflush(stdout);
+  };
+  if (o.workers == 1) {
+    for (int p = 0; p < o.persons; ++p) {
+      PersonRun run;
+      if (!runPerson(p, &run, &error)) {
         std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
         return 1;
       }
-      std::printf("person %llu, %s: result %d, %.2f s\n",
-                  static_cast<unsigned long long>(person.seed), ModeName(mode), outcome.result,
-                  outcome.seconds);
-      std::fflush(stdout);
-      records.push_back(record);
+      gather(run);
+    }
+  } else {
+    const auto work = [&](int p, std::vector<uint8_t>* bytes, std::string* message) {
+      PersonRun run;
+      if (!runPerson(p, &run, message)) return false;
+      *bytes = PersonRunBytes(run);
+      return true;
+    };
+    const auto take = [&](int p, const std::vector<uint8_t>& bytes, std::string* message) {
+      PersonRun run;
+      if (!ReadPersonRun(bytes, &run)) {
+        *message = "person " + std::to_string(o.firstSeed + static_cast<uint64_t>(p)) +
+                   ": its worker's result is not whole";
+        return false;
+      }
+      gather(run);
+      return true;
+    };
+    if (!RunInWorkers(o.persons, o.workers, o.out, work, take, &error)) {
+      std::fprintf(stderr, "qvzep-eval: %s\n", error.c_str());
+      return 1;
     }
   }
   SetPipelineStages(nullptr);

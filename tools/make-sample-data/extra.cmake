@@ -20,9 +20,16 @@ if(QVZEP_DATA_FROM)
   add_custom_target(sample-data)
 else()
   set(QVZEP_SAMPLE_DATA_DIR ${CMAKE_BINARY_DIR}/sample-data)
+  if(QVZEP_SAMPLE_DATA_CACHE)
+    set(write_set ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:make-sample-data>
+        -DOUT=${QVZEP_SAMPLE_DATA_DIR} -DCACHE=${QVZEP_SAMPLE_DATA_CACHE}
+        -P ${CMAKE_CURRENT_LIST_DIR}/kept_sample_data.cmake)
+  else()
+    set(write_set make-sample-data ${QVZEP_SAMPLE_DATA_DIR})
+  endif()
   add_custom_command(
     OUTPUT ${QVZEP_SAMPLE_DATA_DIR}.zip
-    COMMAND make-sample-data ${QVZEP_SAMPLE_DATA_DIR}
+    COMMAND ${write_set}
     DEPENDS make-sample-data
     COMMENT "Writing the sample data set"
     VERBATIM)

@@ -1,6 +1,7 @@
 #include "make-sample-data/sample_models.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <fstream>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "modeltrain/side_jet_models.h"
 #include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
+#include "modeltrain/training_picture.h"
 #include "modeltrain/training_threads.h"
 
 namespace {
@@ -57,6 +59,30 @@ void RunFamily(FamilyRun& run, const Train& train) {
   }
 }
 
+// Threads that render the front pictures ahead of the front trainers.
+constexpr int kRenderAheadThreads = 4;
+
+// Renders the front pictures of the persons the front models are trained
+// on, side by side, as many as the picture cache keeps: the trainers then
+// find them there. A picture is the same whoever renders it first; one
+// that fails here is rendered by the trainer, which meets the failure
+// itself.
+void RenderFrontPicturesAhead(const modeltrain::FrontTrainingOptions& options) {
+  const int count = std::min(options.renders, static_cast<int>(modeltrain::kCachedTrainingPictures));
+  std::atomic<int> next{0};
+  const auto render = [&] {
+    for (int k = next++; k < count; k = next++) {
+      try {
+        const modeltrain::TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(k));
+      } catch (...) {
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kRenderAheadThreads; ++thread) threads.emplace_back(render);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // The model files in the order of kTrainedFiles, trained on renders persons.
 // The families share nothing but the picture cache, which is safe for
 // threads, so where training may use threads they are trained side by side,
@@ -81,6 +107,7 @@ bool TrainModelFiles(int renders, std::vector<std::vector<uint8_t>>& bytes, std:
     else family();
   };
   start([&] {
+    if (sideBySide) RenderFrontPicturesAhead(options);
     RunFamily(frontRun, [&](std::string* failure) {
       return modeltrain::TrainFrontModels(options, &files, failure);
     });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/validate_job.h"
@@ -107,14 +108,22 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   const bool trains = !narrow || twoRuns;
   const std::string tool = std::string("'") + MAKE_SAMPLE_DATA_PATH + "'";
   qvzep_test::TempDir dir;
+  std::vector<std::string> commands;
   for (const char* run : {"a", "b"}) {
     if (!twoRuns && run[0] == 'b') break;
     const std::string models = !trains ? " --trained-from '" + qvzep_test::SampleDataDir() + "'"
                                : narrow ? std::string(" --renders 4")
                                         : std::string();
-    const std::string command = tool + " '" + dir.path() + run + "'" + models;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    commands.push_back(tool + " '" + dir.path() + run + "'" + models);
   }
+  // Two runs write folders of their own: they run side by side.
+  std::vector<int> statuses(commands.size(), -1);
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    runs.emplace_back([&commands, &statuses, i] { statuses[i] = std::system(commands[i].c_str()); });
+  }
+  for (std::thread& run : runs) run.join();
+  for (size_t i = 0; i < commands.size(); ++i) ASSERT_EQ(statuses[i], 0) << commands[i];
   const std::map<std::string, Bytes> a = DirectoryFiles(dir.path() + "a");
   EXPECT_GT(a.size(), 20u);
   const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");

@@ -1,7 +1,10 @@
 #include "make-sample-data/sample_models.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "modeltrain/auto_models.h"
@@ -9,6 +12,8 @@
 #include "modeltrain/side_jet_models.h"
 #include "modeltrain/profile_locator_training.h"
 #include "modeltrain/side_models.h"
+#include "modeltrain/training_picture.h"
+#include "modeltrain/training_threads.h"
 
 namespace {
 
@@ -36,22 +41,106 @@ constexpr size_t kTrainedFileCount = sizeof(kTrainedFiles) / sizeof(kTrainedFile
 // No model file of the set comes near this; a larger one is not one of them.
 constexpr std::streamoff kLargestModelFile = std::streamoff(256) << 20;
 
+// A family of model files, trained on a thread of its own: whether it was
+// trained, its error message, and an exception it threw (rethrown on the
+// calling thread once every family has ended).
+struct FamilyRun {
+  bool trained = false;
+  std::string error;
+  std::exception_ptr thrown;
+};
+
+template <typename Train>
+void RunFamily(FamilyRun& run, const Train& train) {
+  try {
+    run.trained = train(&run.error);
+  } catch (...) {
+    run.thrown = std::current_exception();
+  }
+}
+
+// Threads that render the front pictures ahead of the front trainers.
+constexpr int kRenderAheadThreads = 4;
+
+// Renders the front pictures of the persons the front models are trained
+// on, side by side, as many as the picture cache keeps: the trainers then
+// find them there. A picture is the same whoever renders it first; one
+// that fails here is rendered by the trainer, which meets the failure
+// itself.
+void RenderFrontPicturesAhead(const modeltrain::FrontTrainingOptions& options) {
+  const int count = std::min(options.renders, static_cast<int>(modeltrain::kCachedTrainingPictures));
+  std::atomic<int> next{0};
+  const auto render = [&] {
+    for (int k = next++; k < count; k = next++) {
+      try {
+        const modeltrain::TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(k));
+      } catch (...) {
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kRenderAheadThreads; ++thread) threads.emplace_back(render);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // The model files in the order of kTrainedFiles, trained on renders persons.
+// The families share nothing but the picture cache, which is safe for
+// threads, so where training may use threads they are trained side by side,
+// each into its own files; the automatic front models follow the guided
+// ones on their thread, being made from them. The first failure in a fixed
+// order of the families is told, whatever the threads' timing.
 bool TrainModelFiles(int renders, std::vector<std::vector<uint8_t>>& bytes, std::string& error) {
   modeltrain::FrontTrainingOptions options;
   options.renders = renders;
-  modeltrain::FrontModelFiles files;
-  if (!modeltrain::TrainFrontModels(options, &files, &error)) return false;
   modeltrain::SideTrainingOptions sideOptions;
   sideOptions.renders = SampleSideRenders(renders);
-  modeltrain::SideModelFiles side;
-  if (!modeltrain::TrainSideModels(sideOptions, &side, &error)) return false;
-  modeltrain::SideJetModelFiles jets;
-  if (!modeltrain::TrainSideJetModels(sideOptions, &jets, &error)) return false;
+  modeltrain::FrontModelFiles files;
   modeltrain::AutoModelFiles autoFiles;
-  if (!modeltrain::TrainAutoModels(options, files, &autoFiles, &error)) return false;
+  modeltrain::SideModelFiles side;
+  modeltrain::SideJetModelFiles jets;
   modeltrain::ProfileLocatorFiles profile;
-  if (!modeltrain::TrainProfileLocator(sideOptions, &profile, &error)) return false;
+  FamilyRun frontRun, autoRun, sideRun, jetRun, profileRun;
+  const bool sideBySide = modeltrain::TrainingThreadsAllowed();
+  std::vector<std::thread> threads;
+  const auto start = [&](auto family) {
+    if (sideBySide) threads.emplace_back(family);
+    else family();
+  };
+  start([&] {
+    if (sideBySide) RenderFrontPicturesAhead(options);
+    RunFamily(frontRun, [&](std::string* failure) {
+      return modeltrain::TrainFrontModels(options, &files, failure);
+    });
+    if (!frontRun.trained) return;
+    RunFamily(autoRun, [&](std::string* failure) {
+      return modeltrain::TrainAutoModels(options, files, &autoFiles, failure);
+    });
+  });
+  start([&] {
+    RunFamily(sideRun, [&](std::string* failure) {
+      return modeltrain::TrainSideModels(sideOptions, &side, failure);
+    });
+  });
+  start([&] {
+    RunFamily(jetRun, [&](std::string* failure) {
+      return modeltrain::TrainSideJetModels(sideOptions, &jets, failure);
+    });
+  });
+  start([&] {
+    RunFamily(profileRun, [&](std::string* failure) {
+      return modeltrain::TrainProfileLocator(sideOptions, &profile, failure);
+    });
+  });
+  for (std::thread& thread : threads) thread.join();
+  // The order the families would be trained in one after the other: the
+  // first that failed is the one such a run would have stopped at.
+  for (const FamilyRun* run : {&frontRun, &sideRun, &jetRun, &autoRun, &profileRun}) {
+    if (run->thrown) std::rethrow_exception(run->thrown);
+    if (!run->trained) {
+      error = run->error;
+      return false;
+    }
+  }
   bytes = {std::move(files.mainModel),      std::move(files.exampleSet),
            std::move(autoFiles.mainModel),  std::move(autoFiles.faceAppearance),
            std::move(autoFiles.chinAppearance), std::move(side.guidedModel),

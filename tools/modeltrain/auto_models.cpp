@@ -1,7 +1,10 @@
 #include "modeltrain/auto_models.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include "foundation/gaussian_pyramid.h"
@@ -9,6 +12,7 @@
 #include "modeltrain/face_locator_training.h"
 #include "modeltrain/held_out_spread.h"
 #include "modeltrain/locator_jet_rows.h"
+#include "modeltrain/training_threads.h"
 #include "shapemodel/gabor_filter_bank.h"
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
@@ -226,28 +230,65 @@ double EyeLineRoll(const std::vector<float>& working74) {
   return 57.29577951308232 * std::atan2(working74[n + 24] - working74[n], working74[24] - working74[0]);
 }
 
+// Threads that add a person's rolled views side by side. Each view fills
+// its own slots of the tables, with a filter bank of its thread's own, so
+// the tables are the same whichever thread adds which view.
+constexpr unsigned kRolledViewThreads = 4;
+
 // The 74-point examples beyond the persons (slots person + m renders, m = 1,
 // 2, ...): the person's picture turned about its eye midpoint so that the
 // rolls of the example set spread evenly over the rolls the search meets.
 // A jet does not turn with the face: with the persons' own rolls alone the
 // nearest examples of a rolled face hold its search short of the roll.
 bool AddRolledViews(const TrainingPicture& picture, const AutoShapes& upright, int person,
-                    int renders, ZEPGaborFilterBank& bank, JetTables& jets74,
-                    const std::vector<ContourRow>& jetRows74, std::vector<AppearanceEngine>& parts,
-                    std::string* error) {
+                    int renders, JetTables& jets74, const std::vector<ContourRow>& jetRows74,
+                    std::vector<AppearanceEngine>& parts, std::string* error) {
   constexpr double kGoldenFraction = 0.6180339887498949;
   const double ownRoll = EyeLineRoll(upright.working74);
-  for (int slot = person + renders; slot < jets74.e; slot += renders) {
-    double spread = (slot + 0.5) * kGoldenFraction;
-    spread -= std::floor(spread);
-    const double roll = kRolledViewRange * (2.0 * spread - 1.0);
-    AutoShapes shapes;
-    if (!RolledAutoShapesOfPicture(picture, roll - ownRoll, &shapes, error)) return false;
-    QV_GaussianPyramid working, detail;
-    BuildWorkingPyramid(picture, shapes, working);
-    BuildDetailPyramid(picture, shapes, detail);
-    AddJets(bank, jets74, working, shapes.working74, jetRows74, slot);
-    AddPartProfiles(parts, working, detail, shapes, slot);
+  std::vector<int> slots;
+  for (int slot = person + renders; slot < jets74.e; slot += renders) slots.push_back(slot);
+  std::vector<std::string> errors(slots.size());
+  std::vector<char> added(slots.size(), 0);
+  std::vector<std::exception_ptr> thrown(kRolledViewThreads);
+  std::atomic<size_t> next{0};
+  const auto addViews = [&](unsigned thread) {
+    try {
+      ZEPGaborFilterBank bank;
+      for (size_t k = next++; k < slots.size(); k = next++) {
+        const int slot = slots[k];
+        double spread = (slot + 0.5) * kGoldenFraction;
+        spread -= std::floor(spread);
+        const double roll = kRolledViewRange * (2.0 * spread - 1.0);
+        AutoShapes shapes;
+        if (!RolledAutoShapesOfPicture(picture, roll - ownRoll, &shapes, &errors[k])) continue;
+        QV_GaussianPyramid working, detail;
+        BuildWorkingPyramid(picture, shapes, working);
+        BuildDetailPyramid(picture, shapes, detail);
+        AddJets(bank, jets74, working, shapes.working74, jetRows74, slot);
+        AddPartProfiles(parts, working, detail, shapes, slot);
+        added[k] = 1;
+      }
+    } catch (...) {
+      thrown[thread] = std::current_exception();
+    }
+  };
+  if (TrainingThreadsAllowed()) {
+    std::vector<std::thread> threads;
+    const size_t count = std::min<size_t>(kRolledViewThreads, slots.size());
+    for (unsigned thread = 0; thread < count; ++thread) threads.emplace_back(addViews, thread);
+    for (std::thread& thread : threads) thread.join();
+  } else {
+    addViews(0);
+  }
+  for (const std::exception_ptr& exception : thrown) {
+    if (exception) std::rethrow_exception(exception);
+  }
+  // The first view that failed, in slot order.
+  for (size_t k = 0; k < slots.size(); ++k) {
+    if (!added[k]) {
+      *error = errors[k];
+      return false;
+    }
   }
   return true;
 }
@@ -336,7 +377,7 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     BuildDetailPyramid(picture, shapes, detail);
     AddJets(bank, jets74, working, shapes.working74, jetRows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
-    if (!AddRolledViews(picture, shapes, r, renders, bank, jets74, jetRows74, parts, error)) {
+    if (!AddRolledViews(picture, shapes, r, renders, jets74, jetRows74, parts, error)) {
       return false;
     }
     AddJets(bank, jets98, detail, shapes.detail98, rows98, r);

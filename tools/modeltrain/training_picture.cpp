@@ -13,7 +13,6 @@ namespace {
 // The pictures rendered last: the trainers of one run (the guided and the
 // automatic front models) draw the same persons, and a render costs far more
 // than a copy. A copy is the same picture to the bit.
-constexpr size_t kCachedPictures = 32;  // about 2 MB each
 
 struct CachedPicture {
   uint64_t seed;
@@ -81,7 +80,7 @@ TrainingPicture::TrainingPicture(uint64_t seed) {
   }
   Render(seed);
   std::lock_guard<std::mutex> lock(CacheMutex());
-  if (Cache().size() >= kCachedPictures) Cache().pop_front();
+  if (Cache().size() >= kCachedTrainingPictures) Cache().pop_front();
   Cache().push_back({seed, photo_, points_});
 }
 

@@ -48,6 +48,10 @@ class PicturePointSet {
   PicturePoints points_;
 };
 
+// The pictures of the seeds rendered last are kept, about 2 MB each (the
+// keeping is safe for threads); a picture of one of them is a copy.
+constexpr size_t kCachedTrainingPictures = 32;
+
 class TrainingPicture : public PicturePointSet {
  public:
   // Renders the person of the seed; the same seed gives the same picture.

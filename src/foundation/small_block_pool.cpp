@@ -46,7 +46,10 @@ struct PoolState {
   std::vector<Arena> retired;
   int hint = 0;
   int cache[kSmallBlockCacheSize];
-  bool guardBusy = false;
+  // Set while a request is inside the pool. Atomic: a process that never
+  // installs the hooks (a tool) may allocate on several threads, each
+  // request going straight to the runtime, and all of them pass here.
+  std::atomic<bool> guardBusy{false};
 
   PoolState() { ClearCache(); }
   void ClearCache() {
@@ -139,8 +142,10 @@ bool FreeSmallBlock(PoolState& pool, void* pointer) {
 
 class GuardScope {
  public:
-  explicit GuardScope(PoolState& pool) : pool_(pool) { pool_.guardBusy = true; }
-  ~GuardScope() { pool_.guardBusy = false; }
+  explicit GuardScope(PoolState& pool) : pool_(pool) {
+    pool_.guardBusy.store(true, std::memory_order_relaxed);
+  }
+  ~GuardScope() { pool_.guardBusy.store(false, std::memory_order_relaxed); }
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
 
@@ -221,4 +226,4 @@ int SmallBlockIndex(const void* pointer) {
   return arena.Contains(pointer) ? arena.IndexOf(pointer) : -1;
 }
 
-bool AllocatorGuardBusy() { return Pool().guardBusy; }
+bool AllocatorGuardBusy() { return Pool().guardBusy.load(std::memory_order_relaxed); }

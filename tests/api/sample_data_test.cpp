@@ -100,20 +100,30 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   // 32-bit program the same addresses, so a second run there would repeat
   // the first step for step, and training there takes many minutes: it runs
   // once, with the model files of the set instead of its own training, and
-  // must then write the whole set and its package byte for byte.
+  // must then write the whole set and its package byte for byte. Under
+  // AddressSanitizer training on the default renders takes minutes too (the
+  // longest test of that build): there the run trains on the fewest renders
+  // as well, and every file but the trained ones must be the set's (the
+  // plain build compares those).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool sanitized = true;
+#else
+  constexpr bool sanitized = false;
+#endif
   const bool narrow = sizeof(void*) == 4;
   const char* emulatedSetting = std::getenv("QVZEP_EMULATED");
   const bool emulated = emulatedSetting != nullptr && std::string(emulatedSetting) == "1";
   const bool twoRuns = narrow && !emulated;
   const bool trains = !narrow || twoRuns;
+  const bool fewestRenders = trains && (narrow || sanitized);
   const std::string tool = std::string("'") + MAKE_SAMPLE_DATA_PATH + "'";
   qvzep_test::TempDir dir;
   std::vector<std::string> commands;
   for (const char* run : {"a", "b"}) {
     if (!twoRuns && run[0] == 'b') break;
     const std::string models = !trains ? " --trained-from '" + qvzep_test::SampleDataDir() + "'"
-                               : narrow ? std::string(" --renders 4")
-                                        : std::string();
+                               : fewestRenders ? std::string(" --renders 4")
+                                               : std::string();
     commands.push_back(tool + " '" + dir.path() + run + "'" + models);
   }
   // Two runs write folders of their own: they run side by side.
@@ -129,9 +139,11 @@ TEST_F(SampleDataTest, TwoRunsWriteTheSameBytes) {
   const Bytes zipA = ReadFileBytes(dir.path() + "a.zip");
   EXPECT_FALSE(zipA.empty());
   std::map<std::string, Bytes> built = DirectoryFiles(qvzep_test::SampleDataDir());
-  if (narrow && trains) {
-    EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
-    EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+  if (fewestRenders) {
+    if (twoRuns) {
+      EXPECT_TRUE(a == DirectoryFiles(dir.path() + "b"));
+      EXPECT_EQ(zipA, ReadFileBytes(dir.path() + "b.zip"));
+    }
     std::map<std::string, Bytes> rest = a;
     for (const char* trained : kTrainedFiles) {
       ASSERT_EQ(a.count(trained), 1u) << trained;

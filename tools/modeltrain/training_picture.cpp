@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "modeltrain/training_lens.h"
 #include "synthhead/front_outline.h"
 #include "synthhead/person.h"
 
@@ -94,8 +95,7 @@ void TrainingPicture::Render(uint64_t seed) {
   view.yaw = random.Range(-8.0, 8.0);
   view.pitch = random.Range(-6.0, 6.0);
   view.roll = random.Range(-6.0, 6.0);
-  const synth::Camera camera =
-      synth::MakeCamera(600, 800, random.Range(1100.0, 1400.0), 60.0, false, view);
+  const synth::Camera camera = MakeTrainingCamera(600, 800, random.Range(1100.0, 1400.0), seed, view);
   const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_, &points_);
   synth::TraceFrontOutline(head, camera, render, &points_);
 }

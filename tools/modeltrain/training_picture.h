@@ -1,5 +1,6 @@
 // A training or evaluation picture: a synthetic person rendered as a front
-// portrait with a small random turn of the head, the photo as the library
+// portrait with a small random turn of the head through the person's own
+// lens (see training_lens.h), the photo as the library
 // reads it, and the exact picture positions of the head's named points
 // (the lower face outline, "FR3 " and "FL3 " among them, where the picture
 // draws it: see synthhead/front_outline.h).

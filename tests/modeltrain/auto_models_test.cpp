@@ -158,8 +158,7 @@ TEST_F(TrainedAutoModels, EveryPartLoadsWithTheAnalysisSettings) {
 // The 74-point search keeps its shape parameters within its Mahalanobis
 // limit: the model's modes are the persons' own modes widened by one factor,
 // so far that the person farthest out, left out of the model, lies at the
-// trainer's held-out norm, well inside the limit (and not narrowed when it
-// lies inside already).
+// trainer's held-out norm, well inside the limit.
 TEST_F(TrainedAutoModels, FaceShapeModesHoldEveryLeftOutPerson) {
   std::vector<std::vector<float>> shapes;
   std::string error;
@@ -179,9 +178,8 @@ TEST_F(TrainedAutoModels, FaceShapeModesHoldEveryLeftOutPerson) {
   double farthest = 0;
   for (double v : norms) farthest = std::max(farthest, v);
   const double norm = modeltrain::kFace74HeldOutNorm;
-  // Persons photographed through different lenses may already hold each
-  // other inside the norm: the modes are then kept as they are.
-  const double widening = farthest > norm ? (farthest / norm) * (farthest / norm) : 1.0;
+  ASSERT_GT(farthest, norm);  // the persons' own spread is too narrow
+  const double widening = (farthest / norm) * (farthest / norm);
 
   ZEPShapeModelSearch engine;
   engine.varianceFraction = modeltrain::kFace74VarianceFraction;

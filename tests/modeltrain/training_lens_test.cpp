@@ -66,7 +66,7 @@ TEST(TrainingLens, EveryLensKeepsThePictureScaleAtTheTarget) {
   const double expected = pixelsPerCentimetre(reference);
   bool sawOrthographic = false;
   for (uint64_t seed = 1; seed <= 16; ++seed) {
-    const synth::Camera camera = modeltrain::MakeTrainingCamera(600, 800, 1250.0, seed, view);
+    const synth::Camera camera = modeltrain::MakeTrainingCamera(600, 800, 1250.0, seed, modeltrain::LensChoice::kDrawn, view);
     const TrainingLens lens = DrawTrainingLens(seed);
     EXPECT_EQ(camera.orthographic, lens.orthographic) << seed;
     sawOrthographic = sawOrthographic || lens.orthographic;

@@ -26,8 +26,8 @@ TrainingLens DrawTrainingLens(uint64_t seed) {
 }
 
 synth::Camera MakeTrainingCamera(int width, int height, double focal, uint64_t seed,
-                                 const synth::ViewSpec& view) {
-  const TrainingLens lens = DrawTrainingLens(seed);
+                                 LensChoice choice, const synth::ViewSpec& view) {
+  const TrainingLens lens = choice == LensChoice::kDrawn ? DrawTrainingLens(seed) : TrainingLens();
   if (lens.orthographic) {
     return synth::MakeCamera(width, height, focal, kReferenceDistance, true, view);
   }

@@ -12,9 +12,11 @@
 // expect them, while the modes learn the spread. The persons of the
 // evaluation seeds keep the one 60 cm perspective camera.
 //
-// The front training pictures take these lenses. The right profiles keep
-// the 60 cm camera: a profile's outline changes little with the distance,
-// and the upper-profile model trained over the lenses fitted the held-out
+// The guided front models' pictures take these lenses. The automatic
+// front models' pictures and the right profiles keep the 60 cm camera:
+// trained over the lenses, the automatic search placed its guide points
+// farther from the truth on 60 cm photos (and finds the face on long-lens
+// photos as it is), and the upper-profile model fitted the held-out
 // profiles' own scale less often.
 #pragma once
 
@@ -37,11 +39,15 @@ struct TrainingLens {
 // Seeds from synth::kFirstEvaluationSeed on give the 60 cm perspective one.
 TrainingLens DrawTrainingLens(uint64_t seed);
 
-// A camera of the seed's lens with the view's angles. The focal length is
+// The camera a training picture is taken with: the 60 cm one, or the lens
+// drawn for the seed.
+enum class LensChoice { kReference, kDrawn };
+
+// A camera of the chosen lens with the view's angles. The focal length is
 // scaled with the distance so that the target keeps the picture scale that
 // `focal` gives at 60 cm; a scaled orthographic camera keeps that scale
 // throughout.
 synth::Camera MakeTrainingCamera(int width, int height, double focal, uint64_t seed,
-                                 const synth::ViewSpec& view);
+                                 LensChoice choice, const synth::ViewSpec& view);
 
 }  // namespace modeltrain

@@ -3,7 +3,6 @@
 #include <deque>
 #include <mutex>
 
-#include "modeltrain/training_lens.h"
 #include "synthhead/front_outline.h"
 #include "synthhead/person.h"
 
@@ -18,6 +17,7 @@ constexpr size_t kCachedPictures = 32;  // about 2 MB each
 
 struct CachedPicture {
   uint64_t seed;
+  LensChoice lens;
   QV_Bitmap photo;
   PicturePoints points;
 };
@@ -69,24 +69,24 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   return render;
 }
 
-TrainingPicture::TrainingPicture(uint64_t seed) {
+TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
     for (const CachedPicture& cached : Cache()) {
-      if (cached.seed == seed) {
+      if (cached.seed == seed && cached.lens == lens) {
         photo_ = cached.photo;
         points_ = cached.points;
         return;
       }
     }
   }
-  Render(seed);
+  Render(seed, lens);
   std::lock_guard<std::mutex> lock(CacheMutex());
   if (Cache().size() >= kCachedPictures) Cache().pop_front();
-  Cache().push_back({seed, photo_, points_});
+  Cache().push_back({seed, lens, photo_, points_});
 }
 
-void TrainingPicture::Render(uint64_t seed) {
+void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
   const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's.
@@ -95,7 +95,8 @@ void TrainingPicture::Render(uint64_t seed) {
   view.yaw = random.Range(-8.0, 8.0);
   view.pitch = random.Range(-6.0, 6.0);
   view.roll = random.Range(-6.0, 6.0);
-  const synth::Camera camera = MakeTrainingCamera(600, 800, random.Range(1100.0, 1400.0), seed, view);
+  const synth::Camera camera =
+      MakeTrainingCamera(600, 800, random.Range(1100.0, 1400.0), seed, lens, view);
   const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_, &points_);
   synth::TraceFrontOutline(head, camera, render, &points_);
 }

@@ -1,6 +1,6 @@
 // A training or evaluation picture: a synthetic person rendered as a front
-// portrait with a small random turn of the head through the person's own
-// lens (see training_lens.h), the photo as the library
+// portrait with a small random turn of the head through a 60 cm camera or
+// the person's own lens (see training_lens.h), the photo as the library
 // reads it, and the exact picture positions of the head's named points
 // (the lower face outline, "FR3 " and "FL3 " among them, where the picture
 // draws it: see synthhead/front_outline.h).
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/bitmap.h"
+#include "modeltrain/training_lens.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/model_point_dictionary.h"
@@ -51,13 +52,14 @@ class PicturePointSet {
 
 class TrainingPicture : public PicturePointSet {
  public:
-  // Renders the person of the seed; the same seed gives the same picture.
-  explicit TrainingPicture(uint64_t seed);
+  // Renders the person of the seed through the chosen lens; the same seed
+  // and lens give the same picture.
+  explicit TrainingPicture(uint64_t seed, LensChoice lens = LensChoice::kReference);
 
   const QV_Bitmap& Photo() const { return photo_; }
 
  private:
-  void Render(uint64_t seed);
+  void Render(uint64_t seed, LensChoice lens);
 
   QV_Bitmap photo_;
 };

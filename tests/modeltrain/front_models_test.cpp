@@ -52,7 +52,7 @@ class TrainedFrontModels : public TrainedFilesTest<FrontModelFiles> {
 // example at a point of each contour is the jet the matcher computes at the
 // true point of the first training picture.
 TEST_F(TrainedFrontModels, MainModelPartsLoadWithTheirTables) {
-  const modeltrain::TrainingPicture picture(kFirstSeed);
+  const modeltrain::TrainingPicture picture(kFirstSeed, modeltrain::LensChoice::kDrawn);
   modeltrain::FrontPartShapes truth;
   std::string error;
   ASSERT_TRUE(modeltrain::FrontShapesOfPicture(picture, &truth, &error)) << error;
@@ -132,7 +132,7 @@ TEST_F(TrainedFrontModels, ExampleSetLoadsTheOutlines) {
   ASSERT_EQ(examples.Cols(), 2 * synth::kFrontOutlineSamples);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  const modeltrain::TrainingPicture picture(kFirstSeed);
+  const modeltrain::TrainingPicture picture(kFirstSeed, modeltrain::LensChoice::kDrawn);
   modeltrain::FrontPartShapes truth;
   std::string error;
   ASSERT_TRUE(modeltrain::FrontShapesOfPicture(picture, &truth, &error)) << error;

@@ -64,16 +64,23 @@ constexpr int kRenderAheadThreads = 4;
 
 // Renders the front pictures of the persons the front models are trained
 // on, side by side, as many as the picture cache keeps: the trainers then
-// find them there. A picture is the same whoever renders it first; one
-// that fails here is rendered by the trainer, which meets the failure
-// itself.
+// find them there. The guided models see each person through the lens
+// drawn for it, the automatic ones through the 60 cm reference. A picture
+// is the same whoever renders it first; one that fails here is rendered by
+// the trainer, which meets the failure itself.
 void RenderFrontPicturesAhead(const modeltrain::FrontTrainingOptions& options) {
-  const int count = std::min(options.renders, static_cast<int>(modeltrain::kCachedTrainingPictures));
+  constexpr modeltrain::LensChoice kLenses[] = {modeltrain::LensChoice::kDrawn,
+                                                modeltrain::LensChoice::kReference};
+  constexpr int kLensCount = static_cast<int>(sizeof(kLenses) / sizeof(kLenses[0]));
+  const int persons = std::min(
+      options.renders, static_cast<int>(modeltrain::kCachedTrainingPictures) / kLensCount);
+  const int count = persons * kLensCount;
   std::atomic<int> next{0};
   const auto render = [&] {
     for (int k = next++; k < count; k = next++) {
       try {
-        const modeltrain::TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(k));
+        const modeltrain::TrainingPicture picture(
+            options.firstSeed + static_cast<uint64_t>(k % persons), kLenses[k / persons]);
       } catch (...) {
       }
     }

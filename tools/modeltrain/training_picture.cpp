@@ -16,6 +16,7 @@ namespace {
 
 struct CachedPicture {
   uint64_t seed;
+  LensChoice lens;
   QV_Bitmap photo;
   PicturePoints points;
 };
@@ -67,24 +68,24 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   return render;
 }
 
-TrainingPicture::TrainingPicture(uint64_t seed) {
+TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
     for (const CachedPicture& cached : Cache()) {
-      if (cached.seed == seed) {
+      if (cached.seed == seed && cached.lens == lens) {
         photo_ = cached.photo;
         points_ = cached.points;
         return;
       }
     }
   }
-  Render(seed);
+  Render(seed, lens);
   std::lock_guard<std::mutex> lock(CacheMutex());
   if (Cache().size() >= kCachedTrainingPictures) Cache().pop_front();
-  Cache().push_back({seed, photo_, points_});
+  Cache().push_back({seed, lens, photo_, points_});
 }
 
-void TrainingPicture::Render(uint64_t seed) {
+void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
   const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's.
@@ -94,7 +95,7 @@ void TrainingPicture::Render(uint64_t seed) {
   view.pitch = random.Range(-6.0, 6.0);
   view.roll = random.Range(-6.0, 6.0);
   const synth::Camera camera =
-      synth::MakeCamera(600, 800, random.Range(1100.0, 1400.0), 60.0, false, view);
+      MakeTrainingCamera(600, 800, random.Range(1100.0, 1400.0), seed, lens, view);
   const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_, &points_);
   synth::TraceFrontOutline(head, camera, render, &points_);
 }

@@ -1,5 +1,6 @@
 // A training or evaluation picture: a synthetic person rendered as a front
-// portrait with a small random turn of the head, the photo as the library
+// portrait with a small random turn of the head through a 60 cm camera or
+// the person's own lens (see training_lens.h), the photo as the library
 // reads it, and the exact picture positions of the head's named points
 // (the lower face outline, "FR3 " and "FL3 " among them, where the picture
 // draws it: see synthhead/front_outline.h).
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/bitmap.h"
+#include "modeltrain/training_lens.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/model_point_dictionary.h"
@@ -49,18 +51,21 @@ class PicturePointSet {
 };
 
 // The pictures of the seeds rendered last are kept, about 2 MB each (the
-// keeping is safe for threads); a picture of one of them is a copy.
-constexpr size_t kCachedTrainingPictures = 32;
+// keeping is safe for threads); a picture of one of them is a copy. Enough
+// for the sample set's persons through both lenses (the guided front models
+// see each through a lens of its own, the automatic ones at 60 cm).
+constexpr size_t kCachedTrainingPictures = 64;
 
 class TrainingPicture : public PicturePointSet {
  public:
-  // Renders the person of the seed; the same seed gives the same picture.
-  explicit TrainingPicture(uint64_t seed);
+  // Renders the person of the seed through the chosen lens; the same seed
+  // and lens give the same picture.
+  explicit TrainingPicture(uint64_t seed, LensChoice lens = LensChoice::kReference);
 
   const QV_Bitmap& Photo() const { return photo_; }
 
  private:
-  void Render(uint64_t seed);
+  void Render(uint64_t seed, LensChoice lens);
 
   QV_Bitmap photo_;
 };

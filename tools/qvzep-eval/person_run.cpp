@@ -9,9 +9,10 @@
 
 namespace qvzep_eval {
 
-const char kOtherStageSeconds[] = "other (photos, templates, head file)";
-
 namespace {
+
+// The part of a guided front + side job outside the timed stages.
+const char kOtherStageSeconds[] = "other (photos, templates, head file)";
 
 bool WriteText(const std::string& path, const std::string& text, std::string* error) {
   return synth::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error);

@@ -35,8 +35,6 @@ struct PersonRun {
   std::string log;  // one line per job
 };
 
-extern const char kOtherStageSeconds[];
-
 // Draws the person of `seed`, runs its jobs with `capture` installed as the
 // pipeline's stages, and measures them. False with a message when the
 // person cannot be drawn or a kept file cannot be written.

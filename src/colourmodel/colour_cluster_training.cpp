@@ -11,12 +11,18 @@
 namespace {
 
 constexpr int32_t kTrainerLeaves = 4;
-// Diagonal floors added to every covariance before inversion, so that a
-// covariance singular with non-zero variances (all pixels of a cluster on
-// one r value, say) still has a finite inverse. About the variance of the
-// quantisation of a chromaticity and of a byte.
-constexpr double kChromaVarianceFloor = 1e-6;
-constexpr double kRgbVarianceFloor = 1e-2;
+// Diagonal floors added to every covariance before inversion: a cluster
+// spreads at least as far as a photo's pixel noise of a few byte levels
+// (standard deviation 4 in R, G and B, and 0.01 in r and g, what about
+// three levels make of a mid-bright pixel's chromaticity). Smooth skin in a
+// clean photo shows less on its own (chromaticities 0.003 to 0.005 apart),
+// and a cluster that tight rejects the skin where the outline blends it
+// with the background and where the nose shades it: the contour costs then
+// take the back edge of an eye or a brow for the profile. The floors also
+// keep the inverse of a singular covariance (all pixels of a cluster on one
+// r value, say) finite.
+constexpr double kChromaVarianceFloor = 1e-4;
+constexpr double kRgbVarianceFloor = 16.0;
 
 // Counts the parts in order; an empty part raises `code`.
 int32_t CountParts(const RegionShape* parts, int32_t n, int32_t code) {

@@ -42,8 +42,8 @@ TEST(ClusterTraining, UniformRegionGivesOneClusterOfItsColour) {
   EXPECT_NEAR(rgb.means[0].data[2], 50.0f, 1.0f);
   for (int32_t k = 0; k < 4; ++k) {
     ASSERT_EQ(rgb.inv[k].Rows(), 3);
-    // Variances 0 become 0.01, plus the floor of 0.01.
-    EXPECT_NEAR(rgb.inv[k](0, 0), 50.0f, 0.01f) << k;
+    // Variances 0 become 0.01, plus the floor of 16 (a deviation of 4).
+    EXPECT_NEAR(rgb.inv[k](0, 0), 1.0f / 16.01f, 1e-6f) << k;
     EXPECT_NEAR(rgb.inv[k](0, 1), 0.0f, 1e-3f) << k;
     if (k > 0) {
       EXPECT_EQ(rgb.counts[k], 0.0f);
@@ -55,15 +55,16 @@ TEST(ClusterTraining, UniformRegionGivesOneClusterOfItsColour) {
   EXPECT_NEAR(chroma.means[0].data[0], 200.0f / 350.0f, 1e-5f);
   EXPECT_NEAR(chroma.means[0].data[1], 100.0f / 350.0f, 1e-5f);
   // The float mean leaves a variance of about 1e-16 (or 0, then 0.01): the
-  // floor of 1e-6 bounds the inverse either way.
+  // floor of 1e-4 (a deviation of 0.01) bounds the inverse either way.
   EXPECT_TRUE(AllFinite(chroma.inv[0]));
-  EXPECT_GE(chroma.inv[0](1, 1), 99.98f);
-  EXPECT_LE(chroma.inv[0](1, 1), 1.0001e6f);
+  EXPECT_GE(chroma.inv[0](1, 1), 1.0f / 0.0101f - 0.01f);
+  EXPECT_LE(chroma.inv[0](1, 1), 1.0001e4f);
 }
 
 // All pixels share r = 0.5 exactly (R = G + B) but not one g: the
 // covariance is singular with a non-zero variance; the inverse stays
-// finite and very tight in r.
+// finite, as tight in r as the floor allows (a deviation of 0.01) and no
+// tighter, so a pixel 0.02 off in r is still within the contour costs' cap.
 TEST(ClusterTraining, SingleChromaticityValueGivesFiniteInverse) {
   QV_Bitmap picture(40, 40);
   for (int32_t y = 0; y < 40; ++y) {
@@ -76,7 +77,8 @@ TEST(ClusterTraining, SingleChromaticityValueGivesFiniteInverse) {
     EXPECT_TRUE(AllFinite(out.inv[k])) << k;
     if (out.counts[k] > 0.0f) {
       EXPECT_EQ(out.means[k].data[0], 0.5f);
-      EXPECT_GT(out.inv[k](0, 0), 1e5f) << k;
+      EXPECT_NEAR(out.inv[k](0, 0), 1e4f, 1.0f) << k;
+      EXPECT_LT(0.02f * 0.02f * out.inv[k](0, 0), 12.0f) << k;
     }
   }
   Outputs rgb;

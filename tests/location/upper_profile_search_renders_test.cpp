@@ -50,11 +50,11 @@ TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
                 static_cast<unsigned long long>(seed), o.fit.angle, o.truth.angle,
                 o.fit.scaleError, o.truth.scaleError, matches ? "" : " -- statistics off");
   }
-  // 6 of the 10 land on the line and 4 of those carry the truth's
-  // statistics (30 and 17 of the first 50 held-out renders): the block ends
+  // 8 of the 10 land on the line and 5 of those carry the truth's
+  // statistics (38 and 20 of the first 50 held-out renders): the block ends
   // at the nose base, and some fits squeeze the stretch under the nose
-  // (scale error 0.09-0.10 where the truth's is 0.01).
-  EXPECT_GE(onLine, 5);
+  // (scale error 0.10-0.11 where the truth's is 0.01).
+  EXPECT_GE(onLine, 7);
   EXPECT_GE(withTruthsStatistics, 4);
   SetDataDirectory(nullptr);
   ClearErrorState();

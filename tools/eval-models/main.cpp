@@ -1,7 +1,7 @@
 // eval-models: measures trained front models on held-out synthetic persons.
 //
 //   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
-//               [--per-point 1]
+//               [--per-point 1] [--per-render 1]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -30,6 +30,13 @@
 // turn the search leaves between the found and the true shape against the
 // head's roll, and the error of the matchers' targets after one iteration
 // from the true shape (at levels 2, 1 and 0, across and along the contours).
+// --per-render 1 adds, with --models auto, a line per render: its 74-point
+// search's errors and what the picture drew (the turn of the head, the key
+// light, the ambient level, the background, the sensor noise, the person's
+// skin tone and hair), to find what the failing renders share. The start's
+// direction turns with the render's place in the run: a run from seed S
+// starts the search on S's picture in another direction than a longer run
+// that reaches S, so compare models on runs of the same seeds and length.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cmath>
@@ -45,12 +52,13 @@
 #include "modeltrain/side_evaluation.h"
 #include "modeltrain/side_jet_evaluation.h"
 #include "modeltrain/side_models.h"
+#include "synthhead/person.h"
 #include "synthhead/synth_random.h"
 
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1]\n",
                message);
   return 2;
 }
@@ -120,8 +128,46 @@ void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
   PrintTruthSteps(results);
 }
 
+// The RMS of the errors of points first..last.
+double PointRms(const std::vector<double>& errors, size_t first, size_t last) {
+  double sum = 0;
+  for (size_t i = first; i <= last; ++i) sum += errors[i] * errors[i];
+  return std::sqrt(sum / static_cast<double>(last - first + 1));
+}
+
+// A line per render: the 74-point search's RMS errors (all points, eyes,
+// nose, the right lower outline 54-63 on the picture's left, the left one
+// 64-73, and the model fitted to the true points), the
+// head's roll, yaw and pitch, the direction toward the key light (x to
+// the picture's right, y down), the ambient level, the background, the
+// sensor noise, the person's skin tone (0 darkest) and hair style.
+void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  static const char* const kBackgrounds[] = {"flat", "gradient", "noise", "clutter"};
+  static const char* const kHair[] = {"none", "short", "long"};
+  std::printf("per render: seed, 74-point RMS px (all eyes nose right-outline left-outline "
+              "floor), roll yaw pitch "
+              "deg, key light x y, ambient, background, noise, skin tone, hair\n");
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    const modeltrain::PictureConditions& c = r.conditions;
+    const synth::Person person = synth::DrawPerson(r.seed);
+    const int background = static_cast<int>(c.settings.background);
+    const int hair = static_cast<int>(person.hairStyle);
+    const synth::Vec3 light = c.settings.lights.empty() ? synth::Vec3{0, 0, 0}
+                                                        : c.settings.lights[0].direction;
+    std::printf("%llu %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f %+5.1f %+5.1f %+5.1f %+5.2f %+5.2f %4.2f "
+                "%-8s %3.1f %4.2f %s\n",
+                static_cast<unsigned long long>(r.seed), r.finalRms74, r.regionRms74[0],
+                r.regionRms74[1], PointRms(r.pointErrors74, 54, 63),
+                PointRms(r.pointErrors74, 64, 73), r.modelFloorRms74, r.trueRoll, c.view.yaw,
+                c.view.pitch, light.x, light.y, c.settings.ambient,
+                background >= 0 && background < 4 ? kBackgrounds[background] : "?",
+                c.settings.noise, person.skinTone, hair >= 0 && hair < 3 ? kHair[hair] : "?");
+  }
+}
+
 // The automatic models' figures.
-int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint) {
+int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint,
+                 bool perRender) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, perPoint, &results, &error)) {
@@ -185,6 +231,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
               "kept in %5.1f %%)\n",
               100.0 * chosenClose / n, 100.0 * styleZero / n);
   if (perPoint) PrintPointTable(results);
+  if (perRender) PrintRenderTable(results);
   return 0;
 }
 
@@ -223,6 +270,7 @@ int main(int argc, char** argv) {
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
   bool automatic = false;
   bool perPoint = false;
+  bool perRender = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -238,12 +286,14 @@ int main(int argc, char** argv) {
       automatic = std::string(argv[i + 1]) == "auto";
     } else if (arg == "--per-point" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       perPoint = value == 1;
+    } else if (arg == "--per-render" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
+      perRender = value == 1;
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint);
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint, perRender);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,

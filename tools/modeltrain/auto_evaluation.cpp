@@ -444,6 +444,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
     AutoPictureErrors errors;
     errors.seed = firstSeed + static_cast<uint64_t>(r);
     const TrainingPicture picture(errors.seed);
+    errors.conditions = picture.Conditions();
     AutoShapes shapes;
     if (!AutoShapesOfPicture(picture, &shapes, error)) return false;
     const double angle = 2.399963 * r;  // the golden angle: directions spread evenly

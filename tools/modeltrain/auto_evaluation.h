@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/training_picture.h"
+
 namespace modeltrain {
 
 // The (level, iteration) pairs of the 74-point search whose matchers
@@ -22,6 +24,7 @@ constexpr int kTruthStepIterations[kTruthSteps] = {0, 0, 0, 4};
 
 struct AutoPictureErrors {
   uint64_t seed = 0;
+  PictureConditions conditions;  // the picture's turn of the head, light and background
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
   double finalRms74 = 0;   // after the search
   // The 74-point model fitted to the true points within the search's

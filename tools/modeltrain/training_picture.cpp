@@ -19,6 +19,7 @@ struct CachedPicture {
   LensChoice lens;
   QV_Bitmap photo;
   PicturePoints points;
+  PictureConditions conditions;
 };
 
 std::mutex& CacheMutex() {
@@ -44,7 +45,8 @@ synth::HeadOptions TrainingHeadOptions() {
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,
-                                       const synth::Background* background) {
+                                       const synth::Background* background,
+                                       synth::RenderSettings* drawn) {
   synth::RenderSettings settings;
   settings.background = random.Below(2) == 0 ? synth::Background::kGradient : synth::Background::kNoise;
   if (background != nullptr) settings.background = *background;
@@ -52,6 +54,7 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
   settings.noise = random.Range(0.0, 3.0);
   settings.seed = seed;
+  if (drawn != nullptr) *drawn = settings;
   synth::RenderResult render = synth::Render(head.meshes, camera, settings);
   const synth::Image& image = render.image;
   photo->Resize(image.width, image.height);
@@ -75,6 +78,7 @@ TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
       if (cached.seed == seed && cached.lens == lens) {
         photo_ = cached.photo;
         points_ = cached.points;
+        conditions_ = cached.conditions;
         return;
       }
     }
@@ -82,7 +86,7 @@ TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
   Render(seed, lens);
   std::lock_guard<std::mutex> lock(CacheMutex());
   if (Cache().size() >= kCachedTrainingPictures) Cache().pop_front();
-  Cache().push_back({seed, lens, photo_, points_});
+  Cache().push_back({seed, lens, photo_, points_, conditions_});
 }
 
 void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
@@ -94,9 +98,11 @@ void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
   view.yaw = random.Range(-8.0, 8.0);
   view.pitch = random.Range(-6.0, 6.0);
   view.roll = random.Range(-6.0, 6.0);
-  const synth::Camera camera =
-      MakeTrainingCamera(600, 800, random.Range(1100.0, 1400.0), seed, lens, view);
-  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_, &points_);
+  conditions_.view = view;
+  conditions_.focal = random.Range(1100.0, 1400.0);
+  const synth::Camera camera = MakeTrainingCamera(600, 800, conditions_.focal, seed, lens, view);
+  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_,
+                                                        &points_, nullptr, &conditions_.settings);
   synth::TraceFrontOutline(head, camera, render, &points_);
 }
 

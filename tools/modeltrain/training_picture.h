@@ -31,11 +31,22 @@ synth::HeadOptions TrainingHeadOptions();
 // Renders the head with the camera under a light, an ambient level, a
 // background and a sensor noise drawn from `random`; the photo as the
 // library reads it and the picture positions of the named points. A
-// background given replaces the drawn one (the draws stay the same).
+// background given replaces the drawn one (the draws stay the same). The
+// settings rendered with go to `drawn` when it is given.
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,
-                                       const synth::Background* background = nullptr);
+                                       const synth::Background* background = nullptr,
+                                       synth::RenderSettings* drawn = nullptr);
+
+// What a training picture drew besides the person: the turn of the head,
+// the camera's focal length (pixels) and the render settings (background,
+// ambient level, lights, sensor noise).
+struct PictureConditions {
+  synth::ViewSpec view;
+  double focal = 0;
+  synth::RenderSettings settings;
+};
 
 // Picture positions of named points, and of model point lists through the
 // model point dictionary.
@@ -63,11 +74,13 @@ class TrainingPicture : public PicturePointSet {
   explicit TrainingPicture(uint64_t seed, LensChoice lens = LensChoice::kReference);
 
   const QV_Bitmap& Photo() const { return photo_; }
+  const PictureConditions& Conditions() const { return conditions_; }
 
  private:
   void Render(uint64_t seed, LensChoice lens);
 
   QV_Bitmap photo_;
+  PictureConditions conditions_;
 };
 
 }  // namespace modeltrain

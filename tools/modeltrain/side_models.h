@@ -44,7 +44,8 @@ constexpr int kUpperShapePersonsFactor = 4;
 // under it where they started, a stiffer one moves the whole profile. On
 // the held-out renders 1000000-1000199 122 of 200 searches end within
 // 1.5 px RMS of the profile line with five modes, 107 with six, 96 with
-// eight, 101 with four.
+// eight, 101 with four (measured before the colour clusters' spread got its
+// pixel-noise floor; with that floor five modes give 150 of 200).
 constexpr int kUpperProfileModes = 5;
 
 constexpr const char* kSideModelGuidedCode = "90009";
@@ -71,7 +72,8 @@ constexpr int kCellSamples = 3;
 // scores like the outline itself more often (on the held-out renders
 // 1000000-1000199, with the upper profile's five modes (side_models.cpp),
 // 122 of 200 searches end within 1.5 px RMS of the profile line with six,
-// 110 with four, 105 with three). The lower profile and the shape blocks
+// 110 with four, 105 with three, before the colour clusters' pixel-noise
+// floor). The lower profile and the shape blocks
 // keep three (the window search's half-width 20 plus the half-length must
 // stay whole, and so it does with any whole h).
 constexpr int kUpperWindowHalfLength = 6;

@@ -13,8 +13,8 @@ namespace {
 constexpr int32_t kTrainerLeaves = 4;
 // Diagonal floors added to every covariance before inversion: a cluster
 // spreads at least as far as a photo's pixel noise of a few byte levels
-// (standard deviation 4 in R, G and B, and 0.01 in r and g, what about
-// three levels make of a mid-bright pixel's chromaticity). Smooth skin in a
+// (standard deviation 4 in R, G and B, and 0.01 in r and g, about what
+// three levels do to a mid-bright pixel's chromaticity). Smooth skin in a
 // clean photo shows less on its own (chromaticities 0.003 to 0.005 apart),
 // and a cluster that tight rejects the skin where the outline blends it
 // with the background and where the nose shades it: the contour costs then

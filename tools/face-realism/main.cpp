@@ -1,7 +1,6 @@
 // face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]
 //              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
 //              [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]
-//              [--depth 1]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
 // default the first evaluation seed) in front and in right profile, with
@@ -15,27 +14,17 @@
 // line or missing cascades). The lighting options replace the renderer's
 // default light (ambient, key and fill intensities, the key light's
 // direction in camera coordinates as the renderer takes it), to see how
-// the rates follow the light. With --depth 1 it also runs the profile
-// cascade's stages on the windows round the true face (its box from the
-// brow, the nose tip, the chin and the ear; the picture and its mirror) and
-// prints how many of them pass every stage (the detector wants four
-// neighbours) and how many stages the deepest passes, on average and as a
-// histogram: measures that move on 50 pictures before the found/missed
-// count does on 200.
+// the rates follow the light.
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "cascade_depth.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
-#include "synthhead/head_surface.h"
 #include "synthhead/head_scene.h"
 #include "synthhead/image_io.h"
 #include "synthhead/person.h"
@@ -58,26 +47,6 @@ bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, dou
   return !faces.empty();
 }
 
-// The profile's box in the picture: round the brow, the nose tip, the
-// chin's lowest point and the ear on the side the camera sees; its centre
-// and its larger side.
-void ProfileBox(const synth::Person& person, const synth::Camera& camera, cv::Point2d* centre, double* size) {
-  const synth::HeadSurface surface(person);
-  const double side = camera.rotation[0][2] > 0.0 ? -1.0 : 1.0;  // the person's right shows at yaw > 0
-  const double places[][2] = {{62.0, 25.0}, {87.5, 0.0}, {124.0, 0.0}, {83.5, 96.0}};
-  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-  for (const auto& p : places) {
-    double x, y, z;
-    if (!camera.Project(surface.At(p[0], side * p[1]), &x, &y, &z)) continue;
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  }
-  *centre = {0.5 * (x0 + x1), 0.5 * (y0 + y1)};
-  *size = std::max(x1 - x0, y1 - y0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +54,6 @@ int main(int argc, char** argv) {
   uint64_t first = synth::kFirstEvaluationSeed;
   std::string cascades = "/usr/share/opencv4/haarcascades";
   std::string saveDir;
-  bool depth = false;
   double profileYaw = 90.0;
   double scaleFactor = 1.1;
   int width = 300;
@@ -121,8 +89,6 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--profile-yaw") {
       profileYaw = std::atof(argv[i + 1]);
-    } else if (arg == "--depth") {
-      depth = std::atoi(argv[i + 1]) != 0;
     } else if (arg == "--save-misses") {
       saveDir = argv[i + 1];
     } else if (arg == "--size") {
@@ -138,7 +104,7 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || count <= 0) {
     std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
                  "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n"
-                 "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z] [--depth 1]\n");
+                 "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n");
     return 2;
   }
   cv::CascadeClassifier frontal;
@@ -148,15 +114,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "face-realism: cannot load the cascades from %s\n", cascades.c_str());
     return 2;
   }
-  realism::CascadeDepth stages;
-  if (depth && !stages.Load(cascades + "/haarcascade_profileface.xml")) {
-    std::fprintf(stderr, "face-realism: the profile cascade is not one of upright Haar stumps\n");
-    return 2;
-  }
-  std::vector<int> depthCounts(static_cast<size_t>(stages.StageCount()) + 1, 0);
-  double depthSum = 0.0;
-  int fullSum = 0;
-  int fullFour = 0;
   const double focal = 1250.0 * width / 600.0;
   int frontFound = 0;
   int profileFound = 0;
@@ -167,8 +124,7 @@ int main(int argc, char** argv) {
     synth::Random random(seed ^ 0x5A5A5A5Aull);
     synth::HeadOptions options;
     options.textureSize = 512;
-    const synth::Person person = synth::DrawPerson(seed);
-    const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(person, options));
+    const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(seed), options));
     synth::RenderSettings settings = lighting;
     settings.background = static_cast<synth::Background>(random.Below(4));
     settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
@@ -192,20 +148,6 @@ int main(int argc, char** argv) {
     const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||
                          Finds(profile, mirrored, width / 6, scaleFactor);
     profileFound += sideHit ? 1 : 0;
-    if (depth) {
-      cv::Point2d centre;
-      double size = 0.0;
-      ProfileBox(person, side, &centre, &size);
-      const realism::WindowDepth direct = stages.Deepest(grey, centre, size, scaleFactor);
-      const realism::WindowDepth flipped =
-          stages.Deepest(mirrored, {grey.cols - 1 - centre.x, centre.y}, size, scaleFactor);
-      const realism::WindowDepth& deeper =
-          direct.stagesPassed + 1e-6 * direct.margin >= flipped.stagesPassed + 1e-6 * flipped.margin ? direct : flipped;
-      depthSum += deeper.stagesPassed;
-      fullSum += direct.fullPasses + flipped.fullPasses;
-      fullFour += std::max(direct.fullPasses, flipped.fullPasses) >= 4 ? 1 : 0;
-      ++depthCounts[static_cast<size_t>(deeper.stagesPassed)];
-    }
     int* kind = byBackground[static_cast<int>(settings.background)];
     kind[0] += sideHit ? 1 : 0;
     kind[1] += 1;
@@ -222,14 +164,5 @@ int main(int argc, char** argv) {
   std::printf("right profile by background:");
   for (int k = 0; k < 4; ++k) std::printf(" %s %d of %d", kBackgroundNames[k], byBackground[k][0], byBackground[k][1]);
   std::printf("\n");
-  if (depth) {
-    std::printf("profile near the face: windows through all %d stages %.2f a picture (4 or more on %d); "
-                "stages passed at the deepest, mean %.2f, histogram",
-                stages.StageCount(), static_cast<double>(fullSum) / count, fullFour, depthSum / count);
-    for (size_t k = 0; k < depthCounts.size(); ++k) {
-      if (depthCounts[k] > 0) std::printf(" %zu:%d", k, depthCounts[k]);
-    }
-    std::printf("\n");
-  }
   return frontRate >= 90.0 && profileRate >= 70.0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 // is remade in seconds (a build for another processor must write the same
 // bytes, and training there may take long, under an emulator say).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,11 +34,17 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// Writes a file of its own beside `path` and renames it into place, so that
+// a job reading the set while it is rewritten (a build relinking the tool
+// beside a running evaluation, say) finds each file whole, old or new.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string partial = path + ".partial-" + std::to_string(getpid());
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  return static_cast<bool>(out);
+  if (out && std::rename(partial.c_str(), path.c_str()) == 0) return true;
+  std::remove(partial.c_str());
+  return false;
 }
 
 bool MakeDirectory(const std::string& path) {

@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "modeltrain/auto_models.h"
 #include "modeltrain/count_option.h"
 #include "qvscramble/package_writer.h"
+#include "synthhead/image_io.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ int Fail(const std::string& what) {
 // beside a running evaluation, say) finds each file whole, old or new.
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string partial = path + ".partial-" + std::to_string(getpid());
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out && std::rename(partial.c_str(), path.c_str()) == 0) return true;
+  std::string error;
+  if (synth::WriteFileBytes(partial, bytes, &error) && std::rename(partial.c_str(), path.c_str()) == 0) {
+    return true;
+  }
   std::remove(partial.c_str());
   return false;
 }

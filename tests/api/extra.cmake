@@ -24,13 +24,17 @@ target_sources(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvscramble/package_w
 target_include_directories(test_api PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 
 # The sample data set (tools/make-sample-data), made by the sample-data
-# target. Tests that use it skip when the tools are not built. The macros
-# name the functions of support/build_paths.h that hold the paths.
+# target or named by QVZEP_DATA_FROM. Tests that use it skip when the build
+# has neither; the test that runs the tool, when the tools are not built.
+# The macros name the functions of support/build_paths.h that hold the paths.
 if(TARGET sample-data)
   add_dependencies(test_api sample-data)
   target_compile_definitions(test_api PRIVATE
     "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
-    "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()"
+    "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
+endif()
+if(TARGET make-sample-data)
+  target_compile_definitions(test_api PRIVATE
     "MAKE_SAMPLE_DATA_PATH=qvzep_test::MakeSampleDataPath()")
 endif()
 if(TARGET qvh-dump)

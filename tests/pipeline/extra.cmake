@@ -4,7 +4,8 @@
 # The end-to-end tests load the shared library the way a host does and run
 # jobs on the sample data set; the controller tests run the static library
 # with recording stages and read the written head back with qvh-dump's
-# report. Both need the sample data set; without the tools the tests skip.
+# report. Both need the sample data set; without it the tests skip (a build
+# without the tools has it when QVZEP_DATA_FROM names a build that made it).
 
 # The parsers of qvzep-run are tested here too, and the written heads are
 # read back with qvh-dump's report.
@@ -23,11 +24,14 @@ target_compile_definitions(test_pipeline PRIVATE
   "QVZEP_SOURCE_DIR=qvzep_test::SourceDirPath()"
   "QVZEP_SHARED_LIBRARY=qvzep_test::SharedLibraryPath()")
 
-if(TARGET sample-data AND TARGET qvzep-run)
+if(TARGET sample-data)
   add_dependencies(test_pipeline sample-data)
   target_compile_definitions(test_pipeline PRIVATE
     "QVZEP_SAMPLE_DATA_DIR=qvzep_test::SampleDataDirPath()"
     "QVZEP_SAMPLE_DATA_PACKAGE=qvzep_test::SampleDataPackagePath()")
+endif()
+
+if(TARGET sample-data AND TARGET qvzep-run)
   get_property(sample_data GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR)
   # qvzep-run on a terminal: its progress bar and Ctrl-C.
   target_compile_definitions(test_pipeline PRIVATE "QVZEP_RUN_PATH=qvzep_test::QvzepRunPath()")

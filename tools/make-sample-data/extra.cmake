@@ -10,15 +10,9 @@ target_include_directories(make-sample-data PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 # The sample data set in the build tree, for the tests and the README:
 # ${CMAKE_BINARY_DIR}/sample-data/ and ${CMAKE_BINARY_DIR}/sample-data.zip,
 # remade whenever the tool changes. With QVZEP_DATA_FROM the build uses the
-# set another build folder has made instead (the tool is still built: a test
-# checks that it writes the same bytes).
-if(QVZEP_DATA_FROM)
-  set(QVZEP_SAMPLE_DATA_DIR ${QVZEP_DATA_FROM}/sample-data)
-  if(NOT EXISTS ${QVZEP_SAMPLE_DATA_DIR}.zip)
-    message(FATAL_ERROR "QVZEP_DATA_FROM: ${QVZEP_SAMPLE_DATA_DIR}.zip has not been made")
-  endif()
-  add_custom_target(sample-data)
-else()
+# set another build folder has made instead (CMakeLists.txt; the tool is
+# still built: a test checks that it writes the same bytes).
+if(NOT QVZEP_DATA_FROM)
   set(QVZEP_SAMPLE_DATA_DIR ${CMAKE_BINARY_DIR}/sample-data)
   if(QVZEP_SAMPLE_DATA_CACHE)
     set(write_set ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:make-sample-data>
@@ -34,6 +28,6 @@ else()
     COMMENT "Writing the sample data set"
     VERBATIM)
   add_custom_target(sample-data ALL DEPENDS ${QVZEP_SAMPLE_DATA_DIR}.zip)
+  # Where the tests find it (tests/CMakeLists.txt, support/build_paths.h).
+  set_property(GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR ${QVZEP_SAMPLE_DATA_DIR})
 endif()
-# Where the tests find it (tests/CMakeLists.txt, support/build_paths.h).
-set_property(GLOBAL PROPERTY QVZEP_SAMPLE_DATA_DIR ${QVZEP_SAMPLE_DATA_DIR})

@@ -4,20 +4,16 @@
 // report.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/job_entry.h"
 #include "foundation/error_model.h"
-#include "head_file_report.h"
+#include "head_report.h"
 #include "job/kob.h"
 #include "qvzep.h"
 #include "recording_stages.h"
 #include "sample_job.h"
-#include "scenegraph/memory_stream.h"
-#include "scenegraph/scene_graph.h"
 
 namespace {
 
@@ -31,27 +27,6 @@ class ControllerOrder : public ::testing::Test {
     if (!qvzep_test::kHaveSampleData) GTEST_SKIP() << "the sample data set is not built";
   }
 };
-
-// What qvh-dump prints about a head file in memory (its reading and its
-// report, run in this process); empty when the file does not read.
-std::string DumpHead(const void* head, int length) {
-  const auto* bytes = static_cast<const uint8_t*>(head);
-  const std::vector<uint8_t> file(bytes, bytes + length);
-  QVSG_SCENEGRAPH graph;
-  graph.init();
-  QVSG_MEMORYSTREAM stream;
-  stream.setReadBuffer(file.data(), static_cast<uint32_t>(file.size()));
-  if (graph.readFile(stream) != 0) return {};
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  if (out == nullptr) return {};
-  PrintHeadFileReport(out, "head.qvh", file, graph);
-  std::fclose(out);
-  std::string report(text, size);
-  std::free(text);
-  return report;
-}
 
 bool HasGroup(const std::string& report, const char* name) {
   return report.find(std::string("GRPT '") + name + "'") != std::string::npos;
@@ -93,7 +68,7 @@ TEST_F(ControllerOrder, GuidedJobs) {
     EXPECT_GT(stages.templatePointCount, 0);
     ASSERT_NE(job.out, nullptr);
     EXPECT_GT(job.outLen, 0);
-    const std::string report = DumpHead(job.out, job.outLen);
+    const std::string report = qvzep_test::HeadReport(job.out, job.outLen);
     ASSERT_FALSE(report.empty());
     EXPECT_TRUE(HasGroup(report, "grt ")) << report;
     EXPECT_TRUE(HasGroup(report, "hgrp")) << report;  // the hair, grafted

@@ -26,7 +26,11 @@ if(QVZEP_SANITIZE)
 endif()
 
 if(QVZEP_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # g++ copies and fills blocks of a known size (a host record's memcpy, say)
+  # inline, where ThreadSanitizer does not see the accesses; as calls, its
+  # runtime checks them like any other access.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+                      -fno-builtin-memcpy -fno-builtin-memmove -fno-builtin-memset)
   add_link_options(-fsanitize=thread)
 endif()
 

@@ -268,7 +268,7 @@ LocatedProfile LocateProfileShape(const ProfileProposals& proposals, ZEPFaceLoca
       choice.Offer(cost, fit.rotation, fit.scale, k, fit.x, fit.y);
     }
   }
-  if (!choice.Found()) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
+  if (!choice.Accepted()) RaiseError(ZEP_ERR_PROFILE_NOT_FOUND);
 
   LocatedProfile located;
   located.score = choice.Best();

@@ -94,21 +94,18 @@ float ProfileCandidateCost(float s1, float c1, float f1, float f2, float s2);
 // open) may become the best; NaN never does.
 bool ProfilePoseAccepted(float rotation, float scale);
 
-// The largest cost J of a profile: on the synthetic profiles the trained
-// models give J of 20 to 800 for a head and 4,000 to 20,000 for a picture
-// without one, whose fits are as plausibly posed as a head's.
-constexpr float kProfileCostLimit = 2000.0f;
-
 // Keeps the least cost among the accepted candidates, the first one on
-// equal costs; NaN costs are never kept.
+// equal costs; NaN costs are never kept. No cost is too high to keep:
+// heads over a cluttered background cost up to about 4,000 and pictures
+// without a head from about 6,000, too close for a limit to part them;
+// step D refuses those pictures in its profile searches and its ear test,
+// which weighs the kept cost (the profile search score).
 class ProfileCandidateChoice {
  public:
   // True when the candidate became the best.
   bool Offer(float cost, float rotation, float scale, int32_t level, const QVFloatVector& x,
              const QVFloatVector& y);
   bool Accepted() const { return accepted_; }
-  // A candidate was accepted and its cost is below kProfileCostLimit.
-  bool Found() const { return accepted_ && best_ < kProfileCostLimit; }
   float Best() const { return best_; }
   int32_t Level() const { return level_; }
   const QVFloatVector& X() const { return x_; }
@@ -146,7 +143,7 @@ void ProposeProfiles(ZEPFaceLocator& locator, QV_Bitmap& padded, ProfileProposal
 
 // The search of every proposal with engines A and B (loaded and
 // transposed) and the refinement of the best. Raises
-// ZEP_ERR_PROFILE_NOT_FOUND when no candidate is found and
+// ZEP_ERR_PROFILE_NOT_FOUND when no candidate is accepted and
 // ZEP_ERR_MODEL_VERSION for jet models of too few points.
 LocatedProfile LocateProfileShape(const ProfileProposals& proposals, ZEPFaceLocator& locator,
                                   ZEPShapeModelSearch& engineA, ZEPShapeModelSearch& engineB,

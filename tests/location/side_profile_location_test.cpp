@@ -93,13 +93,14 @@ TEST(ProfileCandidateChoice, PoseWindowAndTies) {
   EXPECT_EQ(choice.Best(), 4.0f);
   EXPECT_EQ(choice.Level(), 2);
   EXPECT_EQ(choice.X().data[0], 3.0f);
-  EXPECT_TRUE(choice.Found());
 
-  // A picture without a head: well posed, but far too costly.
+  // A well-posed fit is kept however costly it is (a head over a cluttered
+  // background); only the pose window refuses.
   ProfileCandidateChoice costly;
-  EXPECT_TRUE(costly.Offer(kProfileCostLimit, 0.0f, 1.0f, 1, a, a));
+  EXPECT_TRUE(costly.Offer(3835.7f, 0.0f, 1.0f, 1, a, a));
   EXPECT_TRUE(costly.Accepted());
-  EXPECT_FALSE(costly.Found());
+  EXPECT_EQ(costly.Best(), 3835.7f);
+  EXPECT_EQ(costly.Level(), 1);
 }
 
 TEST(MeasureShapePose, RotationAndScaleOntoTheMeanShape) {

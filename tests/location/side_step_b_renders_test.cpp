@@ -2,14 +2,17 @@
 // sample data set's jet models: the jet-model search from a proposal made
 // of the true "S8  " and "FB  " finds the seven guide points, and the full
 // step B (with the profile locator's data, when the set has them) finds
-// them from the photo alone and leaves the padded photo; step D, started
-// from the true guide points, finds the ear (also one standing out through
-// long hair) and completes.
+// them from the photo alone (also over a cluttered background, where the
+// best fit costs much more) and leaves the padded photo, while a picture
+// without a face is refused by step B or by step D from step B's points;
+// step D, started from the true guide points, finds the ear (also one
+// standing out through long hair) and completes.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+#include "foundation/bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
 #include "job/job_resources.h"
@@ -17,7 +20,11 @@
 #include "modeltrain/side_location_evaluation.h"
 #include "modeltrain/side_picture.h"
 #include "support/sample_data.h"
+#include "synthhead/camera.h"
+#include "synthhead/head_builder.h"
+#include "synthhead/head_scene.h"
 #include "synthhead/person.h"
+#include "synthhead/renderer.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -61,10 +68,50 @@ TEST_F(StepBRenders, FindsTheSevenPointsOnThePhotoAlone) {
   ASSERT_EQ(b.code, 0);
   EXPECT_LT(b.worstError, 0.1);
   EXPECT_GT(b.score, 0.0f);
-  EXPECT_LT(b.score, kProfileCostLimit);
-  // A picture without a face.
-  EXPECT_EQ(modeltrain::RunStepBWithoutFace(synth::kFirstEvaluationSeed, resources_).code,
-            ZEP_ERR_PROFILE_NOT_FOUND);
+  // Pictures without a face (cluttered, then noisy): step B keeps the best
+  // fit it can make, and step D from its points refuses it.
+  for (uint64_t seed = synth::kFirstEvaluationSeed; seed < synth::kFirstEvaluationSeed + 2;
+       ++seed) {
+    const modeltrain::StepBOutcome none = modeltrain::RunStepsWithoutFace(seed, resources_);
+    const int refusal = none.code != 0 ? none.code : none.stepDCode;
+    EXPECT_TRUE(refusal == ZEP_ERR_PROFILE_NOT_FOUND || refusal == ZEP_ERR_SIDE_PART ||
+                refusal == ZEP_ERR_SIDE_LAYOUT)
+        << seed << ": step B " << none.code << ", step D " << none.stepDCode;
+  }
+}
+
+// A profile over a cluttered background, photographed as the whole-job
+// evaluation photographs its persons (600 x 800, 60 cm; its person
+// 3000079, without the JPEG step): its best fit costs about 3,700, many
+// times what fits on plain backgrounds cost. Step B keeps it, with the
+// seven points in place, and step D completes from them.
+TEST_F(StepBRenders, FindsAProfileOverClutterWhoseFitIsCostly) {
+  if (!complete_) GTEST_SKIP() << "the sample data set lacks automatic side files";
+  const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(3000079));
+  const synth::HeadScene scene = synth::SceneOfHead(head);
+  synth::ViewSpec view;
+  view.yaw = 90;
+  const synth::Camera camera = synth::MakeCamera(600, 800, 1107.33, 60.0, false, view);
+  synth::RenderSettings settings;
+  settings.background = synth::Background::kClutter;
+  settings.ambient = 0.375;
+  settings.lights[0].direction = {-0.319, -0.675, -0.7};
+  settings.lights[0].intensity = 0.492;
+  settings.noise = 1.906;
+  settings.seed = 3000079;
+  const synth::RenderResult render = synth::Render(scene.meshes, camera, settings);
+  QV_Bitmap photo;
+  photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+  modeltrain::PicturePoints truth;
+  for (const synth::NamedPoint& point : head.points) {
+    double x = 0, y = 0, depth = 0;
+    if (camera.Project(point.position, &x, &y, &depth)) truth[point.id] = {x, y};
+  }
+  const modeltrain::StepBOutcome b = modeltrain::RunStepBOnPhoto(photo, truth, resources_, true);
+  ASSERT_EQ(b.code, 0);
+  EXPECT_GT(b.score, 3000.0f);
+  EXPECT_LT(b.worstError, 0.1);
+  EXPECT_EQ(b.stepDCode, 0);
 }
 
 TEST_F(StepBRenders, StepDFromTheTrueGuidePointsPassesTheEarTest) {

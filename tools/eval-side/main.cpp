@@ -14,7 +14,8 @@
 // With --auto it measures automatic location instead: step B on the
 // profile photo alone (the seven guide points within 0.1 D_s of the truth,
 // D_s = |"S8  " - "FB  "| in the photo), step D from step B's points, and
-// step B on as many pictures without a face (which must end with code 41).
+// both steps on as many pictures without a face (one of them must refuse
+// each: step B with 41, step D with 35, 38 or 41).
 // The folder must then hold the automatic side files ("90012", "90005",
 // "90015" to "90018"). --from-truth measures step B's jet-model search
 // alone, from a proposal made of the true "S8  " and "FB  " (it needs only
@@ -212,10 +213,10 @@ int EvaluateAutomatic(const Options& o) {
   int refused = 0;
   for (int r = 0; r < o.renders; ++r) {
     const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
-    const modeltrain::StepBOutcome b = modeltrain::RunStepBWithoutFace(seed, resources);
-    std::printf("seed %llu without a face: code %d, score %g\n",
-                static_cast<unsigned long long>(seed), b.code, b.score);
-    if (b.code == ZEP_ERR_PROFILE_NOT_FOUND) ++refused;
+    const modeltrain::StepBOutcome b = modeltrain::RunStepsWithoutFace(seed, resources);
+    std::printf("seed %llu without a face: step B code %d, score %g, step D code %d\n",
+                static_cast<unsigned long long>(seed), b.code, b.score, b.stepDCode);
+    if (b.code != 0 || b.stepDCode != 0) ++refused;
   }
   std::printf("renders %d (seeds %llu-%llu)\n", o.renders,
               static_cast<unsigned long long>(o.firstSeed),
@@ -226,7 +227,7 @@ int EvaluateAutomatic(const Options& o) {
               Percentile(worst, 0.95));
   for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
   Fraction(stepD, found, "step D after step B succeeds");
-  Fraction(refused, o.renders, "pictures without a face ending with 41");
+  Fraction(refused, o.renders, "pictures without a face refused (step B or D)");
   return 0;
 }
 

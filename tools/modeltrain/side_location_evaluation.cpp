@@ -142,9 +142,14 @@ bool AutomaticSideResources(const std::map<std::string, std::string>& files,
 }
 
 StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool stepD) {
+  return RunStepBOnPhoto(picture.Photo(), picture.PhotoPoints(), resources, stepD);
+}
+
+StepBOutcome RunStepBOnPhoto(const QV_Bitmap& original, const PicturePoints& truth,
+                             JobResources& resources, bool stepD) {
   StepBOutcome outcome;
   QV_Bitmap photo;
-  photo.CopyFrom(picture.Photo());
+  photo.CopyFrom(original);
   // The padded photo's margins.
   const double ox = static_cast<int32_t>(0.25 * photo.width);
   const double oy = static_cast<int32_t>(0.25 * photo.height);
@@ -152,11 +157,10 @@ StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool 
   guides.setCollection(MakeTag("FUND"));
   outcome.code = StepB(photo, guides, resources, &outcome.score);
   if (outcome.code != 0) return outcome;
-  outcome.worstError =
-      WorstGuideError(picture.PhotoPoints(), ox, oy, [&](int i, float* x, float* y) {
-        float z, w;
-        return guides.getPoint(Tag(kGuideIds[i]), x, y, &z, &w);
-      });
+  outcome.worstError = WorstGuideError(truth, ox, oy, [&](int i, float* x, float* y) {
+    float z, w;
+    return guides.getPoint(Tag(kGuideIds[i]), x, y, &z, &w);
+  });
   if (stepD) outcome.stepDCode = StepD(photo, guides, resources, outcome.score);
   return outcome;
 }
@@ -214,13 +218,14 @@ StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resourc
   return outcome;
 }
 
-StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources) {
+StepBOutcome RunStepsWithoutFace(uint64_t seed, JobResources& resources) {
   QV_Bitmap photo;
   RenderFaceFreePhoto(seed, 480, 600, &photo);
   QVSG_FPCOORDS guides;
   guides.setCollection(MakeTag("FUND"));
   StepBOutcome outcome;
   outcome.code = StepB(photo, guides, resources, &outcome.score);
+  if (outcome.code == 0) outcome.stepDCode = StepD(photo, guides, resources, outcome.score);
   return outcome;
 }
 

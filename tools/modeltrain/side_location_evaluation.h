@@ -1,7 +1,7 @@
 // Measures automatic side location on rendered right profiles: step B
 // (the seven guide points found on the photo alone) against the rendered
-// truth, step D (the full analysis) run from step B's points, and step B on
-// pictures without a face, which must end with code 41.
+// truth, step D (the full analysis) run from step B's points, and both
+// steps on pictures without a face, which one of them must refuse.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,10 @@ struct StepBOutcome {
 // Step B on the picture's photo, and with `stepD` step D after it. D_s is
 // |"S8  " - "FB  "| in the photo.
 StepBOutcome RunStepB(const SidePicture& picture, JobResources& resources, bool stepD);
+// The same on any right profile photo with the positions of its named
+// points (those of the seven guide points at least).
+StepBOutcome RunStepBOnPhoto(const QV_Bitmap& photo, const PicturePoints& truth,
+                             JobResources& resources, bool stepD);
 
 // Step B's jet-model search alone, from one proposal made of the truth
 // (the midpoint of "S8  " and "FB  " and their distance, on a vertical
@@ -49,7 +53,8 @@ StepBOutcome RunStepBFromTruth(const SidePicture& picture, JobResources& resourc
 int RunStepDFromTruth(const SidePicture& picture, JobResources& resources, float score);
 
 // Step B on a 480 x 600 picture of the background alone (every second one
-// cluttered, the others noisy): its code and score.
-StepBOutcome RunStepBWithoutFace(uint64_t seed, JobResources& resources);
+// cluttered, the others noisy) and, when it keeps a profile, step D from
+// its points: their codes and step B's score.
+StepBOutcome RunStepsWithoutFace(uint64_t seed, JobResources& resources);
 
 }  // namespace modeltrain

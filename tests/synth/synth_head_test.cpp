@@ -189,7 +189,7 @@ TEST(SynthHead, FrontNoseContourHoldsThePointsTheFrontWritesFromIt) {
 // and the inner face curve SMSK lies inside CMSK, which lies inside FMSK.
 // (The head region map reads the curves that the head's spline knowledge
 // builds, through the texture outline "TXR"/"TXL" instead:
-// ExpectHeadMaskCurvesStartAtTheirTop below.)
+// ExpectHeadMaskCurvesOfPoints below.)
 struct CurveHalf {
   std::vector<Vec3> points;  // descending in y
   double XAt(double y) const {
@@ -265,36 +265,79 @@ uint32_t PointTag(const std::string& id) {
   return MakeTag(padded);
 }
 
-// The mask curves as the head's spline knowledge builds them from the
-// points, which the head region map reads: every curve half starts at its
-// highest point (above it the map's boundary goes straight up from that
-// point, so a half that starts low overwrites all the boundary above it).
-void ExpectHeadMaskCurvesStartAtTheirTop(QVSG_FPCOORDS& points) {
-  ZEPSplineKnowledge().BuildHeadSplines(points);
+// The head mask curves as the head region map reads them. The head's
+// spline knowledge builds "FMSK", "CMSK" and "SMSK" from the points; the map
+// writes each curve half downward from its first point (a segment that
+// climbs writes nothing, and above the first point the boundary goes
+// straight up), the first half into the right boundary table and the
+// second into the left one. At every slice the front region ("SMSK") must
+// lie inside the transition zone ("CMSK"), which must lie inside the face
+// outline ("FMSK").
+void ExpectBoundariesNest(const ZEPHeadRegionMap& map) {
+  for (int s = 0; s <= ZEPHeadRegionMap::kSlices; ++s) {
+    const float t2 = map.Entry(2, s).x, t3 = map.Entry(3, s).x, t4 = map.Entry(4, s).x;
+    const float t5 = map.Entry(5, s).x, t6 = map.Entry(6, s).x, t7 = map.Entry(7, s).x;
+    EXPECT_TRUE(t2 <= t4 && t4 <= t6 && t6 < t7 && t7 <= t5 && t5 <= t3)
+        << "slice " << s << ": " << t2 << " " << t4 << " " << t6 << " | " << t7 << " " << t5 << " " << t3;
+  }
+}
+
+// Every segment of every curve half descends in the map's slices, so that
+// each one writes its slices.
+void ExpectHeadMaskCurvesDescend(const QVSG_FPCOORDS& points, const ZEPHeadRegionMap& map) {
   for (const char* name : {"FMSK", "CMSK", "SMSK"}) {
     const QVSG_SPLINE* curve = points.getCurve(MakeTag({name[0], name[1], name[2], name[3], '\0'}));
     ASSERT_NE(curve, nullptr) << name;
     const int32_t m = curve->getCount();
     ASSERT_GE(m, 3) << name;
-    auto y = [curve](int32_t i) {
+    auto slice = [curve, &map](int32_t i) {
       QVSG_SPLINEPOINT p{};
       curve->getPoint(i, &p);
-      return p.y;
+      return map.SliceOf(p.y);
     };
-    for (int32_t i = 1; i < m / 2; ++i) EXPECT_LE(y(i), y(0)) << name << " first half, point " << i;
-    for (int32_t i = m / 2 + 1; i < m - 1; ++i) {
-      EXPECT_LE(y(i), y(m - 1)) << name << " second half, point " << i;
+    for (int32_t i = 1; i < m / 2; ++i) {
+      EXPECT_GE(slice(i), slice(i - 1)) << name << " first half climbs to point " << i;
+    }
+    for (int32_t i = m - 2; i > m / 2; --i) {
+      EXPECT_GE(slice(i), slice(i + 1)) << name << " second half climbs to point " << i;
     }
   }
 }
 
-void ExpectHeadMaskCurvesStartAtTheirTop(const std::map<std::string, Vec3>& points) {
+// The points' head mask curves written into a map over the given head box.
+void ExpectHeadMaskCurvesOfPoints(QVSG_FPCOORDS& points, const QVSG_BBOX& box) {
+  ZEPSplineKnowledge().BuildHeadSplines(points);
+  auto map = std::make_unique<ZEPHeadRegionMap>();
+  map->SetBox(box);
+  const struct {
+    const char* name;
+    int evenTable;
+  } curves[] = {{"FMSK", 2}, {"CMSK", 4}, {"SMSK", 6}};
+  for (const auto& curve : curves) {
+    const char* name = curve.name;
+    const QVSG_SPLINE* spline = points.getCurve(MakeTag({name[0], name[1], name[2], name[3], '\0'}));
+    ASSERT_NE(spline, nullptr) << name;
+    ASSERT_TRUE(map->WriteCurve(*spline, curve.evenTable)) << name;
+  }
+  ExpectHeadMaskCurvesDescend(points, *map);
+  ExpectBoundariesNest(*map);
+}
+
+// A synthetic head's curves over the box of its skin mesh (the map's box
+// is that of the skin, teeth and eye meshes).
+void ExpectHeadMaskCurvesOfHead(const synth::SynthHead& head) {
   QVSG_FPCOORDS set;
   set.setCollection(MakeTag("FUND"));
-  for (const auto& p : points) {
-    set.setPoint(PointTag(p.first), float(p.second.x), float(p.second.y), float(p.second.z), 1.0f);
+  for (const NamedPoint& p : head.points) {
+    set.setPoint(PointTag(p.id), float(p.position.x), float(p.position.y), float(p.position.z), 1.0f);
   }
-  ExpectHeadMaskCurvesStartAtTheirTop(set);
+  QVSG_BBOX box;
+  for (const synth::RenderMesh& mesh : head.meshes) {
+    if (mesh.name != "henw" && mesh.name != "eylw" && mesh.name != "eyrw") continue;
+    for (const Vec3& v : mesh.positions) box.extend(float(v.x), float(v.y), float(v.z));
+  }
+  ASSERT_FALSE(box.isEmpty());
+  ExpectHeadMaskCurvesOfPoints(set, box);
 }
 
 const char* const kFaceRegionPoints[] = {
@@ -303,14 +346,16 @@ const char* const kFaceRegionPoints[] = {
     "BL",   "MR",   "ML",   "RBC",  "LBC",  "FHR",  "FHL",  "FR1",  "FL1"};
 
 TEST(SynthHead, MaskCurvesDescendAndNestForTheMeanAndDrawnPersons) {
-  const auto mean = PointsOf(synth::BuildHead(synth::MeanPerson(), SmallHead()));
-  ExpectMaskCurves(mean);
-  ExpectHeadMaskCurvesStartAtTheirTop(mean);
-  for (const uint64_t seed : {3u, 11u, 1000001u}) {
+  const auto mean = synth::BuildHead(synth::MeanPerson(), SmallHead());
+  ExpectMaskCurves(PointsOf(mean));
+  ExpectHeadMaskCurvesOfHead(mean);
+  // 1000053 and 1000129: wide cheeks, where the outer and the middle curve
+  // come closest.
+  for (const uint64_t seed : {3u, 11u, 1000001u, 1000053u, 1000129u}) {
     SCOPED_TRACE(seed);
-    const auto points = PointsOf(synth::BuildHead(synth::DrawPerson(seed), SmallHead()));
-    ExpectMaskCurves(points);
-    ExpectHeadMaskCurvesStartAtTheirTop(points);
+    const auto head = synth::BuildHead(synth::DrawPerson(seed), SmallHead());
+    ExpectMaskCurves(PointsOf(head));
+    ExpectHeadMaskCurvesOfHead(head);
   }
 }
 
@@ -365,8 +410,9 @@ TEST(SynthTemplates, SampleHeadsHoldEveryViewNameAndNestedMaskCurves) {
 
 // The face as the library's head region map sorts it on a sample template
 // (its "MOFP" curves built as above, written into the map's boundary
-// tables over the template's head box): the front region lies inside the
-// transition zone and the face outline at every height, and the middle of
+// tables over the template's head box): every curve half descends, the
+// front region lies inside the transition zone and the transition zone
+// inside the face outline at every height, and the middle of
 // the face, from the forehead over the eyes to the chin, is front region,
 // not a band between the eyes.
 const char* const kFrontRegionPoints[] = {"FT",   "S5",   "S6",   "S7",   "S8",   "S9",  "S10",
@@ -383,15 +429,11 @@ void ExpectFrontRegionOfTemplate(const std::string& file) {
   auto* points = static_cast<QVSG_FPCOORDS*>(
       graph.getNodePool().findNode(QVSG_FPCOORDS::kTag, MakeTag("MOFP")));
   ASSERT_NE(points, nullptr);
-  ExpectHeadMaskCurvesStartAtTheirTop(*points);
+  ZEPSplineKnowledge().BuildHeadSplines(*points);
   auto map = std::make_unique<ZEPHeadRegionMap>();
   map->Build(graph);
-  for (int s = 0; s <= ZEPHeadRegionMap::kSlices; ++s) {
-    const float t2 = map->Entry(2, s).x, t3 = map->Entry(3, s).x, t4 = map->Entry(4, s).x;
-    const float t5 = map->Entry(5, s).x, t6 = map->Entry(6, s).x, t7 = map->Entry(7, s).x;
-    EXPECT_TRUE(t2 <= t6 && t4 <= t6 && t6 < t7 && t7 <= t5 && t7 <= t3)
-        << "slice " << s << ": " << t2 << " " << t4 << " " << t6 << " | " << t7 << " " << t5 << " " << t3;
-  }
+  ExpectHeadMaskCurvesDescend(*points, *map);
+  ExpectBoundariesNest(*map);
   for (const char* name : kFrontRegionPoints) {
     float x, y, z, w;
     ASSERT_TRUE(points->getPoint(PointTag(name), &x, &y, &z, &w)) << name;

@@ -87,6 +87,9 @@ void MiddleLine(Points& out) {
 
 // `count` points on an ellipse around (theta, phi), starting at angle
 // `start` (degrees, 0 toward the back of the head), numbered from `first`.
+// With a positive radiusTheta the ring turns from the back over the top
+// toward the front; a negative one turns it the other way, under the
+// centre first.
 void Ring(Points& out, const char* prefix, int first, int count, double theta, double phi,
           double radiusTheta, double radiusPhi, double start) {
   for (int k = 0; k < count; ++k) {
@@ -172,9 +175,12 @@ void RightSide(Points& out) {
       {"FR53", 39, -10}, {"FHR", 48, -26}, {"RJMI", 112, -70},
       // Eye: corners (outer "EYR3"), top, bottom.
       {"EYR3", 73, -29}, {"EYR4", 73, -11}, {"EYR1", 69.5, -20}, {"EYR2", 75.5, -20},
-      // Brow, cheek, crease from the nose wing down, mouth corner.
+      // Brow; cheek from the cheekbone ("RCHB") down toward the jaw
+      // ("RCHC", which the outer mask curve passes, stands outside the
+      // middle mask curve's stretch from "RCHM" to the crease's "RCR2");
+      // crease from the nose wing down; mouth corner.
       {"BR", 62, -31}, {"RBC", 63, -10}, {"RCHB", 88, -46}, {"RCHN", 94, -40},
-      {"RCHM", 100, -36}, {"RCHC", 106, -30}, {"RCR0", 92, -13}, {"RCR1", 100, -20},
+      {"RCHM", 100, -36}, {"RCHC", 106, -36}, {"RCR0", 92, -13}, {"RCR1", 100, -20},
       {"RCR2", 110, -26}, {"MR", 105, -15},
       // Nose side, wing and nostril. The front's nose contour runs evenly
       // down the side of the nose and the wing ("N1" to "N4"; "N4" at the
@@ -208,9 +214,15 @@ void RightSide(Points& out) {
     out.push_back({Numbered("ER", k), 73.0 + 2.5 * std::sin(kPi * t), -11.0 - 18.0 * t});
   }
   Ring(out, "ER", 13, 6, 72.5, -20, 1.5, 1.8, 0);
-  // Orbit, ear contour (along the ear points) and its inner points (RE26
-  // the ear's centre), the region round the ear.
-  Ring(out, "ROR", 0, 7, 72, -20, 9, 13, 45);
+  // Orbit: from below the outer eye corner ("ROR0") under the eye, up the
+  // inner side ("ROR3", beside the nose root), over the top ("ROR4") to
+  // above the outer corner ("ROR5"), and "ROR6" outside the corner. The
+  // orbit curve runs ROR5 round to ROR6; the inner mask curve comes down
+  // from the forehead over ROR5 to the eye corner "EYR3", so ROR5 lies
+  // above it.
+  Ring(out, "ROR", 0, 7, 72, -20, -9, 13, 45);
+  // Ear contour (along the ear points) and its inner points (RE26 the
+  // ear's centre), the region round the ear.
   EarRim(out);
   Ring(out, "RE", 22, 4, 83, -96, 5, 3, 0);
   out.push_back({"RE26", 83, -96});
@@ -223,12 +235,18 @@ void RightSide(Points& out) {
                             {116, -55}, {120, -40}, {124, -22}};
   for (int k = 0; k < 7; ++k) out.push_back({Numbered("JW", 4 + k), jaw[k][0], jaw[k][1]});
   out.push_back({"JW11", 126, 0});
-  // Upper face column; the face outline from the jaw up to the temple (the
-  // outer mask curve passes it downward).
+  // Upper face column.
   Line(out, Names("UR", 0, 6), 25, -25, 55, -25);
-  std::vector<std::string> face = Names("FFR", 1, 9);
-  face.push_back("FFRA");
-  Line(out, face, 124, -46, 40, -58);
+  // The face outline from the jaw up to the temple. The outer mask curve
+  // passes it downward (FFRA, FFR8, FFR2, then "RCHC" and the jaw's "JW8"),
+  // in straight stretches: "FFR8" (level with the outer eye corner) and
+  // "FFR2" (level with the cheek's "RCHM", above RCHC) stand out over the
+  // widest of the face, near enough to each other that the stretch between
+  // them keeps outside the middle mask curve's cheek points ("RCHB",
+  // "RCHN"); FFR3 to FFR7 lie evenly between them.
+  out.push_back({"FFR1", 124, -46});
+  Line(out, Names("FFR", 2, 8), 100, -52, 72, -57);
+  Line(out, {"FFR9", "FFRA"}, 56, -57.5, 40, -58);
   TextureOutline(out);
 }
 

@@ -6,7 +6,11 @@
 // points are compared with the truth, in units of D = |"S8  " - "FB  "|.
 //
 // With --clutter every second profile is rendered over a cluttered
-// background (the failure codes are counted per background). The hair
+// background (the failure codes are counted per background); with
+// --photo-backgrounds every profile comes over a background of the kinds
+// the photos come over (flat, gradient, noise, cluttered, in turn by seed)
+// instead of the one drawn for its seed, and the automatic figures are
+// told per kind as well. The hair
 // medians of the colour record are compared with the rendered hair where
 // the sample is taken (and, for reference, with the mean of every hair
 // pixel of the frame).
@@ -22,7 +26,8 @@
 // "90015" and "90018"); --step-d measures step D alone from the true guide
 // points (profile search score 100).
 //
-// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]
+// Usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter | --photo-backgrounds]
+//                  [--auto | --from-truth | --step-d]
 //        (seeds from 1000000; --training-seeds lets limits be chosen on the
 //        training seeds below it)
 #include <algorithm>
@@ -43,6 +48,7 @@
 #include "job/job_resources.h"
 #include "location/image_analysis_side.h"
 #include "modeltrain/side_location_evaluation.h"
+#include "modeltrain/side_photo.h"
 #include "modeltrain/side_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
@@ -100,6 +106,7 @@ struct Options {
   int renders = 20;
   uint64_t firstSeed = synth::kFirstEvaluationSeed;
   bool clutter = false;
+  bool photoBackgrounds = false;
   bool automatic = false;
   bool fromTruth = false;
   bool stepDFromTruth = false;
@@ -112,6 +119,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     const std::string a = argv[i];
     if (a == "--clutter") {
       o->clutter = true;
+    } else if (a == "--photo-backgrounds") {
+      o->photoBackgrounds = true;
     } else if (a == "--auto") {
       o->automatic = true;
     } else if (a == "--step-d") {
@@ -135,7 +144,19 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       return false;
     }
   }
-  return positional >= 1;
+  return positional >= 1 && !(o->clutter && o->photoBackgrounds);
+}
+
+// In the order of synth::Background.
+const char* const kBackgroundNames[] = {"flat", "gradient", "noise", "cluttered"};
+constexpr int kBackgroundKinds = 4;
+
+// The profile of the seed as the options render it: over the background
+// drawn for the seed, or over the photos' kinds in turn.
+modeltrain::SidePicture OptionPicture(const Options& o, uint64_t seed) {
+  if (!o.photoBackgrounds) return modeltrain::SidePicture(seed);
+  const synth::Background background = modeltrain::PhotoBackground(seed);
+  return modeltrain::SidePicture(seed, modeltrain::SideFrame(), &background);
 }
 
 int Fraction(int part, int whole, const char* what) {
@@ -151,7 +172,7 @@ int EvaluateFromTruth(const Options& o, JobResources& resources) {
   std::vector<double> worst;
   for (int r = 0; r < o.renders; ++r) {
     const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
-    const modeltrain::SidePicture picture(seed);
+    const modeltrain::SidePicture picture = OptionPicture(o, seed);
     const modeltrain::StepBOutcome b = modeltrain::RunStepBFromTruth(picture, resources);
     std::printf("seed %llu: code %d, worst guide error %.4f D_s\n",
                 static_cast<unsigned long long>(seed), b.code, b.worstError);
@@ -186,7 +207,7 @@ int EvaluateAutomatic(const Options& o) {
   if (o.stepDFromTruth) {
     std::map<int, int> stepDCodes;
     for (int r = 0; r < o.renders; ++r) {
-      const modeltrain::SidePicture picture(o.firstSeed + static_cast<uint64_t>(r));
+      const modeltrain::SidePicture picture = OptionPicture(o, o.firstSeed + static_cast<uint64_t>(r));
       ++stepDCodes[modeltrain::RunStepDFromTruth(picture, resources, 100.0f)];
     }
     for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
@@ -196,17 +217,29 @@ int EvaluateAutomatic(const Options& o) {
   int found = 0, within = 0, stepD = 0;
   std::map<int, int> codes, stepDCodes;
   std::vector<double> worst;
+  // Per background kind (with --photo-backgrounds): renders, step B
+  // successes within 0.1 D_s, and the worst guide errors.
+  int kindRenders[kBackgroundKinds] = {}, kindWithin[kBackgroundKinds] = {};
+  std::vector<double> kindWorst[kBackgroundKinds];
   for (int r = 0; r < o.renders; ++r) {
     const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
-    const modeltrain::SidePicture picture(seed);
+    const modeltrain::SidePicture picture = OptionPicture(o, seed);
     const modeltrain::StepBOutcome b = modeltrain::RunStepB(picture, resources, true);
-    std::printf("seed %llu: step B code %d, score %g, worst guide error %.4f D_s, step D code %d\n",
-                static_cast<unsigned long long>(seed), b.code, b.score, b.worstError, b.stepDCode);
+    const int kind = static_cast<int>(modeltrain::PhotoBackground(seed));
+    std::printf("seed %llu%s%s: step B code %d, score %g, worst guide error %.4f D_s, step D code %d\n",
+                static_cast<unsigned long long>(seed), o.photoBackgrounds ? " " : "",
+                o.photoBackgrounds ? kBackgroundNames[kind] : "", b.code, b.score, b.worstError,
+                b.stepDCode);
     ++codes[b.code];
+    ++kindRenders[kind];
     if (b.code != 0) continue;
     ++found;
     worst.push_back(b.worstError);
-    if (b.worstError <= 0.1) ++within;
+    kindWorst[kind].push_back(b.worstError);
+    if (b.worstError <= 0.1) {
+      ++within;
+      ++kindWithin[kind];
+    }
     ++stepDCodes[b.stepDCode];
     if (b.stepDCode == 0) ++stepD;
   }
@@ -225,6 +258,11 @@ int EvaluateAutomatic(const Options& o) {
   Fraction(within, o.renders, "step B, seven points within 0.1 D_s");
   std::printf("worst guide point error / D_s: median %.4f, 95th %.4f\n", Percentile(worst, 0.5),
               Percentile(worst, 0.95));
+  for (int kind = 0; o.photoBackgrounds && kind < kBackgroundKinds; ++kind) {
+    std::printf("  %s: step B within 0.1 D_s %d of %d, worst guide error median %.4f, 95th %.4f\n",
+                kBackgroundNames[kind], kindWithin[kind], kindRenders[kind],
+                Percentile(kindWorst[kind], 0.5), Percentile(kindWorst[kind], 0.95));
+  }
   for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);
   Fraction(stepD, found, "step D after step B succeeds");
   Fraction(refused, o.renders, "pictures without a face refused (step B or D)");
@@ -244,7 +282,9 @@ double LargestChannelDifference(const float* medians, const double rgb[3]) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter] [--auto | --from-truth | --step-d]\n");
+    std::fprintf(stderr,
+                 "usage: eval-side DATA_DIR [RENDERS [FIRST_SEED]] [--clutter | --photo-backgrounds]\n"
+                 "                 [--auto | --from-truth | --step-d]\n");
     return 2;
   }
   const std::string dir = o.dir + "/";
@@ -264,7 +304,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> named = {"S8", "S9", "S10", "S11", "S12", "S13", "FB", "CHPT"};
   std::vector<double> profileErrors, earErrors, namedErrors;
   std::map<int, int> failures;
-  // Per background (0 the seed's own, 1 cluttered): renders and code 38.
+  // Per background (0 the seed's own or the photos' kind, 1 cluttered):
+  // renders and code 38.
   int rendered[2] = {0, 0}, partFailures[2] = {0, 0};
   int withHair = 0, hairWithin = 0, withWholeHair = 0, wholeHairWithin = 0;
   std::vector<double> hairErrors;
@@ -272,8 +313,9 @@ int main(int argc, char** argv) {
   for (int r = 0; r < renders; ++r) {
     const uint64_t seed = firstSeed + static_cast<uint64_t>(r);
     const int background = o.clutter && r % 2 == 1 ? 1 : 0;
-    const modeltrain::SidePicture picture(seed, modeltrain::SideFrame(),
-                                          background == 1 ? &clutter : nullptr);
+    const modeltrain::SidePicture picture =
+        background == 1 ? modeltrain::SidePicture(seed, modeltrain::SideFrame(), &clutter)
+                        : OptionPicture(o, seed);
     ++rendered[background];
     double s8x, s8y, fbx, fby;
     if (!picture.Point("S8", &s8x, &s8y) || !picture.Point("FB", &fbx, &fby)) {
@@ -347,7 +389,8 @@ int main(int argc, char** argv) {
               Percentile(earErrors, 0.95));
   std::printf("S8-S13, FB, CHPT: median %.4f, 95th %.4f\n", Percentile(namedErrors, 0.5),
               Percentile(namedErrors, 0.95));
-  Fraction(partFailures[0], rendered[0], "code 38, plain backgrounds");
+  Fraction(partFailures[0], rendered[0],
+           o.photoBackgrounds ? "code 38, the photos' backgrounds" : "code 38, plain backgrounds");
   if (o.clutter) Fraction(partFailures[1], rendered[1], "code 38, cluttered backgrounds");
   Fraction(hairWithin, withHair, "hair medians within 20 of the rendered hair at the sampled place");
   Fraction(wholeHairWithin, withWholeHair, "hair medians within 20 of the mean of every hair pixel");

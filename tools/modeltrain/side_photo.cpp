@@ -20,6 +20,12 @@ void RenderSideProfile(uint64_t seed, SideRender* out, const synth::Background* 
                                    background);
 }
 
+synth::Background PhotoBackground(uint64_t seed) {
+  constexpr synth::Background kKinds[] = {synth::Background::kFlat, synth::Background::kGradient,
+                                          synth::Background::kNoise, synth::Background::kClutter};
+  return kKinds[seed % 4];
+}
+
 SidePhoto::SidePhoto(uint64_t seed) {
   SideRender render;
   RenderSideProfile(seed, &render);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "modeltrain/training_picture.h"
 
@@ -61,6 +62,46 @@ TEST(TrainingPicture, ReportsTheConditionsItWasRenderedWith) {
   ASSERT_EQ(backgrounds[0], synth::Background::kNoise);
   ASSERT_EQ(backgrounds[1], synth::Background::kGradient);
   EXPECT_GT(variances[0], 10.0 * variances[1]) << variances[0] << " " << variances[1];
+}
+
+// The photos' spread changes the background and the key light's intensity
+// alone: the turn of the head, the lens, the light's direction, the ambient
+// level and the sensor noise are the narrow spread's. Its backgrounds are
+// all four kinds (five seeds draw them all), its key light within the
+// photos' range, and the flat background is rendered flat.
+TEST(TrainingPicture, PhotoSpreadChangesTheBackgroundAndKeyLightAlone) {
+  using modeltrain::LensChoice;
+  using modeltrain::PictureSpread;
+  const modeltrain::TrainingPicture narrow(1000000);
+  const modeltrain::PictureConditions& n = narrow.Conditions();
+  ASSERT_FALSE(n.settings.lights.empty());
+  EXPECT_EQ(n.settings.lights[0].intensity, synth::RenderSettings().lights[0].intensity);
+  std::set<synth::Background> kinds;
+  double flatVariance = -1, noiseVariance = -1;
+  for (uint64_t seed = 1000000; seed < 1000005; ++seed) {
+    const modeltrain::TrainingPicture picture(seed, LensChoice::kReference, PictureSpread::kPhotos);
+    const modeltrain::PictureConditions& c = picture.Conditions();
+    ASSERT_FALSE(c.settings.lights.empty());
+    const double key = c.settings.lights[0].intensity;
+    EXPECT_TRUE(key >= 0.45 && key <= 0.65) << key;
+    kinds.insert(c.settings.background);
+    if (c.settings.background == synth::Background::kFlat) flatVariance = CornerVariance(picture.Photo());
+    if (c.settings.background == synth::Background::kNoise) noiseVariance = CornerVariance(picture.Photo());
+    if (seed != 1000000) continue;
+    EXPECT_EQ(c.view.yaw, n.view.yaw);
+    EXPECT_EQ(c.view.pitch, n.view.pitch);
+    EXPECT_EQ(c.view.roll, n.view.roll);
+    EXPECT_EQ(c.focal, n.focal);
+    EXPECT_EQ(c.settings.ambient, n.settings.ambient);
+    EXPECT_EQ(c.settings.lights[0].direction.x, n.settings.lights[0].direction.x);
+    EXPECT_EQ(c.settings.lights[0].direction.y, n.settings.lights[0].direction.y);
+    EXPECT_EQ(c.settings.noise, n.settings.noise);
+    EXPECT_NE(key, n.settings.lights[0].intensity);
+  }
+  EXPECT_EQ(kinds.size(), 4u);
+  ASSERT_GE(flatVariance, 0.0);
+  ASSERT_GE(noiseVariance, 0.0);
+  EXPECT_GT(noiseVariance, 10.0 * flatVariance) << noiseVariance << " " << flatVariance;
 }
 
 }  // namespace

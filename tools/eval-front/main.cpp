@@ -2,7 +2,8 @@
 // persons.
 //
 //   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
-//              [--truth-box 1] [--per-render 1] [--photo FILE]
+//              [--truth-box 1] [--per-render 1] [--spread narrow|photos]
+//              [--photo FILE]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -28,6 +29,9 @@
 // or 37 are listed. With --per-render 1 and --auto 1, each render's code
 // and the found minus true position of each guide point (x, y, in D)
 // follow.
+// With --spread photos the pictures come over the photos' backgrounds and
+// key light (flat, gradient, noise or cluttered, key 0.45-0.65) instead of
+// the narrow spread (gradient or noise, the renderer's key light).
 // With --photo FILE (a JPEG) the automatic analysis runs on that photo
 // alone and prints its code and the nine guide points it placed.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
@@ -48,7 +52,8 @@ namespace {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
-               "[--noise P] [--auto 1] [--truth-box 1] [--per-render 1] [--photo FILE]\n",
+               "[--noise P] [--auto 1] [--truth-box 1] [--per-render 1] [--spread narrow|photos] "
+               "[--photo FILE]\n",
                message);
   return 2;
 }
@@ -183,6 +188,10 @@ int main(int argc, char** argv) {
       photoFile = argv[i + 1];
     } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       options.truthFaceBox = value == 1;
+    } else if (arg == "--spread" && (std::string(argv[i + 1]) == "narrow" ||
+                                     std::string(argv[i + 1]) == "photos")) {
+      options.spread = std::string(argv[i + 1]) == "photos" ? modeltrain::PictureSpread::kPhotos
+                                                            : modeltrain::PictureSpread::kNarrow;
     } else {
       return Usage(("bad option " + arg).c_str());
     }

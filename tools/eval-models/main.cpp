@@ -1,7 +1,7 @@
 // eval-models: measures trained front models on held-out synthetic persons.
 //
 //   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
-//               [--per-point 1] [--per-render 1]
+//               [--per-point 1] [--per-render 1] [--spread narrow|photos]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -37,6 +37,10 @@
 // direction turns with the render's place in the run: a run from seed S
 // starts the search on S's picture in another direction than a longer run
 // that reaches S, so compare models on runs of the same seeds and length.
+// --spread photos draws the front pictures over the photos' backgrounds and
+// key light (flat, gradient, noise or cluttered, key 0.45-0.65) instead of
+// the narrow spread (gradient or noise, the renderer's key light), and with
+// --models auto the 74-point figure is told per background as well.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cmath>
@@ -57,8 +61,11 @@
 
 namespace {
 
+// The names of the backgrounds (synth::Background) in the tables.
+const char* const kBackgrounds[] = {"flat", "gradient", "noise", "clutter"};
+
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1] [--spread narrow|photos]\n",
                message);
   return 2;
 }
@@ -137,16 +144,15 @@ double PointRms(const std::vector<double>& errors, size_t first, size_t last) {
 
 // A line per render: the 74-point search's RMS errors (all points, eyes,
 // nose, the right lower outline 54-63 on the picture's left, the left one
-// 64-73, and the model fitted to the true points), the
-// head's roll, yaw and pitch, the direction toward the key light (x to
-// the picture's right, y down), the ambient level, the background, the
-// sensor noise, the person's skin tone (0 darkest) and hair style.
+// 64-73, and the model fitted to the true points), the head's roll, yaw
+// and pitch, the direction toward the key light (x to the picture's right,
+// y down) and its intensity, the ambient level, the background, the sensor
+// noise, the person's skin tone (0 darkest) and hair style.
 void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
-  static const char* const kBackgrounds[] = {"flat", "gradient", "noise", "clutter"};
   static const char* const kHair[] = {"none", "short", "long"};
   std::printf("per render: seed, 74-point RMS px (all eyes nose right-outline left-outline "
               "floor), roll yaw pitch "
-              "deg, key light x y, ambient, background, noise, skin tone, hair\n");
+              "deg, key light x y intensity, ambient, background, noise, skin tone, hair\n");
   for (const modeltrain::AutoPictureErrors& r : results) {
     const modeltrain::PictureConditions& c = r.conditions;
     const synth::Person person = synth::DrawPerson(r.seed);
@@ -154,23 +160,39 @@ void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results)
     const int hair = static_cast<int>(person.hairStyle);
     const synth::Vec3 light = c.settings.lights.empty() ? synth::Vec3{0, 0, 0}
                                                         : c.settings.lights[0].direction;
+    const double key = c.settings.lights.empty() ? 0.0 : c.settings.lights[0].intensity;
     std::printf("%llu %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f %+5.1f %+5.1f %+5.1f %+5.2f %+5.2f %4.2f "
-                "%-8s %3.1f %4.2f %s\n",
+                "%4.2f %-8s %3.1f %4.2f %s\n",
                 static_cast<unsigned long long>(r.seed), r.finalRms74, r.regionRms74[0],
                 r.regionRms74[1], PointRms(r.pointErrors74, 54, 63),
                 PointRms(r.pointErrors74, 64, 73), r.modelFloorRms74, r.trueRoll, c.view.yaw,
-                c.view.pitch, light.x, light.y, c.settings.ambient,
+                c.view.pitch, light.x, light.y, key, c.settings.ambient,
                 background >= 0 && background < 4 ? kBackgrounds[background] : "?",
                 c.settings.noise, person.skinTone, hair >= 0 && hair < 3 ? kHair[hair] : "?");
   }
 }
 
+// The 74-point search's share within 1.5 px per background of the pictures.
+void PrintBackgroundTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  int renders[4] = {0, 0, 0, 0}, within[4] = {0, 0, 0, 0};
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    const int background = static_cast<int>(r.conditions.settings.background);
+    if (background < 0 || background >= 4) continue;
+    ++renders[background];
+    within[background] += r.finalRms74 <= 1.5 ? 1 : 0;
+  }
+  std::printf("  within 1.5 px by background:");
+  for (int k = 0; k < 4; ++k) std::printf(" %s %d of %d", kBackgrounds[k], within[k], renders[k]);
+  std::printf("\n");
+}
+
 // The automatic models' figures.
 int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint,
-                 bool perRender) {
+                 bool perRender, modeltrain::PictureSpread spread) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;
-  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, perPoint, &results, &error)) {
+  if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, perPoint, &results, &error,
+                                      spread)) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
@@ -230,6 +252,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   std::printf("  styles 0-5, the least score kept: all within 2 px: %5.1f %% of renders (style 0 "
               "kept in %5.1f %%)\n",
               100.0 * chosenClose / n, 100.0 * styleZero / n);
+  if (spread == modeltrain::PictureSpread::kPhotos) PrintBackgroundTable(results);
   if (perPoint) PrintPointTable(results);
   if (perRender) PrintRenderTable(results);
   return 0;
@@ -271,6 +294,7 @@ int main(int argc, char** argv) {
   bool automatic = false;
   bool perPoint = false;
   bool perRender = false;
+  modeltrain::PictureSpread spread = modeltrain::PictureSpread::kNarrow;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -288,16 +312,20 @@ int main(int argc, char** argv) {
       perPoint = value == 1;
     } else if (arg == "--per-render" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       perRender = value == 1;
+    } else if (arg == "--spread" && (std::string(argv[i + 1]) == "narrow" ||
+                                     std::string(argv[i + 1]) == "photos")) {
+      spread = std::string(argv[i + 1]) == "photos" ? modeltrain::PictureSpread::kPhotos
+                                                    : modeltrain::PictureSpread::kNarrow;
     } else {
       return Usage(("bad option " + arg).c_str());
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint, perRender);
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint, perRender, spread);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,
-                                       renders, &results, &error)) {
+                                       renders, &results, &error, spread)) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }

@@ -80,7 +80,8 @@ void RenderFrontPicturesAhead(const modeltrain::FrontTrainingOptions& options) {
     for (int k = next++; k < count; k = next++) {
       try {
         const modeltrain::TrainingPicture picture(
-            options.firstSeed + static_cast<uint64_t>(k % persons), kLenses[k / persons]);
+            options.firstSeed + static_cast<uint64_t>(k % persons), kLenses[k / persons],
+            options.spread);
       } catch (...) {
       }
     }

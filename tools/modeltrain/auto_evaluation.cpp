@@ -434,7 +434,8 @@ void SearchColour164(const std::string& mainPath, const std::string& chinPath,
 
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
                         float startOffset, bool truthSteps,
-                        std::vector<AutoPictureErrors>* results, std::string* error) {
+                        std::vector<AutoPictureErrors>* results, std::string* error,
+                        PictureSpread spread) {
   results->clear();
   SetDataDirectory(modelDir.c_str());
   const std::string mainPath = modelDir + "/" + kMainModelAutoFile;
@@ -443,7 +444,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
   for (int r = 0; r < renders; ++r) {
     AutoPictureErrors errors;
     errors.seed = firstSeed + static_cast<uint64_t>(r);
-    const TrainingPicture picture(errors.seed);
+    const TrainingPicture picture(errors.seed, LensChoice::kReference, spread);
     errors.conditions = picture.Conditions();
     AutoShapes shapes;
     if (!AutoShapesOfPicture(picture, &shapes, error)) return false;

@@ -70,10 +70,11 @@ struct AutoPictureErrors {
 // starts with the mean shape centred `startOffset` pixels off the true
 // centroid (in a direction that turns from picture to picture). With
 // `truthSteps` the matchers' targets from the true shape are measured as
-// well. False with a message when a file or a picture fails (the engine's
-// errors are caught).
+// well. The pictures come over `spread`. False with a message when a file
+// or a picture fails (the engine's errors are caught).
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
                         float startOffset, bool truthSteps,
-                        std::vector<AutoPictureErrors>* results, std::string* error);
+                        std::vector<AutoPictureErrors>* results, std::string* error,
+                        PictureSpread spread = PictureSpread::kNarrow);
 
 }  // namespace modeltrain

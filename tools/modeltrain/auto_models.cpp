@@ -364,7 +364,8 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
   ZEPGaborFilterBank bank;
   FaceLocatorTraining locator;
   for (int r = 0; r < renders; ++r) {
-    const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r));
+    const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r),
+                                  LensChoice::kReference, options.spread);
     if (!locator.Add(picture, picture.Photo(), error)) return false;
     AutoShapes shapes;
     if (!AutoShapesOfPicture(picture, &shapes, error)) return false;

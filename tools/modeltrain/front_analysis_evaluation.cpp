@@ -117,7 +117,7 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
   for (int r = 0; r < options.renders; ++r) {
     AutoFrontResult result;
     result.seed = options.firstSeed + static_cast<uint64_t>(r);
-    const TrainingPicture picture(result.seed);
+    const TrainingPicture picture(result.seed, LensChoice::kReference, options.spread);
     double rx = 0, ry = 0, lx = 0, ly = 0;
     picture.Point("EYR3", &rx, &ry);
     picture.Point("EYL3", &lx, &ly);
@@ -201,7 +201,7 @@ bool EvaluateGuidedFront(const GuidedFrontOptions& options, std::vector<GuidedFr
   for (int r = 0; r < options.renders; ++r) {
     GuidedFrontResult result;
     result.seed = options.firstSeed + static_cast<uint64_t>(r);
-    const TrainingPicture picture(result.seed);
+    const TrainingPicture picture(result.seed, LensChoice::kReference, options.spread);
     std::vector<double> tx, ty;
     if (!picture.ListPositions(synth::ModelPointList::kFullFace, &tx, &ty, error)) return false;
     QVSG_FPCOORDS guide;

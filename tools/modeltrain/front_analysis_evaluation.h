@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/training_picture.h"
+
 class QV_Bitmap;
 struct FaceModelData;
 
@@ -28,6 +30,7 @@ struct GuidedFrontOptions {
   uint64_t firstSeed = 1000000;
   int renders = 20;
   double guideNoise = 2.0;  // pixels, uniform per coordinate
+  PictureSpread spread = PictureSpread::kNarrow;  // the pictures' backgrounds and key light
   // The automatic analysis's face data in place of the main model file's
   // (null: the file's).
   const FaceModelData* faceData = nullptr;

@@ -115,7 +115,8 @@ double FitFullFace(const std::string& path, const FrontPartShapes& truth) {
 }  // namespace
 
 bool EvaluateFrontModels(const std::string& mainModelPath, uint64_t firstSeed, int renders,
-                         std::vector<FrontPictureErrors>* results, std::string* error) {
+                         std::vector<FrontPictureErrors>* results, std::string* error,
+                         PictureSpread spread) {
   results->clear();
   // The file layer opens files of the data directory only.
   const size_t slash = mainModelPath.rfind('/');
@@ -123,7 +124,7 @@ bool EvaluateFrontModels(const std::string& mainModelPath, uint64_t firstSeed, i
   for (int r = 0; r < renders; ++r) {
     FrontPictureErrors errors;
     errors.seed = firstSeed + static_cast<uint64_t>(r);
-    const TrainingPicture picture(errors.seed);
+    const TrainingPicture picture(errors.seed, LensChoice::kReference, spread);
     FrontPartShapes truth;
     QV_Bitmap patch;
     if (!FrontShapesOfPicture(picture, &truth, error) || !PatchOfPicture(picture, patch, error)) {

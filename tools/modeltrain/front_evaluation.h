@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/training_picture.h"
+
 namespace modeltrain {
 
 struct FrontPictureErrors {
@@ -17,9 +19,11 @@ struct FrontPictureErrors {
 };
 
 // Evaluates the main model file at `mainModelPath` on `renders` persons
-// from `firstSeed` (evaluation seeds: 1000000 and up). False with a message
-// when a file or a picture fails (the engine's errors are caught).
+// from `firstSeed` (evaluation seeds: 1000000 and up) pictured over
+// `spread`. False with a message when a file or a picture fails (the
+// engine's errors are caught).
 bool EvaluateFrontModels(const std::string& mainModelPath, uint64_t firstSeed, int renders,
-                         std::vector<FrontPictureErrors>* results, std::string* error);
+                         std::vector<FrontPictureErrors>* results, std::string* error,
+                         PictureSpread spread = PictureSpread::kNarrow);
 
 }  // namespace modeltrain

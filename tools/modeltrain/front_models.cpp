@@ -241,7 +241,7 @@ bool TrainFrontModels(const FrontTrainingOptions& options, FrontModelFiles* file
   ZEPGaborFilterBank bank(5, 1);
   for (int e = 0; e < examples; ++e) {
     const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(e),
-                                  LensChoice::kDrawn);
+                                  LensChoice::kDrawn, options.spread);
     FrontPartShapes truth;
     if (!FrontShapesOfPicture(picture, &truth, error)) return false;
     for (int part = 0; part < kFrontPartCount; ++part) shapes[part].push_back(truth.parts[part]);

@@ -19,6 +19,8 @@ namespace modeltrain {
 struct FrontTrainingOptions {
   int renders = 12;        // persons drawn, one picture each
   uint64_t firstSeed = 1;  // their seeds: firstSeed, firstSeed + 1, ... (training range)
+  // The pictures' backgrounds and key light.
+  PictureSpread spread = PictureSpread::kNarrow;
 };
 
 // The data codes and file names of the two files in a data set.

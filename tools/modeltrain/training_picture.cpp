@@ -17,6 +17,7 @@ namespace {
 struct CachedPicture {
   uint64_t seed;
   LensChoice lens;
+  PictureSpread spread;
   QV_Bitmap photo;
   PicturePoints points;
   PictureConditions conditions;
@@ -46,7 +47,7 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,
                                        const synth::Background* background,
-                                       synth::RenderSettings* drawn) {
+                                       synth::RenderSettings* drawn, const double* keyIntensity) {
   synth::RenderSettings settings;
   settings.background = random.Below(2) == 0 ? synth::Background::kGradient : synth::Background::kNoise;
   if (background != nullptr) settings.background = *background;
@@ -54,6 +55,7 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
   settings.noise = random.Range(0.0, 3.0);
   settings.seed = seed;
+  if (keyIntensity != nullptr) settings.lights[0].intensity = *keyIntensity;
   if (drawn != nullptr) *drawn = settings;
   synth::RenderResult render = synth::Render(head.meshes, camera, settings);
   const synth::Image& image = render.image;
@@ -71,11 +73,11 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   return render;
 }
 
-TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
+TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens, PictureSpread spread) {
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
     for (const CachedPicture& cached : Cache()) {
-      if (cached.seed == seed && cached.lens == lens) {
+      if (cached.seed == seed && cached.lens == lens && cached.spread == spread) {
         photo_ = cached.photo;
         points_ = cached.points;
         conditions_ = cached.conditions;
@@ -83,13 +85,13 @@ TrainingPicture::TrainingPicture(uint64_t seed, LensChoice lens) {
       }
     }
   }
-  Render(seed, lens);
+  Render(seed, lens, spread);
   std::lock_guard<std::mutex> lock(CacheMutex());
   if (Cache().size() >= kCachedTrainingPictures) Cache().pop_front();
-  Cache().push_back({seed, lens, photo_, points_, conditions_});
+  Cache().push_back({seed, lens, spread, photo_, points_, conditions_});
 }
 
-void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
+void TrainingPicture::Render(uint64_t seed, LensChoice lens, PictureSpread spread) {
   const synth::SynthHead head = synth::BuildHead(synth::DrawPerson(seed), TrainingHeadOptions());
   // The turn of the head, the light and the background: their own stream
   // of the seed, apart from the person's.
@@ -101,8 +103,18 @@ void TrainingPicture::Render(uint64_t seed, LensChoice lens) {
   conditions_.view = view;
   conditions_.focal = random.Range(1100.0, 1400.0);
   const synth::Camera camera = MakeTrainingCamera(600, 800, conditions_.focal, seed, lens, view);
-  const synth::RenderResult render = RenderTrainingView(head, camera, random, seed, &photo_,
-                                                        &points_, nullptr, &conditions_.settings);
+  // The photos' spread: the background and the key light's intensity from
+  // a stream of their own, so that everything else stays as drawn above.
+  synth::Random look(seed ^ 0xBAC6F00Dull);
+  const synth::Background kinds[] = {synth::Background::kFlat, synth::Background::kGradient,
+                                     synth::Background::kNoise, synth::Background::kClutter};
+  const synth::Background background = kinds[look.Below(4)];
+  const double keyIntensity = look.Range(0.45, 0.65);
+  const bool photos = spread == PictureSpread::kPhotos;
+  const synth::RenderResult render =
+      RenderTrainingView(head, camera, random, seed, &photo_, &points_,
+                         photos ? &background : nullptr, &conditions_.settings,
+                         photos ? &keyIntensity : nullptr);
   synth::TraceFrontOutline(head, camera, render, &points_);
 }
 

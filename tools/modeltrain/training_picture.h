@@ -31,13 +31,23 @@ synth::HeadOptions TrainingHeadOptions();
 // Renders the head with the camera under a light, an ambient level, a
 // background and a sensor noise drawn from `random`; the photo as the
 // library reads it and the picture positions of the named points. A
-// background given replaces the drawn one (the draws stay the same). The
-// settings rendered with go to `drawn` when it is given.
+// background given replaces the drawn one, and a key light intensity given
+// the renderer's own (the draws stay the same). The settings rendered with
+// go to `drawn` when it is given.
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,
                                        const synth::Background* background = nullptr,
-                                       synth::RenderSettings* drawn = nullptr);
+                                       synth::RenderSettings* drawn = nullptr,
+                                       const double* keyIntensity = nullptr);
+
+// What a front picture's surroundings are drawn from: the narrow spread
+// (a gradient or noise background, the renderer's key light intensity) or
+// the photos' spread (a flat, gradient, noise or cluttered background, the
+// key light 0.45-0.65, as the evaluated photos have them). The person, the
+// turn of the head, the lens, the light's direction, the ambient level and
+// the sensor noise are the same in both.
+enum class PictureSpread { kNarrow, kPhotos };
 
 // What a training picture drew besides the person: the turn of the head,
 // the camera's focal length (pixels) and the render settings (background,
@@ -69,15 +79,16 @@ constexpr size_t kCachedTrainingPictures = 64;
 
 class TrainingPicture : public PicturePointSet {
  public:
-  // Renders the person of the seed through the chosen lens; the same seed
-  // and lens give the same picture.
-  explicit TrainingPicture(uint64_t seed, LensChoice lens = LensChoice::kReference);
+  // Renders the person of the seed through the chosen lens over the chosen
+  // spread; the same seed, lens and spread give the same picture.
+  explicit TrainingPicture(uint64_t seed, LensChoice lens = LensChoice::kReference,
+                           PictureSpread spread = PictureSpread::kNarrow);
 
   const QV_Bitmap& Photo() const { return photo_; }
   const PictureConditions& Conditions() const { return conditions_; }
 
  private:
-  void Render(uint64_t seed, LensChoice lens);
+  void Render(uint64_t seed, LensChoice lens, PictureSpread spread);
 
   QV_Bitmap photo_;
   PictureConditions conditions_;

@@ -57,12 +57,10 @@
 #include "modeltrain/side_jet_evaluation.h"
 #include "modeltrain/side_models.h"
 #include "synthhead/person.h"
+#include "synthhead/renderer.h"
 #include "synthhead/synth_random.h"
 
 namespace {
-
-// The names of the backgrounds (synth::Background) in the tables.
-const char* const kBackgrounds[] = {"flat", "gradient", "noise", "clutter"};
 
 int Usage(const char* message) {
   std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1] [--spread narrow|photos]\n",
@@ -167,22 +165,26 @@ void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results)
                 r.regionRms74[1], PointRms(r.pointErrors74, 54, 63),
                 PointRms(r.pointErrors74, 64, 73), r.modelFloorRms74, r.trueRoll, c.view.yaw,
                 c.view.pitch, light.x, light.y, key, c.settings.ambient,
-                background >= 0 && background < 4 ? kBackgrounds[background] : "?",
+                background >= 0 && background < synth::kBackgroundKinds
+                    ? synth::kBackgroundNames[background]
+                    : "?",
                 c.settings.noise, person.skinTone, hair >= 0 && hair < 3 ? kHair[hair] : "?");
   }
 }
 
 // The 74-point search's share within 1.5 px per background of the pictures.
 void PrintBackgroundTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
-  int renders[4] = {0, 0, 0, 0}, within[4] = {0, 0, 0, 0};
+  int renders[synth::kBackgroundKinds] = {}, within[synth::kBackgroundKinds] = {};
   for (const modeltrain::AutoPictureErrors& r : results) {
     const int background = static_cast<int>(r.conditions.settings.background);
-    if (background < 0 || background >= 4) continue;
+    if (background < 0 || background >= synth::kBackgroundKinds) continue;
     ++renders[background];
     within[background] += r.finalRms74 <= 1.5 ? 1 : 0;
   }
   std::printf("  within 1.5 px by background:");
-  for (int k = 0; k < 4; ++k) std::printf(" %s %d of %d", kBackgrounds[k], within[k], renders[k]);
+  for (int k = 0; k < synth::kBackgroundKinds; ++k) {
+    std::printf(" %s %d of %d", synth::kBackgroundNames[k], within[k], renders[k]);
+  }
   std::printf("\n");
 }
 

@@ -147,10 +147,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return positional >= 1 && !(o->clutter && o->photoBackgrounds);
 }
 
-// In the order of synth::Background.
-const char* const kBackgroundNames[] = {"flat", "gradient", "noise", "cluttered"};
-constexpr int kBackgroundKinds = 4;
-
 // The profile of the seed as the options render it: over the background
 // drawn for the seed, or over the photos' kinds in turn.
 modeltrain::SidePicture OptionPicture(const Options& o, uint64_t seed) {
@@ -219,8 +215,8 @@ int EvaluateAutomatic(const Options& o) {
   std::vector<double> worst;
   // Per background kind (with --photo-backgrounds): renders, step B
   // successes within 0.1 D_s, and the worst guide errors.
-  int kindRenders[kBackgroundKinds] = {}, kindWithin[kBackgroundKinds] = {};
-  std::vector<double> kindWorst[kBackgroundKinds];
+  int kindRenders[synth::kBackgroundKinds] = {}, kindWithin[synth::kBackgroundKinds] = {};
+  std::vector<double> kindWorst[synth::kBackgroundKinds];
   for (int r = 0; r < o.renders; ++r) {
     const uint64_t seed = o.firstSeed + static_cast<uint64_t>(r);
     const modeltrain::SidePicture picture = OptionPicture(o, seed);
@@ -228,7 +224,7 @@ int EvaluateAutomatic(const Options& o) {
     const int kind = static_cast<int>(modeltrain::PhotoBackground(seed));
     std::printf("seed %llu%s%s: step B code %d, score %g, worst guide error %.4f D_s, step D code %d\n",
                 static_cast<unsigned long long>(seed), o.photoBackgrounds ? " " : "",
-                o.photoBackgrounds ? kBackgroundNames[kind] : "", b.code, b.score, b.worstError,
+                o.photoBackgrounds ? synth::kBackgroundNames[kind] : "", b.code, b.score, b.worstError,
                 b.stepDCode);
     ++codes[b.code];
     ++kindRenders[kind];
@@ -258,9 +254,9 @@ int EvaluateAutomatic(const Options& o) {
   Fraction(within, o.renders, "step B, seven points within 0.1 D_s");
   std::printf("worst guide point error / D_s: median %.4f, 95th %.4f\n", Percentile(worst, 0.5),
               Percentile(worst, 0.95));
-  for (int kind = 0; o.photoBackgrounds && kind < kBackgroundKinds; ++kind) {
+  for (int kind = 0; o.photoBackgrounds && kind < synth::kBackgroundKinds; ++kind) {
     std::printf("  %s: step B within 0.1 D_s %d of %d, worst guide error median %.4f, 95th %.4f\n",
-                kBackgroundNames[kind], kindWithin[kind], kindRenders[kind],
+                synth::kBackgroundNames[kind], kindWithin[kind], kindRenders[kind],
                 Percentile(kindWorst[kind], 0.5), Percentile(kindWorst[kind], 0.95));
   }
   for (const auto& c : stepDCodes) std::printf("  step D code %d: %d\n", c.first, c.second);

@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
   const double focal = 1250.0 * width / 600.0;
   int frontFound = 0;
   int profileFound = 0;
-  const char* const kBackgroundNames[4] = {"flat", "gradient", "noise", "clutter"};
-  int byBackground[4][2] = {};  // profiles found, pictures
+  int byBackground[synth::kBackgroundKinds][2] = {};  // profiles found, pictures
   for (int i = 0; i < count; ++i) {
     const uint64_t seed = first + static_cast<uint64_t>(i);
     synth::Random random(seed ^ 0x5A5A5A5Aull);
@@ -126,7 +125,7 @@ int main(int argc, char** argv) {
     options.textureSize = 512;
     const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(seed), options));
     synth::RenderSettings settings = lighting;
-    settings.background = static_cast<synth::Background>(random.Below(4));
+    settings.background = static_cast<synth::Background>(random.Below(synth::kBackgroundKinds));
     settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
     settings.backgroundColour2 = {random.Range(0.1, 0.9), random.Range(0.1, 0.9), random.Range(0.1, 0.9)};
     settings.noise = random.Range(0.0, 4.0);
@@ -162,7 +161,9 @@ int main(int argc, char** argv) {
   std::printf("front: %d of %d (%.1f %%), right profile: %d of %d (%.1f %%)\n", frontFound, count,
               frontRate, profileFound, count, profileRate);
   std::printf("right profile by background:");
-  for (int k = 0; k < 4; ++k) std::printf(" %s %d of %d", kBackgroundNames[k], byBackground[k][0], byBackground[k][1]);
+  for (int k = 0; k < synth::kBackgroundKinds; ++k) {
+    std::printf(" %s %d of %d", synth::kBackgroundNames[k], byBackground[k][0], byBackground[k][1]);
+  }
   std::printf("\n");
   return frontRate >= 90.0 && profileRate >= 70.0 ? 0 : 1;
 }

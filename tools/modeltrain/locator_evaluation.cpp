@@ -45,9 +45,7 @@ bool Project(const synth::SynthHead& head, const synth::Camera& camera, const ch
 
 synth::RenderSettings DrawLighting(synth::Random& random, uint64_t seed) {
   synth::RenderSettings settings;
-  const synth::Background kinds[] = {synth::Background::kFlat, synth::Background::kGradient,
-                                     synth::Background::kNoise, synth::Background::kClutter};
-  settings.background = kinds[random.Below(4)];
+  settings.background = static_cast<synth::Background>(random.Below(synth::kBackgroundKinds));
   settings.backgroundColour = {random.Range(0.05, 0.95), random.Range(0.05, 0.95),
                                random.Range(0.05, 0.95)};
   settings.backgroundColour2 = {random.Range(0.05, 0.95), random.Range(0.05, 0.95),

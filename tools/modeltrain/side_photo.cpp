@@ -21,9 +21,7 @@ void RenderSideProfile(uint64_t seed, SideRender* out, const synth::Background* 
 }
 
 synth::Background PhotoBackground(uint64_t seed) {
-  constexpr synth::Background kKinds[] = {synth::Background::kFlat, synth::Background::kGradient,
-                                          synth::Background::kNoise, synth::Background::kClutter};
-  return kKinds[seed % 4];
+  return static_cast<synth::Background>(seed % synth::kBackgroundKinds);
 }
 
 SidePhoto::SidePhoto(uint64_t seed) {

@@ -106,9 +106,7 @@ void TrainingPicture::Render(uint64_t seed, LensChoice lens, PictureSpread sprea
   // The photos' spread: the background and the key light's intensity from
   // a stream of their own, so that everything else stays as drawn above.
   synth::Random look(seed ^ 0xBAC6F00Dull);
-  const synth::Background kinds[] = {synth::Background::kFlat, synth::Background::kGradient,
-                                     synth::Background::kNoise, synth::Background::kClutter};
-  const synth::Background background = kinds[look.Below(4)];
+  const auto background = static_cast<synth::Background>(look.Below(synth::kBackgroundKinds));
   const double keyIntensity = look.Range(0.45, 0.65);
   const bool photos = spread == PictureSpread::kPhotos;
   const synth::RenderResult render =

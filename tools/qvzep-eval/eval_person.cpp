@@ -13,9 +13,7 @@ constexpr double kFocalPerPixelHeight = 1250.0 / 800.0;
 
 synth::RenderSettings DrawLight(synth::Random& random, uint64_t seed) {
   synth::RenderSettings settings;
-  const synth::Background kinds[] = {synth::Background::kFlat, synth::Background::kGradient,
-                                     synth::Background::kNoise, synth::Background::kClutter};
-  settings.background = kinds[random.Below(4)];
+  settings.background = static_cast<synth::Background>(random.Below(synth::kBackgroundKinds));
   settings.ambient = random.Range(0.30, 0.46);
   settings.lights[0].direction = {random.Range(-0.6, 0.6), random.Range(-0.7, -0.3), -0.7};
   settings.lights[0].intensity = random.Range(0.45, 0.65);

@@ -16,6 +16,10 @@
 namespace synth {
 
 enum class Background : int { kFlat, kGradient, kNoise, kClutter };
+// The kinds of background, numbered from 0: a photo's is drawn among them.
+constexpr int kBackgroundKinds = 4;
+// Their names in the tools' tables, in the order of Background.
+constexpr const char* kBackgroundNames[kBackgroundKinds] = {"flat", "gradient", "noise", "clutter"};
 
 struct Light {
   Vec3 direction;  // toward the light, in camera coordinates (x right, y down, z forward)

@@ -19,6 +19,7 @@
 #include "location/side_profile_location.h"
 #include "modeltrain/side_location_evaluation.h"
 #include "modeltrain/side_picture.h"
+#include "modeltrain/training_picture.h"
 #include "support/sample_data.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
@@ -103,10 +104,7 @@ TEST_F(StepBRenders, FindsAProfileOverClutterWhoseFitIsCostly) {
   QV_Bitmap photo;
   photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
   modeltrain::PicturePoints truth;
-  for (const synth::NamedPoint& point : head.points) {
-    double x = 0, y = 0, depth = 0;
-    if (camera.Project(point.position, &x, &y, &depth)) truth[point.id] = {x, y};
-  }
+  modeltrain::ProjectNamedPoints(head, camera, &truth);
   const modeltrain::StepBOutcome b = modeltrain::RunStepBOnPhoto(photo, truth, resources_, true);
   ASSERT_EQ(b.code, 0);
   EXPECT_GT(b.score, 3000.0f);

@@ -8,6 +8,7 @@
 
 #include "modeltrain/side_photo.h"
 #include "modeltrain/side_picture.h"
+#include "modeltrain/training_picture.h"
 
 namespace {
 

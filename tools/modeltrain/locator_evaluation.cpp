@@ -164,18 +164,8 @@ bool LocatorPicture::Render(uint64_t seed, const LocatorPictureOptions& options,
   const synth::RenderSettings settings = DrawLighting(random, seed);
   background = static_cast<int>(settings.background);
   const synth::RenderResult render = synth::Render(head.meshes, camera, settings);
-  const synth::Image& image = render.image;
-  picture->photo.Resize(image.width, image.height);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.At(x, y);
-      picture->photo.SetPixel(x, y, QVPixel{p[2], p[1], p[0]});
-    }
-  }
-  for (const synth::NamedPoint& point : head.points) {
-    double x = 0, y = 0, depth = 0;
-    if (camera.Project(point.position, &x, &y, &depth)) points_[point.id] = {x, y};
-  }
+  picture->photo.SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+  ProjectNamedPoints(head, camera, &points_);
   double rx, ry, lx, ly, fx, fy, topX, topY;
   if (!Project(head, camera, "EYR3", &rx, &ry, error) ||
       !Project(head, camera, "EYL3", &lx, &ly, error) ||

@@ -20,10 +20,6 @@ void RenderSideProfile(uint64_t seed, SideRender* out, const synth::Background* 
                                    background);
 }
 
-synth::Background PhotoBackground(uint64_t seed) {
-  return static_cast<synth::Background>(seed % synth::kBackgroundKinds);
-}
-
 SidePhoto::SidePhoto(uint64_t seed) {
   SideRender render;
   RenderSideProfile(seed, &render);

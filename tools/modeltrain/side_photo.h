@@ -25,12 +25,6 @@ struct SideRender {
 void RenderSideProfile(uint64_t seed, SideRender* out,
                        const synth::Background* background = nullptr);
 
-// The background of the seed's profile when the profiles are to come over
-// every kind of background the photos do (flat, gradient, noise,
-// cluttered), a SidePicture's background given: the kinds in turn, so that
-// any four consecutive seeds show each once.
-synth::Background PhotoBackground(uint64_t seed);
-
 // The photo and named points of one right profile.
 class SidePhoto : public PicturePointSet {
  public:

@@ -43,6 +43,18 @@ synth::HeadOptions TrainingHeadOptions() {
   return options;
 }
 
+void ProjectNamedPoints(const synth::SynthHead& head, const synth::Camera& camera,
+                        PicturePoints* points) {
+  for (const synth::NamedPoint& point : head.points) {
+    double x = 0, y = 0, depth = 0;
+    if (camera.Project(point.position, &x, &y, &depth)) (*points)[point.id] = {x, y};
+  }
+}
+
+synth::Background PhotoBackground(uint64_t seed) {
+  return static_cast<synth::Background>(seed % synth::kBackgroundKinds);
+}
+
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,
@@ -58,18 +70,8 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
   if (keyIntensity != nullptr) settings.lights[0].intensity = *keyIntensity;
   if (drawn != nullptr) *drawn = settings;
   synth::RenderResult render = synth::Render(head.meshes, camera, settings);
-  const synth::Image& image = render.image;
-  photo->Resize(image.width, image.height);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.At(x, y);
-      photo->SetPixel(x, y, QVPixel{p[2], p[1], p[0]});
-    }
-  }
-  for (const synth::NamedPoint& point : head.points) {
-    double x = 0, y = 0, depth = 0;
-    if (camera.Project(point.position, &x, &y, &depth)) (*points)[point.id] = {x, y};
-  }
+  photo->SetFromRGB(render.image.rgb.data(), render.image.width, render.image.height);
+  ProjectNamedPoints(head, camera, points);
   return render;
 }
 
@@ -103,10 +105,11 @@ void TrainingPicture::Render(uint64_t seed, LensChoice lens, PictureSpread sprea
   conditions_.view = view;
   conditions_.focal = random.Range(1100.0, 1400.0);
   const synth::Camera camera = MakeTrainingCamera(600, 800, conditions_.focal, seed, lens, view);
-  // The photos' spread: the background and the key light's intensity from
-  // a stream of their own, so that everything else stays as drawn above.
+  // The photos' spread: the background of the seed's turn and the key
+  // light's intensity from a stream of its own, so that everything else
+  // stays as drawn above.
   synth::Random look(seed ^ 0xBAC6F00Dull);
-  const auto background = static_cast<synth::Background>(look.Below(synth::kBackgroundKinds));
+  const synth::Background background = PhotoBackground(seed);
   const double keyIntensity = look.Range(0.45, 0.65);
   const bool photos = spread == PictureSpread::kPhotos;
   const synth::RenderResult render =

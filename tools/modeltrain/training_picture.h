@@ -28,6 +28,17 @@ using PicturePoints = std::map<std::string, std::pair<double, double>>;
 // than the templates').
 synth::HeadOptions TrainingHeadOptions();
 
+// The picture positions of the head's named points that lie in front of
+// the camera.
+void ProjectNamedPoints(const synth::SynthHead& head, const synth::Camera& camera,
+                        PicturePoints* points);
+
+// The background of the seed's picture when the pictures are to come over
+// every kind of background the photos do (flat, gradient, noise,
+// cluttered): the kinds in turn, so that any four consecutive seeds show
+// each once.
+synth::Background PhotoBackground(uint64_t seed);
+
 // Renders the head with the camera under a light, an ambient level, a
 // background and a sensor noise drawn from `random`; the photo as the
 // library reads it and the picture positions of the named points. A

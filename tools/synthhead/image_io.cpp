@@ -52,13 +52,8 @@ bool EncodePng(const Image& image, std::vector<uint8_t>* bytes) {
 bool EncodeJpeg(const Image& image, int quality, std::vector<uint8_t>* bytes) {
   bytes->clear();
   if (image.width <= 0 || image.height <= 0) return false;
-  QV_Bitmap bitmap(image.width, image.height);
-  for (int32_t y = 0; y < image.height; ++y) {
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.At(x, y);
-      bitmap.SetPixel(x, y, QVPixel{p[2], p[1], p[0]});
-    }
-  }
+  QV_Bitmap bitmap;
+  bitmap.SetFromRGB(image.rgb.data(), image.width, image.height);
   const int capacity = image.width * image.height * 3 + 65536;
   bytes->resize(static_cast<size_t>(capacity));
   const int length = EncodeJPEGBuffer(bitmap, bytes->data(), capacity, quality);

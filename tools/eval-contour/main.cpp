@@ -36,6 +36,14 @@
 // half-width (6 px), which an offset along a smooth profile hardly ever
 // prevents: most searches stop after two iterations.
 //
+// The persons are also counted by the attempt taken (0-2 the colour
+// costs, 3 the contrast cost, -1 when the analysis's limits reject every
+// attempt), and by their true profile's scale error against the mean
+// shape: a search moves its points across the outline and learns little of
+// where they lie along the smooth forehead, so a fit tends to keep the mean
+// shape's scale and seldom takes the statistics of a profile 8 % or more
+// larger or smaller than the mean (kLargeTrueScaleError).
+//
 // The search settings are those of the guided side analysis (10
 // iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
 // limit 3, level 0 only); the options change them for experiments (the
@@ -57,6 +65,7 @@ namespace {
 constexpr int kUpperPoints = modeltrain::kUpperProfilePoints;
 constexpr double kRmsLimit = 1.5;
 constexpr float kStatisticLimit = 0.05f;
+constexpr float kLargeTrueScaleError = 0.08f;
 
 using modeltrain::FitStatistics;
 using modeltrain::UpperProfileOutcome;
@@ -130,6 +139,10 @@ int main(int argc, char** argv) {
   // statistics, by the direction of the start offset: [0] mostly along the
   // true profile, [1] mostly across it.
   int byStart[2][3] = {};
+  // The same by the attempt taken (index attempt + 1) and by the true
+  // profile's scale error ([0] below kLargeTrueScaleError, [1] from it).
+  int byAttempt[5][3] = {};
+  int byTrueScale[2][3] = {};
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
     std::string error;
@@ -157,10 +170,13 @@ int main(int argc, char** argv) {
     lineGood += onLine && StatisticsWithin(o.fit) ? 1 : 0;
     lineGoodTruth += onLine && matchTruth ? 1 : 0;
     lineRelative += onLine && StatisticsWithin(o.relative) ? 1 : 0;
-    int* start = byStart[std::fabs(o.startAlong) > std::fabs(o.startAcross) ? 0 : 1];
-    start[0] += 1;
-    start[1] += onLine ? 1 : 0;
-    start[2] += onLine && matchTruth ? 1 : 0;
+    for (int* counts : {byStart[std::fabs(o.startAlong) > std::fabs(o.startAcross) ? 0 : 1],
+                        byAttempt[o.attempt + 1],
+                        byTrueScale[o.truth.scaleError < kLargeTrueScaleError ? 0 : 1]}) {
+      counts[0] += 1;
+      counts[1] += onLine ? 1 : 0;
+      counts[2] += onLine && matchTruth ? 1 : 0;
+    }
     scaleSum += o.relative.scale;
     lineSum += o.lineRms;
     startSum += o.start;
@@ -206,6 +222,18 @@ int main(int argc, char** argv) {
       std::printf("anchor offset mostly %s the true profile: %d persons, %d on the line, %d of "
                   "them with the true profile's statistics\n",
                   k == 0 ? "along" : "across", byStart[k][0], byStart[k][1], byStart[k][2]);
+    }
+    for (int a = 0; a < 5; ++a) {
+      if (byAttempt[a][0] == 0) continue;
+      std::printf("attempt %d: %d persons, %d on the line, %d of them with the true profile's "
+                  "statistics\n",
+                  a - 1, byAttempt[a][0], byAttempt[a][1], byAttempt[a][2]);
+    }
+    for (int k = 0; k < 2; ++k) {
+      std::printf("true profile's scale error %s %.2f: %d persons, %d on the line, %d of them "
+                  "with its statistics\n",
+                  k == 0 ? "below" : "from", kLargeTrueScaleError, byTrueScale[k][0],
+                  byTrueScale[k][1], byTrueScale[k][2]);
     }
     std::printf("mean scale of the result aligned onto the true points: %.3f (above 1: the "
                 "result is smaller than the true profile)\n",

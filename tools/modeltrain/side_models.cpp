@@ -30,7 +30,11 @@ constexpr int kJetComponents = 8;
 // norm of a dozen examples is too unsteady to set the width, hence the
 // extra persons of kUpperShapePersonsFactor (on held-out renders 39 of 100
 // searches land on the profile line with the true profile's statistics,
-// against 34 with a dozen unwidened examples).
+// against 34 with a dozen unwidened examples). On the held-out renders
+// 1000000-1000099, after the colour clusters' pixel-noise floor, 81 of 100
+// land on the line and 40 with the true profile's statistics; unwidened 72
+// and 33, widened for a limit of 2.5 82 and 37, of 3.5 76 and 32, with
+// eight times the persons 77 and 36.
 constexpr float kUpperSearchLimit = 3.0f;
 // The variance fraction with which the searches read the blocks.
 constexpr float kReaderVarianceFraction = 0.98f;

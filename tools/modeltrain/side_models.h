@@ -45,7 +45,9 @@ constexpr int kUpperShapePersonsFactor = 4;
 // the held-out renders 1000000-1000199 122 of 200 searches end within
 // 1.5 px RMS of the profile line with five modes, 107 with six, 96 with
 // eight, 101 with four (measured before the colour clusters' spread got its
-// pixel-noise floor; with that floor five modes give 150 of 200).
+// pixel-noise floor; with that floor five modes give 150 of 200, 76 of them
+// with the true profile's statistics, and four 121, 51 of them; six keep
+// the results of five, the reader's variance fraction then reading five).
 constexpr int kUpperProfileModes = 5;
 
 constexpr const char* kSideModelGuidedCode = "90009";
@@ -73,7 +75,8 @@ constexpr int kCellSamples = 3;
 // 1000000-1000199, with the upper profile's five modes (side_models.cpp),
 // 122 of 200 searches end within 1.5 px RMS of the profile line with six,
 // 110 with four, 105 with three, before the colour clusters' pixel-noise
-// floor). The lower profile and the shape blocks
+// floor; with it six give 150 of 200, seven 142 and eight 139). The lower
+// profile and the shape blocks
 // keep three (the window search's half-width 20 plus the half-length must
 // stay whole, and so it does with any whole h).
 constexpr int kUpperWindowHalfLength = 6;

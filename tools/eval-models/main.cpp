@@ -20,7 +20,8 @@
 // working frame of the face box, and the 98-point step from the 74 true
 // points pinned; it prints the share of renders whose 74-point search ends
 // within 1.5 px RMS (and with the lower outlines' points counted by their
-// distance to the true outline, a slide along it left out), the error of
+// distance to the true outline, a slide along it left out; and for the
+// shape the analysis keeps, that of level 0's check iteration), the error of
 // the model fitted to the true points within the search's limit (what the
 // shape model alone leaves), and the share
 // whose 98-point step brings the mouth closer than it started, keeping the
@@ -198,14 +199,17 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
-  int within = 0, withinCurve = 0, closer = 0, outlineClose = 0, chosenClose = 0, styleZero = 0;
+  int within = 0, withinKept = 0, withinCurve = 0, closer = 0, outlineClose = 0, chosenClose = 0, styleZero = 0;
   double outlineStart = 0, outlineEnd = 0, outlineShare = 0, edgeBias = 0, chinBias = 0;
   double regionSum[3] = {0, 0, 0};
   double outlineNormalSum = 0;
   double floorSum = 0;
-  double startSum = 0, finalSum = 0, worst = 0, beforeSum = 0, afterSum = 0, pinnedWorst = 0;
+  double startSum = 0, finalSum = 0, keptSum = 0, worst = 0;
+  double beforeSum = 0, afterSum = 0, pinnedWorst = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
     within += r.finalRms74 <= 1.5 ? 1 : 0;
+    withinKept += r.keptRms74 <= 1.5 ? 1 : 0;
+    keptSum += r.keptRms74;
     withinCurve += r.curveRms74 <= 1.5 ? 1 : 0;
     outlineNormalSum += r.outlineNormalRms74;
     closer += (r.mouthAfter < r.mouthBefore && r.pinnedMoved < 1e-3) ? 1 : 0;
@@ -233,6 +237,9 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   std::printf("74-point search: RMS %.2f px at the start, %.2f px at the end (worst %.2f px); "
               "within 1.5 px: %5.1f %%\n",
               startSum / n, finalSum / n, worst, 100.0 * within / n);
+  std::printf("  the shape the analysis keeps (level 0 at its check iteration, before the steps "
+              "of jets alone): RMS %.2f px; within 1.5 px: %5.1f %%\n",
+              keptSum / n, 100.0 * withinKept / n);
   std::printf("  the model fitted to the true points within its limit: RMS %.2f px\n",
               floorSum / n);
   std::printf("  mean RMS of the eyes %.2f px, the nose %.2f px, the lower outlines %.2f px\n",

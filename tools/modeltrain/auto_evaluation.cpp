@@ -186,12 +186,20 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   const std::pair<double, double> centre = Centroid(truth);
   Prepare74(e, mainPath, photo, shapes, centre.first + dx, centre.second + dy);
   errors->startRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
+  // A search whose level 0 ends before the check iteration keeps its last
+  // shape.
+  bool kept = false;
   int result = e.SearchStepFace74(parts);
   for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
     SetLevelSettings74(e, e.level);
+    if (e.level == 0 && e.iteration == e.checkIteration) {
+      errors->keptRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
+      kept = true;
+    }
     result = e.SearchStepFace74(parts);
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
+  if (!kept) errors->keptRms74 = errors->finalRms74;
   errors->modelFloorRms74 = ModelFloor74(mainPath, truth);
   errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
   errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);

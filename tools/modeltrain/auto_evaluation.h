@@ -27,6 +27,11 @@ struct AutoPictureErrors {
   PictureConditions conditions;  // the picture's turn of the head, light and background
   double startRms74 = 0;   // RMS point error of the 74-point start (working pixels)
   double finalRms74 = 0;   // after the search
+  // The shape the analysis keeps (its face search, SearchFace74): the one
+  // level 0 has reached at the search's check iteration, after the steps
+  // that pair profiles with jets; the steps of jets alone that follow feed
+  // the analysis's eye measures only.
+  double keptRms74 = 0;
   // The 74-point model fitted to the true points within the search's
   // Mahalanobis limit: the least RMS error the search can reach.
   double modelFloorRms74 = 0;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kAppearanceEngines = 6;
-constexpr int32_t kSnapshotIteration = 4;
 
 void LoadPart(ZEPShapeModelSearch& e, const JobResources& resources, int32_t part, int32_t points,
               bool guided) {
@@ -118,6 +117,18 @@ void PlaceInitialShape(const FaceBox& box, ZEPShapeModelSearch& engine, const QV
   engine.SetImage(padded, box.v[0], box.v[2], box.v[1], box.v[3]);
 }
 
+FrontSearchSettings Face74SearchSettings(bool alt) {
+  return FrontSearchSettings{3.0f, 0.98f, alt ? 4 : 5, 2, 0, 0, 8.0f, 0.98f};
+}
+
+void SetFace74LevelSettings(ZEPShapeModelSearch& e) {
+  if (e.level > 1) return;
+  e.iterationsPerLevel = e.level == 1 ? 4 : 7;
+  e.partMaskOff = e.level == 1 ? 1 : 0;
+  e.firstJetLevel = 2;
+  e.candidateStep = 2;
+}
+
 void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
                   const JobResources& resources, bool guided, FaceSearchSummary& summary,
                   bool alt) {
@@ -127,8 +138,8 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
   e.LoadAppearanceModels(resources.appearanceModelPath, parts.engines, kAppearanceEngines);
   e.weightedProjection = 0;
   e.partMaskOff = 1;
-  ApplySettings(e, FrontSearchSettings{3.0f, 0.98f, alt ? 4 : 5, 2, 0, 0, 8.0f, 0.98f});
-  e.checkIteration = kSnapshotIteration;
+  ApplySettings(e, Face74SearchSettings(alt));
+  e.checkIteration = kFace74SnapshotIteration;
   LoadPart(e, resources, 6, 74, guided);
   e.TransposeJetTables();
   e.useJets = 1;
@@ -147,17 +158,7 @@ void SearchFace74(ZEPShapeModelSearch& e, QVFloatVector& x, QVFloatVector& y,
     bound.Count();
     const int32_t done = alt ? e.SearchStepFace74Alt(parts) : e.SearchStepFace74(parts);
     if (done == 1) break;
-    if (e.level == 1) {
-      e.iterationsPerLevel = 4;
-      e.partMaskOff = 1;
-    } else if (e.level == 0) {
-      e.iterationsPerLevel = 7;
-      e.partMaskOff = 0;
-    }
-    if (e.level <= 1) {
-      e.firstJetLevel = 2;
-      e.candidateStep = 2;
-    }
+    SetFace74LevelSettings(e);
     if (e.level == 0 && e.iteration == e.checkIteration) {
       snapX.CopyFrom(e.currentX);
       snapY.CopyFrom(e.currentY);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/float_vector.h"
+#include "location/front_engine_settings.h"
 #include "location/front_search_choice.h"
 
 class JobResources;
@@ -30,6 +31,15 @@ struct DetailAnchors {
 
 // Engine start level 7 and the working image of the padded photo.
 void PlaceInitialShape(const FaceBox& box, ZEPShapeModelSearch& engine, const QV_Bitmap& padded);
+
+// The 74-point face search's settings before its first level (alt: the
+// second strategy), and the iteration of level 0 whose shape it keeps.
+FrontSearchSettings Face74SearchSettings(bool alt);
+constexpr int32_t kFace74SnapshotIteration = 4;
+
+// The settings the 74-point face search takes on reaching the engine's
+// current level (level 1 and level 0; none before).
+void SetFace74LevelSettings(ZEPShapeModelSearch& engine);
 
 // The 74-point face search (alt: the second strategy); x and y receive the
 // 74 points in the working frame, summary the eight values.

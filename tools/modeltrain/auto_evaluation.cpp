@@ -6,6 +6,7 @@
 
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
+#include "location/front_auto_steps.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/auto_shapes.h"
 #include "modeltrain/segment_geometry.h"
@@ -134,16 +135,8 @@ void Prepare74(ZEPShapeModelSearch& e, const std::string& mainPath, const QV_Bit
   e.startLevel = 7;
   e.SetImage(photo, shapes.box[0], shapes.box[2], shapes.box[1], shapes.box[3]);
   e.weightedProjection = 0;
-  e.mahalanobisLimit = kFace74SearchLimit;
-  e.bandHalfWidth = 0;
-  e.profileMode = 2;
-  e.convergenceFraction = 0.98f;
-  e.iterationsPerLevel = 5;
-  e.checkIteration = 4;
-  e.startLevel = 2;
-  e.tangentialRange = 0;
-  e.searchHalfWidth = 8.0f;
-  e.varianceFraction = kFace74VarianceFraction;
+  ApplySettings(e, Face74SearchSettings(false));
+  e.checkIteration = kFace74SnapshotIteration;
   e.LoadModelPart(mainPath.c_str(), 6, false);
   e.TransposeJetTables();
   e.useJets = 1;
@@ -154,16 +147,6 @@ void Prepare74(ZEPShapeModelSearch& e, const std::string& mainPath, const QV_Bit
                               1.0f, 0.0f, 0.0f, 1.0f};
   e.score = 0.0f;
   e.InitSearchNineLevels();
-}
-
-// The settings the analysis gives the 74-point search when it reaches
-// level 1 and level 0 (none for the coarser levels).
-void SetLevelSettings74(ZEPShapeModelSearch& e, int level) {
-  if (level > 1) return;
-  e.iterationsPerLevel = level == 1 ? 4 : 7;
-  e.partMaskOff = static_cast<uint8_t>(level);
-  e.candidateStep = 2;
-  e.firstJetLevel = 2;
 }
 
 // The centroid of a shape (x's then y's).
@@ -191,7 +174,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   bool kept = false;
   int result = e.SearchStepFace74(parts);
   for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
-    SetLevelSettings74(e, e.level);
+    SetFace74LevelSettings(e);
     if (e.level == 0 && e.iteration == e.checkIteration) {
       errors->keptRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
       kept = true;
@@ -224,9 +207,9 @@ void TargetsFromTruth(const std::string& mainPath, ShapeSearchArrayHolder& parts
     const int level = kTruthStepLevels[k], iteration = kTruthStepIterations[k];
     ZEPShapeModelSearch e;
     Prepare74(e, mainPath, photo, shapes, centre.first, centre.second);
-    SetLevelSettings74(e, level);
     e.level = level;
     e.iteration = iteration;
+    SetFace74LevelSettings(e);
     for (int i = 0; i < kAuto74; ++i) {
       e.currentX.data[i] = truth[static_cast<size_t>(i)];
       e.currentY.data[i] = truth[static_cast<size_t>(kAuto74 + i)];

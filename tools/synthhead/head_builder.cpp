@@ -144,12 +144,21 @@ Rgb NosePaint(double theta, double ap, Rgb c) {
 Rgb EarPaint(double theta, double ap, Rgb c) {
   const double d = EarDistance(theta, ap);
   if (d > 1.4) return c;
-  // The ear a little redder, the lobe more; the hollow darker, the fold
-  // inside the rim a line, and a shadow where the rim meets the head.
+  // The ear a little redder, the lobe more.
   c = Mix(c, Rgb{0.75, 0.40, 0.38},
           (0.10 + 0.08 * Gauss((theta - 93.0) / 3.0)) * Soft(1.0 - d, 0.1));
-  c = Scale(c, 1.0 - 0.30 * Soft(0.5 - d, 0.2));
-  c = Scale(c, 1.0 - 0.20 * Gauss((d - 0.75) / 0.07));
+  // The bowl in front of the middle, toward the face, darker; the fold
+  // inside the rim follows the rim round the top, the back and the lobe and
+  // fades out toward the face, where the ear joins the cheek: seen from the
+  // side the ear is a C open to the front, not rings. A shadow where the
+  // rim meets the head goes all round: it is the ear's outline.
+  const double down = (theta - kEarTheta) / kEarRadiusTheta;
+  const double back = (ap - kEarPhi) / kEarRadiusPhi;
+  const double bowl = std::sqrt(((down - 0.1) / 0.45) * ((down - 0.1) / 0.45) +
+                                ((back + 0.2) / 0.4) * ((back + 0.2) / 0.4));
+  c = Scale(c, 1.0 - 0.25 * Soft(1.0 - bowl, 0.5));
+  const double rim = d > 1e-6 ? Clamp01(0.3 + 0.7 * back / d) : 0.3;
+  c = Scale(c, 1.0 - 0.18 * rim * Gauss((d - 0.75) / 0.12));
   return Scale(c, 1.0 - 0.35 * Gauss((d - 1.0) / 0.07));
 }
 
@@ -171,8 +180,13 @@ double HairBottom(const Person& person, double phi) {
     return Knots(knots, 8, ap);
   }
   if (person.hairStyle == HairStyle::kLong) {
-    const double knots[][2] = {{0, front}, {32, front + 3}, {55, front + 5}, {68, 66}, {82, 126}, {180, 140}};
-    return Knots(knots, 6, ap);
+    // Long hair is tucked behind the ears: from the temple it runs back
+    // across the ear (which stands out through it) and down behind it, so
+    // that from the side the cheek shows up to the ear, as on most
+    // long-haired people's profiles.
+    const double knots[][2] = {{0, front},  {32, front + 3}, {55, front + 5}, {68, 66},
+                               {84, 72},    {106, 126},      {180, 140}};
+    return Knots(knots, 7, ap);
   }
   return 0.0;
 }

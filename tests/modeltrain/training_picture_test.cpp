@@ -104,4 +104,20 @@ TEST(TrainingPicture, PhotoSpreadChangesTheBackgroundAndKeyLightAlone) {
   EXPECT_GT(noiseVariance, 10.0 * flatVariance) << noiseVariance << " " << flatVariance;
 }
 
+// The command lines' spread option names the two spreads exactly; any
+// other text is refused and leaves the spread as it was.
+TEST(TrainingPicture, SpreadOptionNamesTheTwoSpreadsExactly) {
+  using modeltrain::PictureSpread;
+  PictureSpread spread = PictureSpread::kNarrow;
+  EXPECT_TRUE(modeltrain::ParseSpreadOption("photos", &spread));
+  EXPECT_EQ(spread, PictureSpread::kPhotos);
+  EXPECT_TRUE(modeltrain::ParseSpreadOption("narrow", &spread));
+  EXPECT_EQ(spread, PictureSpread::kNarrow);
+  spread = PictureSpread::kPhotos;
+  for (const char* text : {"", "photo", "Photos", "narrow ", "wide"}) {
+    EXPECT_FALSE(modeltrain::ParseSpreadOption(text, &spread)) << text;
+    EXPECT_EQ(spread, PictureSpread::kPhotos) << text;
+  }
+}
+
 }  // namespace

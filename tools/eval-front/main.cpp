@@ -188,10 +188,8 @@ int main(int argc, char** argv) {
       photoFile = argv[i + 1];
     } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       options.truthFaceBox = value == 1;
-    } else if (arg == "--spread" && (std::string(argv[i + 1]) == "narrow" ||
-                                     std::string(argv[i + 1]) == "photos")) {
-      options.spread = std::string(argv[i + 1]) == "photos" ? modeltrain::PictureSpread::kPhotos
-                                                            : modeltrain::PictureSpread::kNarrow;
+    } else if (arg == "--spread" && modeltrain::ParseSpreadOption(argv[i + 1], &options.spread)) {
+      // the spread is read by the test itself
     } else {
       return Usage(("bad option " + arg).c_str());
     }

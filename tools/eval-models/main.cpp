@@ -321,10 +321,8 @@ int main(int argc, char** argv) {
       perPoint = value == 1;
     } else if (arg == "--per-render" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       perRender = value == 1;
-    } else if (arg == "--spread" && (std::string(argv[i + 1]) == "narrow" ||
-                                     std::string(argv[i + 1]) == "photos")) {
-      spread = std::string(argv[i + 1]) == "photos" ? modeltrain::PictureSpread::kPhotos
-                                                    : modeltrain::PictureSpread::kNarrow;
+    } else if (arg == "--spread" && modeltrain::ParseSpreadOption(argv[i + 1], &spread)) {
+      // the spread is read by the test itself
     } else {
       return Usage(("bad option " + arg).c_str());
     }

@@ -55,6 +55,12 @@ synth::Background PhotoBackground(uint64_t seed) {
   return static_cast<synth::Background>(seed % synth::kBackgroundKinds);
 }
 
+bool ParseSpreadOption(const std::string& text, PictureSpread* spread) {
+  if (text != "narrow" && text != "photos") return false;
+  *spread = text == "photos" ? PictureSpread::kPhotos : PictureSpread::kNarrow;
+  return true;
+}
+
 synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth::Camera& camera,
                                        synth::Random& random, uint64_t seed, QV_Bitmap* photo,
                                        PicturePoints* points,

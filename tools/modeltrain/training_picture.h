@@ -60,6 +60,10 @@ synth::RenderResult RenderTrainingView(const synth::SynthHead& head, const synth
 // the sensor noise are the same in both.
 enum class PictureSpread { kNarrow, kPhotos };
 
+// The spread a command line names: "narrow" or "photos"; false for any
+// other text.
+bool ParseSpreadOption(const std::string& text, PictureSpread* spread);
+
 // What a training picture drew besides the person: the turn of the head,
 // the camera's focal length (pixels) and the render settings (background,
 // ambient level, lights, sensor noise).

@@ -40,9 +40,23 @@
 // costs, 3 the contrast cost, -1 when the analysis's limits reject every
 // attempt), and by their true profile's scale error against the mean
 // shape: a search moves its points across the outline and learns little of
-// where they lie along the smooth forehead, so a fit tends to keep the mean
-// shape's scale and seldom takes the statistics of a profile 8 % or more
+// where they lie along the smooth forehead, so a fit keeps the scale it
+// starts with and seldom takes the statistics of a profile 8 % or more
 // larger or smaller than the mean (kLargeTrueScaleError).
+//
+// What does move the scale is the anchor's offset along the profile: the
+// points at the nose and the notches under it and above it see the offset
+// and move back, the forehead's points do not, and the similarity that
+// explains the moves takes the difference as a change of scale in the
+// first iteration, which the level's end after the second keeps. So the
+// result's scale against the true points (the result aligned onto them) is
+// also averaged over the persons by the anchor's offset along the true
+// profile: up (below -kAlongOffsetSplit px), about level, or down (above
+// kAlongOffsetSplit px). On the held-out renders 1000000-1000099 it is
+// 0.953 for the 36 offsets up, 1.015 for the 25 about level and 1.062 for
+// the 39 down (above 1: the result smaller than the true profile); with
+// the anchor on the true "S9  " (--start-error 0) 95 of the 100 end on the
+// profile line, 67 with the true profile's statistics, against 80 and 40.
 //
 // The search settings are those of the guided side analysis (10
 // iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
@@ -66,6 +80,7 @@ constexpr int kUpperPoints = modeltrain::kUpperProfilePoints;
 constexpr double kRmsLimit = 1.5;
 constexpr float kStatisticLimit = 0.05f;
 constexpr float kLargeTrueScaleError = 0.08f;
+constexpr double kAlongOffsetSplit = 3.0;
 
 using modeltrain::FitStatistics;
 using modeltrain::UpperProfileOutcome;
@@ -143,6 +158,11 @@ int main(int argc, char** argv) {
   // profile's scale error ([0] below kLargeTrueScaleError, [1] from it).
   int byAttempt[5][3] = {};
   int byTrueScale[2][3] = {};
+  // The persons and the sum of the result's scale against the true points
+  // by the anchor's offset along the true profile: [0] up, [1] about
+  // level, [2] down.
+  int byAlong[3] = {};
+  double scaleByAlong[3] = {};
   for (long long r = 0; r < renders; ++r) {
     const uint64_t seed = static_cast<uint64_t>(firstSeed + r);
     std::string error;
@@ -178,6 +198,10 @@ int main(int argc, char** argv) {
       counts[2] += onLine && matchTruth ? 1 : 0;
     }
     scaleSum += o.relative.scale;
+    const int along =
+        o.startAlong < -kAlongOffsetSplit ? 0 : (o.startAlong > kAlongOffsetSplit ? 2 : 1);
+    byAlong[along] += 1;
+    scaleByAlong[along] += o.relative.scale;
     lineSum += o.lineRms;
     startSum += o.start;
     rmsSum += o.rms;
@@ -238,6 +262,13 @@ int main(int argc, char** argv) {
     std::printf("mean scale of the result aligned onto the true points: %.3f (above 1: the "
                 "result is smaller than the true profile)\n",
                 scaleSum / counted);
+    for (int k = 0; k < 3; ++k) {
+      if (byAlong[k] == 0) continue;
+      const char* side = k == 0 ? "up, below -" : k == 1 ? "about level, within +-" : "down, above ";
+      std::printf("anchor offset along the true profile %s%.0f px: %d persons, mean scale of the "
+                  "result aligned onto the true points %.3f\n",
+                  side, kAlongOffsetSplit, byAlong[k], scaleByAlong[k] / byAlong[k]);
+    }
     std::printf(
         "mean RMS: start %.2f px, result %.2f px (across the profile %.2f, along it %.2f), "
         "shape model's closest fit %.2f px\n",

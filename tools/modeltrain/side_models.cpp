@@ -296,6 +296,14 @@ bool TrainSideModels(const SideTrainingOptions& options, SideModelFiles* files,
                            error) == 0) {
     return false;
   }
+  // The upper profile's examples are aligned with their size and angle
+  // taken out like every block's: the search's similarity reaches any size,
+  // and it keeps the size it starts with on a smooth profile whatever the
+  // modes hold. Trained with only the translation taken out (size and angle
+  // in the leading modes, of which the reader then keeps four), 83 of the
+  // held-out renders 1000000-1000099 end on the profile line and 34 with the
+  // true profile's statistics, against 80 and 40; with the angle taken out
+  // but the size kept, 76 and 37.
   KeepLeadingModes(kUpperProfileModes, &sections[0]);
   std::vector<float> maps, offsets;
   if (!prior.Write(&maps, &offsets, error)) return false;

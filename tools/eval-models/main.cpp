@@ -23,7 +23,8 @@
 // distance to the true outline, a slide along it left out; and for the
 // shape the analysis keeps, that of level 0's check iteration), the error of
 // the model fitted to the true points within the search's limit (what the
-// shape model alone leaves), and the share
+// shape model alone leaves), that share again by the head's turn with
+// each lower outline's mean signed distance to the true one, and the share
 // whose 98-point step brings the mouth closer than it started, keeping the
 // pinned points; and the colour search
 // of the outline ("90011" part 11 with "90014") started 10 % too wide.
@@ -146,12 +147,15 @@ double PointRms(const std::vector<double>& errors, size_t first, size_t last) {
 // 64-73, and the model fitted to the true points), the head's roll, yaw
 // and pitch, the direction toward the key light (x to the picture's right,
 // y down) and its intensity, the ambient level, the background, the sensor
-// noise, the person's skin tone (0 darkest) and hair style.
+// noise, the person's skin tone (0 darkest) and hair style, the mean
+// signed distance of each lower outline to the true one (right, left;
+// outside +).
 void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
   static const char* const kHair[] = {"none", "short", "long"};
   std::printf("per render: seed, 74-point RMS px (all eyes nose right-outline left-outline "
               "floor), roll yaw pitch "
-              "deg, key light x y intensity, ambient, background, noise, skin tone, hair\n");
+              "deg, key light x y intensity, ambient, background, noise, skin tone, hair, "
+              "outline bias right left px\n");
   for (const modeltrain::AutoPictureErrors& r : results) {
     const modeltrain::PictureConditions& c = r.conditions;
     const synth::Person person = synth::DrawPerson(r.seed);
@@ -161,7 +165,7 @@ void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results)
                                                         : c.settings.lights[0].direction;
     const double key = c.settings.lights.empty() ? 0.0 : c.settings.lights[0].intensity;
     std::printf("%llu %5.2f %5.2f %5.2f %5.2f %5.2f %5.2f %+5.1f %+5.1f %+5.1f %+5.2f %+5.2f %4.2f "
-                "%4.2f %-8s %3.1f %4.2f %s\n",
+                "%4.2f %-8s %3.1f %4.2f %-5s %+5.2f %+5.2f\n",
                 static_cast<unsigned long long>(r.seed), r.finalRms74, r.regionRms74[0],
                 r.regionRms74[1], PointRms(r.pointErrors74, 54, 63),
                 PointRms(r.pointErrors74, 64, 73), r.modelFloorRms74, r.trueRoll, c.view.yaw,
@@ -169,7 +173,8 @@ void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results)
                 background >= 0 && background < synth::kBackgroundKinds
                     ? synth::kBackgroundNames[background]
                     : "?",
-                c.settings.noise, person.skinTone, hair >= 0 && hair < 3 ? kHair[hair] : "?");
+                c.settings.noise, person.skinTone, hair >= 0 && hair < 3 ? kHair[hair] : "?",
+                r.outlineSideBias74[0], r.outlineSideBias74[1]);
   }
 }
 
@@ -187,6 +192,32 @@ void PrintBackgroundTable(const std::vector<modeltrain::AutoPictureErrors>& resu
     std::printf(" %s %d of %d", synth::kBackgroundNames[k], within[k], renders[k]);
   }
   std::printf("\n");
+}
+
+// The 74-point search by the head's turn (yaw below -4 degrees, within 4,
+// above 4: positive shows more of the person's right side, whose outline
+// 54-63 lies on the picture's left): the share within 1.5 px and the mean
+// signed distance of each lower outline to the true one (outside +).
+void PrintTurnTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  constexpr double kTurned = 4.0;
+  static const char* const kNames[3] = {"below -4 deg", "within 4 deg", "above +4 deg"};
+  int renders[3] = {}, within[3] = {};
+  double right[3] = {}, left[3] = {};
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    const double yaw = r.conditions.view.yaw;
+    const int k = yaw < -kTurned ? 0 : (yaw > kTurned ? 2 : 1);
+    ++renders[k];
+    within[k] += r.finalRms74 <= 1.5 ? 1 : 0;
+    right[k] += r.outlineSideBias74[0];
+    left[k] += r.outlineSideBias74[1];
+  }
+  std::printf("  by the head's turn (yaw): within 1.5 px, mean signed distance of the right / "
+              "left lower outline (outside +):\n");
+  for (int k = 0; k < 3; ++k) {
+    const double n = renders[k] > 0 ? renders[k] : 1;
+    std::printf("    %s: %d of %d, %+.2f / %+.2f px\n", kNames[k], within[k], renders[k],
+                right[k] / n, left[k] / n);
+  }
 }
 
 // The automatic models' figures.
@@ -261,6 +292,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   std::printf("  styles 0-5, the least score kept: all within 2 px: %5.1f %% of renders (style 0 "
               "kept in %5.1f %%)\n",
               100.0 * chosenClose / n, 100.0 * styleZero / n);
+  PrintTurnTable(results);
   if (spread == modeltrain::PictureSpread::kPhotos) PrintBackgroundTable(results);
   if (perPoint) PrintPointTable(results);
   if (perRender) PrintRenderTable(results);

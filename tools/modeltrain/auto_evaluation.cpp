@@ -65,18 +65,30 @@ double OutlineDistance(float x, float y, const std::vector<float>& truth,
 // The RMS distance of their points to the true outlines, and the RMS error
 // of all 74 points with the outline points counted by that distance alone:
 // an outline point slid along the outline counts there as found.
+// Each outline's mean of that distance signed positive outside the face
+// goes to sideBias (the right outline, then the left).
 void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
-                        const std::vector<float>& truth, double* outlineRms, double* curveRms) {
+                        const std::vector<float>& truth, double* outlineRms, double* curveRms,
+                        double sideBias[2]) {
   const std::vector<int> right = Chain(54, 63), left = Chain(64, 73, 63);
+  double cx = 0, cy = 0;
+  for (int i = 0; i < 54; ++i) {
+    cx += truth[static_cast<size_t>(i)] / 54.0;
+    cy += truth[static_cast<size_t>(kAuto74 + i)] / 54.0;
+  }
   double inner = 0, outline = 0;
+  sideBias[0] = sideBias[1] = 0;
   for (int i = 0; i < kAuto74; ++i) {
+    const double tx = truth[static_cast<size_t>(i)], ty = truth[static_cast<size_t>(kAuto74 + i)];
     if (i < 54) {
-      const double dx = x.data[i] - truth[static_cast<size_t>(i)];
-      const double dy = y.data[i] - truth[static_cast<size_t>(kAuto74 + i)];
+      const double dx = x.data[i] - tx;
+      const double dy = y.data[i] - ty;
       inner += dx * dx + dy * dy;
     } else {
       const double d = OutlineDistance(x.data[i], y.data[i], truth, i < 64 ? right : left);
       outline += d * d;
+      const bool outside = (x.data[i] - tx) * (tx - cx) + (y.data[i] - ty) * (ty - cy) >= 0;
+      sideBias[i < 64 ? 0 : 1] += (outside ? d : -d) / 10.0;
     }
   }
   *outlineRms = std::sqrt(outline / (kAuto74 - 54));
@@ -188,7 +200,7 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);
   OutlineCurveErrors(e.resultX, e.resultY, truth, &errors->outlineNormalRms74,
-                     &errors->curveRms74);
+                     &errors->curveRms74, errors->outlineSideBias74);
   TurnErrors(e.resultX, e.resultY, truth, errors);
 }
 

@@ -52,6 +52,11 @@ struct AutoPictureErrors {
   // (their slide along the outline left out).
   double outlineNormalRms74 = 0;
   double curveRms74 = 0;
+  // The mean signed distance of each lower outline's points to its true
+  // outline, positive outside the face (away from the centre of the true
+  // points 0-53): of the right outline 54-63 (the picture's left), then of
+  // the left one 64-73.
+  double outlineSideBias74[2] = {0, 0};
   double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
   double mouthAfter = 0;   // after the 98-point search
   double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search

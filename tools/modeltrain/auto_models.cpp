@@ -240,6 +240,12 @@ constexpr unsigned kRolledViewThreads = 4;
 // rolls of the example set spread evenly over the rolls the search meets.
 // A jet does not turn with the face: with the persons' own rolls alone the
 // nearest examples of a rolled face hold its search short of the roll.
+// Measured and left (eval-models --models auto, within 1.5 px at the end /
+// for the kept shape): these views re-rendered with a turn and light of
+// their own, 80/82 -> 82/81 of seeds 1000000-99; with also their shapes in
+// the 74-point model, 160/165 -> 165/165 of seeds 1000000-199 and 40/36 ->
+// 42/38 of 1000200-249 (the lower outlines lag the turn less; the kept
+// shape no better on 1000000-99), for twice the training time.
 bool AddRolledViews(const TrainingPicture& picture, const AutoShapes& upright, int person,
                     int renders, JetTables& jets74, const std::vector<ContourRow>& jetRows74,
                     std::vector<AppearanceEngine>& parts, std::string* error) {

@@ -71,6 +71,7 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
                         const std::vector<float>& truth, double* outlineRms, double* curveRms,
                         double sideBias[2]) {
   const std::vector<int> right = Chain(54, 63), left = Chain(64, 73, 63);
+  constexpr double kOutlineSidePoints = (kAuto74 - 54) / 2;
   double cx = 0, cy = 0;
   for (int i = 0; i < 54; ++i) {
     cx += truth[static_cast<size_t>(i)] / 54.0;
@@ -88,7 +89,7 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
       const double d = OutlineDistance(x.data[i], y.data[i], truth, i < 64 ? right : left);
       outline += d * d;
       const bool outside = (x.data[i] - tx) * (tx - cx) + (y.data[i] - ty) * (ty - cy) >= 0;
-      sideBias[i < 64 ? 0 : 1] += (outside ? d : -d) / 10.0;
+      sideBias[i < 64 ? 0 : 1] += (outside ? d : -d) / kOutlineSidePoints;
     }
   }
   *outlineRms = std::sqrt(outline / (kAuto74 - 54));
@@ -120,9 +121,10 @@ void TurnErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vecto
 // and variance fraction.
 double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth) {
   constexpr int kFitIterations = 20;
+  const FrontSearchSettings search = Face74SearchSettings(false);
   ZEPShapeModelSearch e;
-  e.mahalanobisLimit = kFace74SearchLimit;
-  e.varianceFraction = kFace74VarianceFraction;
+  e.mahalanobisLimit = search.mahalanobisLimit;
+  e.varianceFraction = search.varianceFraction;
   e.LoadModelPart(mainPath.c_str(), 6, false);
   e.iterationsPerLevel = kFitIterations;
   e.pinnedIndex.Resize(kAuto74, false);

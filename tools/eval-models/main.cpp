@@ -31,7 +31,9 @@
 // --per-point 1 adds the 74-point search's RMS error of each point, the
 // turn the search leaves between the found and the true shape against the
 // head's roll, and the error of the matchers' targets after one iteration
-// from the true shape (at levels 2, 1 and 0, across and along the contours).
+// from the true shape (at levels 2, 1 and 0, across and along the contours),
+// and each lower outline point's slide along the true outline (at the end,
+// of the model fitted to the true points, by the head's turn).
 // --per-render 1 adds, with --models auto, a line per render: its 74-point
 // search's errors and what the picture drew (the turn of the head, the key
 // light, the ambient level, the background, the sensor noise, the person's
@@ -106,6 +108,47 @@ void PrintTruthSteps(const std::vector<modeltrain::AutoPictureErrors>& results) 
   }
 }
 
+// The lower outline points' slide along the true outline (positive toward
+// the chin; at the chin point 63 toward the left outline), point by point:
+// the mean and RMS over the renders at the search's end, of the model
+// fitted to the true points and of the one fitted to the true eyes and
+// nose alone, the mean at the end by the head's turn (as
+// PrintTurnTable counts it), and the mean of the matchers' targets along
+// the contour after one iteration from the true shape at level 0 (the
+// search's contour direction: its sign is the row's, not the chin's).
+void PrintSlideTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
+  constexpr double kTurned = 4.0;
+  const double n = static_cast<double>(results.size());
+  std::printf("lower outline points' slide along the true outline (px, + toward the chin): "
+              "end mean / RMS, model fit mean / RMS, model fitted to the eyes and nose mean / RMS, "
+              "end mean by yaw < -4 | within | > +4, level 0 target along mean\n");
+  for (size_t k = 0; k < 20; ++k) {
+    double end = 0, endSquares = 0, fit = 0, fitSquares = 0, inner = 0, innerSquares = 0;
+    double target = 0;
+    double byTurn[3] = {}, turnCount[3] = {};
+    for (const modeltrain::AutoPictureErrors& r : results) {
+      const double slide = r.outlineSlides74[k], floorSlide = r.floorSlides74[k];
+      end += slide / n;
+      endSquares += slide * slide / n;
+      fit += floorSlide / n;
+      fitSquares += floorSlide * floorSlide / n;
+      inner += r.innerFitSlides74[k] / n;
+      innerSquares += r.innerFitSlides74[k] * r.innerFitSlides74[k] / n;
+      if (!r.truthStepAlong[2].empty()) target += r.truthStepAlong[2][54 + k] / n;
+      const double yaw = r.conditions.view.yaw;
+      const int t = yaw < -kTurned ? 0 : (yaw > kTurned ? 2 : 1);
+      byTurn[t] += slide;
+      turnCount[t] += 1;
+    }
+    std::printf("%3zu %+5.2f / %4.2f   %+5.2f / %4.2f   %+5.2f / %4.2f   %+5.2f | %+5.2f | %+5.2f   "
+                "%+5.2f\n",
+                54 + k, end, std::sqrt(endSquares), fit, std::sqrt(fitSquares), inner,
+                std::sqrt(innerSquares),
+                byTurn[0] / std::max(1.0, turnCount[0]), byTurn[1] / std::max(1.0, turnCount[1]),
+                byTurn[2] / std::max(1.0, turnCount[2]), target);
+  }
+}
+
 // The 74-point search's misses point by point (RMS over the renders), and
 // the turn left between the found and the true shapes against the head's
 // roll: its spread and its regression on the roll (the found shape turned
@@ -133,6 +176,7 @@ void PrintPointTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
               turnMean, std::sqrt(std::max(0.0, turnSquares / n - turnMean * turnMean)),
               std::sqrt(rollSquares / n), rollSquares > 0 ? product / rollSquares : 0.0);
   PrintTruthSteps(results);
+  PrintSlideTable(results);
 }
 
 // The RMS of the errors of points first..last.
@@ -279,6 +323,19 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
               "their error is a slide along it); within 1.5 px with that distance counted for "
               "them: %5.1f %%\n",
               outlineNormalSum / n, 100.0 * withinCurve / n);
+  double slideSquares = 0, floorSlideSquares = 0, innerSlideSquares = 0;
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    for (size_t k = 0; k < r.outlineSlides74.size(); ++k) {
+      slideSquares += r.outlineSlides74[k] * r.outlineSlides74[k];
+      floorSlideSquares += r.floorSlides74[k] * r.floorSlides74[k];
+      innerSlideSquares += r.innerFitSlides74[k] * r.innerFitSlides74[k];
+    }
+  }
+  std::printf("  their slide along the true outline: RMS %.2f px at the end, %.2f px of the "
+              "model fitted to the true points, %.2f px of the model fitted to the true eyes "
+              "and nose alone\n",
+              std::sqrt(slideSquares / (20.0 * n)), std::sqrt(floorSlideSquares / (20.0 * n)),
+              std::sqrt(innerSlideSquares / (20.0 * n)));
   std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
               "kept: %5.1f %% (largest pinned move %.4f px)\n",
               beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);

@@ -96,6 +96,30 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
   *curveRms = std::sqrt((inner + outline) / kAuto74);
 }
 
+// Each lower outline point's error along the true outline (54-73): the
+// error projected on the direction from the point's true neighbour before
+// it to the one after it in the chains 54-63 and 64-73, 63 (the chin
+// point, ending both) positive toward the chin; at the chin itself from 62
+// toward 73, the left outline's last point.
+std::vector<double> OutlineSlides(const QVFloatVector& x, const QVFloatVector& y,
+                                  const std::vector<float>& truth) {
+  const size_t n = truth.size() / 2;
+  std::vector<double> slides;
+  for (int i = 54; i < kAuto74; ++i) {
+    const bool right = i < 64;
+    const int first = right ? 54 : 64, last = right ? 63 : 73;
+    const int before = i == first ? i : i - 1;
+    const int after = i == 63 ? 73 : (i == last ? (right ? i : 63) : i + 1);
+    const size_t a = static_cast<size_t>(before), b = static_cast<size_t>(after);
+    const size_t p = static_cast<size_t>(i);
+    const double tx = truth[b] - truth[a], ty = truth[n + b] - truth[n + a];
+    const double length = std::hypot(tx, ty);
+    const double dx = x.data[i] - truth[p], dy = y.data[i] - truth[n + p];
+    slides.push_back(length > 0 ? (dx * tx + dy * ty) / length : 0.0);
+  }
+  return slides;
+}
+
 // Each point's error, the head's roll and the turn left between the found
 // shape and the true one.
 void TurnErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vector<float>& truth,
@@ -117,9 +141,12 @@ void TurnErrors(const QVFloatVector& x, const QVFloatVector& y, const std::vecto
   errors->residualTurn = -kDegrees * AlignSimilarity(tx, ty, fx, fy, weights).angle;
 }
 
-// The 74-point model fitted to all the true points with the search's limit
-// and variance fraction.
-double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth) {
+// The 74-point model fitted to the first `pinned` true points (all 74, or
+// the 54 of the eyes and nose) with the search's limit and variance
+// fraction: its RMS error over all 74 points, and its lower outline
+// points' slides to `slides` (OutlineSlides).
+double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth, int pinned,
+                    std::vector<double>* slides) {
   constexpr int kFitIterations = 20;
   const FrontSearchSettings search = Face74SearchSettings(false);
   ZEPShapeModelSearch e;
@@ -127,17 +154,18 @@ double ModelFloor74(const std::string& mainPath, const std::vector<float>& truth
   e.varianceFraction = search.varianceFraction;
   e.LoadModelPart(mainPath.c_str(), 6, false);
   e.iterationsPerLevel = kFitIterations;
-  e.pinnedIndex.Resize(kAuto74, false);
-  e.pinnedX.Resize(kAuto74, false);
-  e.pinnedY.Resize(kAuto74, false);
+  e.pinnedIndex.Resize(pinned, false);
+  e.pinnedX.Resize(pinned, false);
+  e.pinnedY.Resize(pinned, false);
   e.pinnedWeights.Resize(1, false);
   e.pinnedWeights.data[0] = 1.0f;
-  for (int i = 0; i < kAuto74; ++i) {
+  for (int i = 0; i < pinned; ++i) {
     e.pinnedIndex.data[i] = static_cast<float>(i);
     e.pinnedX.data[i] = truth[static_cast<size_t>(i)];
     e.pinnedY.data[i] = truth[static_cast<size_t>(kAuto74 + i)];
   }
   e.FitToPoints();
+  *slides = OutlineSlides(e.resultX, e.resultY, truth);
   return Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
 }
 
@@ -197,7 +225,9 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
   if (!kept) errors->keptRms74 = errors->finalRms74;
-  errors->modelFloorRms74 = ModelFloor74(mainPath, truth);
+  errors->modelFloorRms74 = ModelFloor74(mainPath, truth, kAuto74, &errors->floorSlides74);
+  ModelFloor74(mainPath, truth, 54, &errors->innerFitSlides74);
+  errors->outlineSlides74 = OutlineSlides(e.resultX, e.resultY, truth);
   errors->regionRms74[0] = Rms(e.resultX, e.resultY, truth, 0, 35);
   errors->regionRms74[1] = Rms(e.resultX, e.resultY, truth, 36, 53);
   errors->regionRms74[2] = Rms(e.resultX, e.resultY, truth, 54, 73);

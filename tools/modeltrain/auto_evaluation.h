@@ -57,6 +57,15 @@ struct AutoPictureErrors {
   // points 0-53): of the right outline 54-63 (the picture's left), then of
   // the left one 64-73.
   double outlineSideBias74[2] = {0, 0};
+  // Each lower outline point's error along the true outline (54-73 in
+  // order; positive toward the chin, at the chin point 63 toward the left
+  // outline): of the search's end, and of the model fitted to the true
+  // points within its limit (what the shape model alone leaves), and of
+  // the model fitted to the 54 true points of the eyes and nose alone
+  // (where the shape model puts the outline points from the inner face).
+  std::vector<double> outlineSlides74;
+  std::vector<double> floorSlides74;
+  std::vector<double> innerFitSlides74;
   double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
   double mouthAfter = 0;   // after the 98-point search
   double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search

@@ -4,6 +4,17 @@
 // to person) cannot be found in a picture: the outline is smooth there. A
 // point where a ray from the midpoint of the outer eye corners, at a fixed
 // angle to the eye line, meets the outline is fixed by the picture alone.
+// These points still slide along the outline with the head's turn (the
+// eyes, in front, cross the picture more than the outline's sides), and the
+// 74-point search follows that only in part. Rays from the eye midpoint
+// moved along the eye line towards the middle of the first rays' points
+// were measured and left: half the way took the slide with the turn away
+// and brought 78.0 / 81.5 % of the searches within 1.5 px to 87.5 / 89.5 %
+// on seeds 1000000-199 / 1000200-399 (a quarter of the way 85.5 / 87.0 %),
+// but the 74 true points then foretold the 98-point mouth worse (pinned fit
+// 2.90 -> 3.36 px) and the automatic analysis ended with all nine guide
+// points within 0.08 D on 87 of 100 renders (seeds 1000000-099) either way
+// instead of 93.
 #pragma once
 
 #include <utility>

@@ -122,7 +122,8 @@ void PrintSlideTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
   std::printf("lower outline points' slide along the true outline (px, + toward the chin): "
               "end mean / RMS, model fit mean / RMS, model fitted to the eyes and nose mean / RMS, "
               "end mean by yaw < -4 | within | > +4, level 0 target along mean\n");
-  for (size_t k = 0; k < 20; ++k) {
+  const size_t points = results.empty() ? 0 : results.front().outlineSlides74.size();
+  for (size_t k = 0; k < points; ++k) {
     double end = 0, endSquares = 0, fit = 0, fitSquares = 0, inner = 0, innerSquares = 0;
     double target = 0;
     double byTurn[3] = {}, turnCount[3] = {};
@@ -323,19 +324,21 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
               "their error is a slide along it); within 1.5 px with that distance counted for "
               "them: %5.1f %%\n",
               outlineNormalSum / n, 100.0 * withinCurve / n);
-  double slideSquares = 0, floorSlideSquares = 0, innerSlideSquares = 0;
+  double slideSquares = 0, floorSlideSquares = 0, innerSlideSquares = 0, slideCount = 0;
   for (const modeltrain::AutoPictureErrors& r : results) {
     for (size_t k = 0; k < r.outlineSlides74.size(); ++k) {
       slideSquares += r.outlineSlides74[k] * r.outlineSlides74[k];
       floorSlideSquares += r.floorSlides74[k] * r.floorSlides74[k];
       innerSlideSquares += r.innerFitSlides74[k] * r.innerFitSlides74[k];
+      slideCount += 1;
     }
   }
+  slideCount = std::max(1.0, slideCount);
   std::printf("  their slide along the true outline: RMS %.2f px at the end, %.2f px of the "
               "model fitted to the true points, %.2f px of the model fitted to the true eyes "
               "and nose alone\n",
-              std::sqrt(slideSquares / (20.0 * n)), std::sqrt(floorSlideSquares / (20.0 * n)),
-              std::sqrt(innerSlideSquares / (20.0 * n)));
+              std::sqrt(slideSquares / slideCount), std::sqrt(floorSlideSquares / slideCount),
+              std::sqrt(innerSlideSquares / slideCount));
   std::printf("98-point step: mouth RMS %.2f px pinned fit, %.2f px after; closer with the pins "
               "kept: %5.1f %% (largest pinned move %.4f px)\n",
               beforeSum / n, afterSum / n, 100.0 * closer / n, pinnedWorst);

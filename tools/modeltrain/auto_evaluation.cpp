@@ -96,26 +96,27 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
   *curveRms = std::sqrt((inner + outline) / kAuto74);
 }
 
-// Each lower outline point's error along the true outline (54-73): the
-// error projected on the direction from the point's true neighbour before
-// it to the one after it in the chains 54-63 and 64-73, 63 (the chin
-// point, ending both) positive toward the chin; at the chin itself from 62
-// toward 73, the left outline's last point.
+// Each lower outline point's error along the true outline (54-73, in
+// order): the error projected on the direction from the point's true
+// neighbour before it to the one after it along its outline, the right one
+// 54-63 running on to 73 across the chin and the left one 64-73 on to 63;
+// so positive toward the chin, and at the chin point 63 toward the left
+// outline's last point 73. A chain's first point takes itself as the
+// neighbour before it.
 std::vector<double> OutlineSlides(const QVFloatVector& x, const QVFloatVector& y,
                                   const std::vector<float>& truth) {
   const size_t n = truth.size() / 2;
   std::vector<double> slides;
-  for (int i = 54; i < kAuto74; ++i) {
-    const bool right = i < 64;
-    const int first = right ? 54 : 64, last = right ? 63 : 73;
-    const int before = i == first ? i : i - 1;
-    const int after = i == 63 ? 73 : (i == last ? (right ? i : 63) : i + 1);
-    const size_t a = static_cast<size_t>(before), b = static_cast<size_t>(after);
-    const size_t p = static_cast<size_t>(i);
-    const double tx = truth[b] - truth[a], ty = truth[n + b] - truth[n + a];
-    const double length = std::hypot(tx, ty);
-    const double dx = x.data[i] - truth[p], dy = y.data[i] - truth[n + p];
-    slides.push_back(length > 0 ? (dx * tx + dy * ty) / length : 0.0);
+  for (const std::vector<int>& chain : {Chain(54, 63, 73), Chain(64, 73, 63)}) {
+    for (size_t k = 0; k + 1 < chain.size(); ++k) {
+      const size_t a = static_cast<size_t>(chain[k > 0 ? k - 1 : k]);
+      const size_t b = static_cast<size_t>(chain[k + 1]);
+      const size_t p = static_cast<size_t>(chain[k]);
+      const double tx = truth[b] - truth[a], ty = truth[n + b] - truth[n + a];
+      const double length = std::hypot(tx, ty);
+      const double dx = x.data[p] - truth[p], dy = y.data[p] - truth[n + p];
+      slides.push_back(length > 0 ? (dx * tx + dy * ty) / length : 0.0);
+    }
   }
   return slides;
 }

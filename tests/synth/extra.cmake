@@ -29,3 +29,6 @@ target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/texture
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/side_photo_frame.cpp)
 # qvzep-eval's person runs as bytes, as its worker processes hand them back.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/person_run_bytes.cpp)
+# face-realism's hit rate by the persons' attributes (plain C++, no OpenCV).
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/face-realism/hit_breakdown.cpp)
+target_include_directories(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/face-realism)

@@ -1,5 +1,6 @@
 // face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]
 //              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
+//              [--save-found DIR] [--breakdown FILE]
 //              [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
@@ -15,6 +16,13 @@
 // default light (ambient, key and fill intensities, the key light's
 // direction in camera coordinates as the renderer takes it), to see how
 // the rates follow the light.
+//
+// --save-misses and --save-found write the pictures the cascades miss or
+// find into DIR (front-SEED.png, side-SEED.png). --breakdown prints the
+// profile rate by the persons' attributes (hair style, tones and contrasts
+// of skin, hair and brows, background, each shape parameter by thirds:
+// which persons the profile cascade misses) and writes one line per
+// profile picture with its attributes and hit into FILE.
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -23,6 +31,8 @@
 #include <cstring>
 #include <string>
 
+#include "hit_breakdown.h"
+#include "picture_attributes.h"
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
@@ -54,6 +64,8 @@ int main(int argc, char** argv) {
   uint64_t first = synth::kFirstEvaluationSeed;
   std::string cascades = "/usr/share/opencv4/haarcascades";
   std::string saveDir;
+  std::string foundDir;
+  std::string breakdownFile;
   double profileYaw = 90.0;
   double scaleFactor = 1.1;
   int width = 300;
@@ -91,6 +103,10 @@ int main(int argc, char** argv) {
       profileYaw = std::atof(argv[i + 1]);
     } else if (arg == "--save-misses") {
       saveDir = argv[i + 1];
+    } else if (arg == "--save-found") {
+      foundDir = argv[i + 1];
+    } else if (arg == "--breakdown") {
+      breakdownFile = argv[i + 1];
     } else if (arg == "--size") {
       if (std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
         std::fprintf(stderr, "face-realism: --size takes WxH\n");
@@ -104,6 +120,7 @@ int main(int argc, char** argv) {
   if (argc % 2 == 0 || count <= 0) {
     std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
                  "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n"
+                 "  [--save-found DIR] [--breakdown FILE]\n"
                  "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n");
     return 2;
   }
@@ -118,12 +135,14 @@ int main(int argc, char** argv) {
   int frontFound = 0;
   int profileFound = 0;
   int byBackground[synth::kBackgroundKinds][2] = {};  // profiles found, pictures
+  realism::HitBreakdown breakdown;
   for (int i = 0; i < count; ++i) {
     const uint64_t seed = first + static_cast<uint64_t>(i);
     synth::Random random(seed ^ 0x5A5A5A5Aull);
     synth::HeadOptions options;
     options.textureSize = 512;
-    const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(synth::DrawPerson(seed), options));
+    const synth::Person person = synth::DrawPerson(seed);
+    const synth::HeadScene scene = synth::SceneOfHead(synth::BuildHead(person, options));
     synth::RenderSettings settings = lighting;
     settings.background = static_cast<synth::Background>(random.Below(synth::kBackgroundKinds));
     settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
@@ -150,10 +169,15 @@ int main(int argc, char** argv) {
     int* kind = byBackground[static_cast<int>(settings.background)];
     kind[0] += sideHit ? 1 : 0;
     kind[1] += 1;
-    if (!saveDir.empty()) {
-      std::string error;
-      if (!frontHit) synth::WriteImageFile(saveDir + "/front-" + std::to_string(seed) + ".png", frontRender.image, 90, &error);
-      if (!sideHit) synth::WriteImageFile(saveDir + "/side-" + std::to_string(seed) + ".png", sideRender.image, 90, &error);
+    breakdown.Add(seed, realism::PictureAttributes(person, settings, view.yaw), sideHit);
+    std::string error;
+    const std::string& frontDir = frontHit ? foundDir : saveDir;
+    const std::string& sideDir = sideHit ? foundDir : saveDir;
+    if (!frontDir.empty()) {
+      synth::WriteImageFile(frontDir + "/front-" + std::to_string(seed) + ".png", frontRender.image, 90, &error);
+    }
+    if (!sideDir.empty()) {
+      synth::WriteImageFile(sideDir + "/side-" + std::to_string(seed) + ".png", sideRender.image, 90, &error);
     }
   }
   const double frontRate = 100.0 * frontFound / count;
@@ -165,5 +189,16 @@ int main(int argc, char** argv) {
     std::printf(" %s %d of %d", synth::kBackgroundNames[k], byBackground[k][0], byBackground[k][1]);
   }
   std::printf("\n");
+  if (!breakdownFile.empty()) {
+    std::printf("right profile by the person's and the picture's attributes (widest spread first):\n");
+    breakdown.PrintTable(stdout);
+    std::FILE* rows = std::fopen(breakdownFile.c_str(), "w");
+    if (rows == nullptr) {
+      std::fprintf(stderr, "face-realism: cannot write %s\n", breakdownFile.c_str());
+      return 2;
+    }
+    breakdown.WriteRows(rows);
+    std::fclose(rows);
+  }
   return frontRate >= 90.0 && profileRate >= 70.0 ? 0 : 1;
 }

@@ -38,8 +38,18 @@ enum ShapeParameter : int {
   kSocketDepth,
   kShapeParameterCount
 };
+// Their names in the tools' tables, in the order of ShapeParameter.
+constexpr const char* kShapeParameterNames[kShapeParameterCount] = {
+    "faceWidth", "faceLength", "headDepth", "jawWidth", "chinProjection", "chinHeight",
+    "cheekFullness", "cheekboneHeight", "noseLength", "noseWidth", "noseProjection",
+    "noseBridge", "eyeSpacing", "eyeSize", "eyeHeight", "browHeight", "browRidge",
+    "lipFullness", "mouthWidth", "foreheadSlope", "earSize", "earProtrusion", "neckWidth",
+    "socketDepth"};
 
 enum class HairStyle : int { kNone, kShort, kLong };
+// Their names in the tools' tables, in the order of HairStyle.
+constexpr int kHairStyleCount = 3;
+constexpr const char* kHairStyleNames[kHairStyleCount] = {"none", "short", "long"};
 
 struct Person {
   std::array<double, kShapeParameterCount> shape{};

@@ -3,7 +3,7 @@
 //
 //   eval-contour MODELDIR [--renders N] [--first-seed S] [--iterations I]
 //                [--band W] [--convergence F] [--limit M] [--start-level L]
-//                [--start-error E]
+//                [--start-error E] [--half-width H]
 //
 // reads the guided side model file ("90009") that train-models wrote into
 // MODELDIR and measures the guided upper-profile search
@@ -58,10 +58,18 @@
 // the anchor on the true "S9  " (--start-error 0) 95 of the 100 end on the
 // profile line, 67 with the true profile's statistics, against 80 and 40.
 //
+// A narrower search lets the level run on until the offset along the
+// profile is taken back: with --half-width 7, 91 of 1000000-1000099 end on
+// the line and 49 with the truth's statistics (1000100-1000199: 91 and 50
+// against 68 and 35); 6 px 91 / 51, 5 px 90 / 46, 8 px 87 / 42, 10 px
+// 82 / 41, 18 px 49 / 24. The scale still follows the offset (0.955 above
+// the nose tip, 1.062 below). The side analysis keeps the fitter's 12 px.
+//
 // The search settings are those of the guided side analysis (10
-// iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
-// limit 3, level 0 only); the options change them for experiments (the
-// search then runs from level L down to level 0).
+// iterations, search half-width 12 px, band half-width 3, convergence
+// fraction 0.9, Mahalanobis limit 3, level 0 only); the options change
+// them for experiments (the search then runs from level L down to level
+// 0, with the half-width H of --half-width at every level).
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <cmath>
 #include <cstdio>
@@ -92,7 +100,8 @@ bool StatisticsWithin(const FitStatistics& s) {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-contour: %s\nusage: eval-contour MODELDIR [--renders N] [--first-seed S] "
-               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L] [--start-error E]\n",
+               "[--iterations I] [--band W] [--convergence F] [--limit M] [--start-level L] [--start-error E] "
+               "[--half-width H]\n",
                message);
   return 2;
 }
@@ -127,6 +136,8 @@ int main(int argc, char** argv) {
       settings.band = static_cast<int32_t>(count);
     } else if (arg == "--convergence" &&
                ParseFloatOption(argv[i + 1], 0.0, 2.0, &settings.convergence)) {
+    } else if (arg == "--half-width" &&
+               ParseFloatOption(argv[i + 1], 0.0, 100.0, &settings.halfWidth)) {
     } else if (arg == "--start-error" &&
                ParseFloatOption(argv[i + 1], 0.0, 50.0, &settings.startError)) {
     } else if (arg == "--limit" && ParseFloatOption(argv[i + 1], 0.1, 100.0, &settings.limit)) {

@@ -36,6 +36,7 @@ bool SearchUpperProfile(const std::string& path, ZEPColourModelFitter& main, int
   f.convergenceFraction = settings.convergence;
   f.startLevel = settings.startLevel;
   f.endLevel = 0;
+  f.searchHalfWidth = settings.halfWidth;
   f.pyramidDepth = 4;
   f.mahalanobisLimit = settings.limit;
   f.halfPixelShift = 0;

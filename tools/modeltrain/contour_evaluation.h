@@ -16,15 +16,17 @@ namespace modeltrain {
 constexpr int kUpperProfilePoints = 23;
 
 // The search's settings: by default those of the guided side analysis (10
-// iterations, band half-width 3, convergence fraction 0.9, Mahalanobis
-// limit 3, level 0 only); eval-contour's options change them for
-// experiments (the search then runs from startLevel down to level 0).
+// iterations, the fitter's search half-width of 12 px, band half-width 3,
+// convergence fraction 0.9, Mahalanobis limit 3, level 0 only);
+// eval-contour's options change them for experiments (the search then
+// runs from startLevel down to level 0).
 struct UpperProfileSettings {
   int32_t iterations = 10;
   int32_t band = 3;
   float convergence = 0.9f;
   float limit = 3.0f;
   int32_t startLevel = 0;
+  float halfWidth = 12.0f;  // at every level, in its pixels
   float startError = 8.0f;  // distance of the anchor from the true "S9  "
 };
 

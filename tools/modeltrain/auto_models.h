@@ -49,6 +49,13 @@ constexpr int kMinTrainingPersons = 4;
 constexpr float kFace74VarianceFraction = 0.98f;
 constexpr float kFace74HeldOutNorm = 1.5f;
 constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3
+// The 164-point outline model's shape statistics read this many times the
+// training persons (those of the appearance tables, then the next seeds'):
+// fitted to the 98 points of the step before, the model places the outline
+// it searches from, and with the training persons alone it placed "FR3 "
+// of heads turned 3-8 degrees to show their right side about 0.10 D inward
+// (0.05 D after the search).
+constexpr int kOutlineShapePersonsPerRender = 5;
 constexpr int kColourProfileLength = 19;   // parts 11 and 13
 constexpr int kColourProfileLevels = 2;    // detail-frame levels 0-1
 constexpr int kPartProfileLength = 15;     // "90013", odd and at most 19

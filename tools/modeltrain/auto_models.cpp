@@ -392,6 +392,19 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
     AddChinWindows(chin, detail, shapes, r);
   }
+  // The outline model's further persons: their shapes alone.
+  const int outlinePersons = renders * kOutlineShapePersonsPerRender;
+  if (options.firstSeed + static_cast<uint64_t>(outlinePersons) > synth::kFirstEvaluationSeed) {
+    *error = "the outline model's persons reach the evaluation seeds";
+    return false;
+  }
+  for (int r = renders; r < outlinePersons; ++r) {
+    const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r),
+                                  LensChoice::kReference, options.spread);
+    AutoShapes shapes;
+    if (!AutoShapesOfPicture(picture, &shapes, error)) return false;
+    shapes164.push_back(shapes.detail164);
+  }
   ShapeSectionData section74, section98, section164, section188;
   if (!TrainShapeSection(shapes74, &section74, error) ||
       !TrainShapeSection(shapes98, &section98, error) ||

@@ -49,6 +49,15 @@ constexpr int kMinTrainingPersons = 4;
 constexpr float kFace74VarianceFraction = 0.98f;
 constexpr float kFace74HeldOutNorm = 1.5f;
 constexpr int kFace98Levels = 4;           // jets of detail-frame levels 0-3
+// The 164-point outline model's shape statistics read this many times the
+// training persons (those of the appearance tables, then the next seeds'):
+// fitted to the 98 points of the step before, the model places the outline
+// it searches from. With the training persons alone it placed "FR3 " of
+// heads turned 3-8 degrees to show their right side 0.11 D inward (0.10 D
+// from the 98 true points), and the search took that only to 0.05 D; with
+// five times the persons 0.08 and 0.03 D (seeds 1000000-99). Ten times
+// gave about the same (0.08 and 0.03 D).
+constexpr int kOutlineShapePersonsPerRender = 5;
 constexpr int kColourProfileLength = 19;   // parts 11 and 13
 constexpr int kColourProfileLevels = 2;    // detail-frame levels 0-1
 constexpr int kPartProfileLength = 15;     // "90013", odd and at most 19

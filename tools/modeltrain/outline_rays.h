@@ -14,7 +14,9 @@
 // but the 74 true points then foretold the 98-point mouth worse (pinned fit
 // 2.90 -> 3.36 px) and the automatic analysis ended with all nine guide
 // points within 0.08 D on 87 of 100 renders (seeds 1000000-099) either way
-// instead of 93.
+// instead of 93. With the outline model's statistics of five times the
+// persons (see kOutlineShapePersonsPerRender) the half way gave 89 of 100
+// against 96 from the eye midpoint, the 74-point figures as before.
 #pragma once
 
 #include <utility>

@@ -19,6 +19,7 @@
 #include "shapemodel/multiscale_jet.h"
 #include "shapemodel/profile_sampler.h"
 #include "shapemodel/shape_model_search.h"
+#include "synthhead/synth_random.h"
 #include "trained_files_test.h"
 
 namespace {
@@ -91,6 +92,23 @@ TEST(RolledAutoShapes, TurnedPointsSitOnTheTurnedWorkingImage) {
     }
     EXPECT_LT(onFeatures, 0.3 * offFeatures);
   }
+}
+
+// The outline model's shapes read five times the training persons: a first
+// seed whose training persons fit below the evaluation seeds but whose
+// further persons would reach them is refused before anything is rendered.
+TEST(AutoModelSeeds, OutlinePersonsStayBelowTheEvaluationSeeds) {
+  modeltrain::FrontTrainingOptions options;
+  options.renders = 4;
+  options.firstSeed = synth::kFirstEvaluationSeed - 10;
+  modeltrain::FrontModelFiles guided;  // no guided model: the seeds are checked first
+  AutoModelFiles files;
+  std::string error;
+  EXPECT_FALSE(modeltrain::TrainAutoModels(options, guided, &files, &error));
+  EXPECT_EQ(error, "the outline model's persons reach the evaluation seeds");
+  options.firstSeed = synth::kFirstEvaluationSeed - 3;
+  EXPECT_FALSE(modeltrain::TrainAutoModels(options, guided, &files, &error));
+  EXPECT_EQ(error, "the renders must be at least 4 training persons (seeds below 1000000)");
 }
 
 class TrainedAutoModels : public TrainedFilesTest<AutoModelFiles> {

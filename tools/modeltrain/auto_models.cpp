@@ -343,6 +343,12 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     *error = "the renders must be at least 4 training persons (seeds below 1000000)";
     return false;
   }
+  // The outline model's shapes also read the persons after them.
+  const int outlinePersons = renders * kOutlineShapePersonsPerRender;
+  if (options.firstSeed + static_cast<uint64_t>(outlinePersons) > synth::kFirstEvaluationSeed) {
+    *error = "the outline model's persons reach the evaluation seeds";
+    return false;
+  }
   if (guided.mainPartsEnd < 16 || guided.mainPartsEnd > guided.mainRecordsEnd ||
       guided.mainRecordsEnd > guided.mainModel.size()) {
     *error = "the guided main model lacks its section offsets";
@@ -393,11 +399,6 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     AddChinWindows(chin, detail, shapes, r);
   }
   // The outline model's further persons: their shapes alone.
-  const int outlinePersons = renders * kOutlineShapePersonsPerRender;
-  if (options.firstSeed + static_cast<uint64_t>(outlinePersons) > synth::kFirstEvaluationSeed) {
-    *error = "the outline model's persons reach the evaluation seeds";
-    return false;
-  }
   for (int r = renders; r < outlinePersons; ++r) {
     const TrainingPicture picture(options.firstSeed + static_cast<uint64_t>(r),
                                   LensChoice::kReference, options.spread);

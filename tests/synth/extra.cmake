@@ -27,6 +27,8 @@ target_link_libraries(test_synth PRIVATE Eigen3::Eigen)
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/texture_view.cpp)
 # qvzep-eval's return of automatic side points into the photo's pixels.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/side_photo_frame.cpp)
+# qvzep-eval's persons and their photos.
+target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/eval_person.cpp)
 # qvzep-eval's person runs as bytes, as its worker processes hand them back.
 target_sources(test_synth PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-eval/person_run_bytes.cpp)
 # face-realism's hit rate by the persons' attributes (plain C++, no OpenCV).

@@ -8,8 +8,13 @@
 namespace qvzep_eval {
 namespace {
 
-constexpr double kDistance = 60;  // cm
+// render-head's default portrait: 1250 px of focal length on an 800 px
+// tall picture, 60 cm from the head.
+constexpr double kDefaultDistance = 60;  // cm
 constexpr double kFocalPerPixelHeight = 1250.0 / 800.0;
+// The face lies about this far in front of the head's centre, at which the
+// cameras aim (cm).
+constexpr double kFaceFront = 9;
 
 synth::RenderSettings DrawLight(synth::Random& random, uint64_t seed) {
   synth::RenderSettings settings;
@@ -26,7 +31,7 @@ bool MakeView(const EvalPerson& person, double yaw, double focal, synth::Random&
               const PhotoSettings& photo, EvalView* view, std::string* error) {
   synth::ViewSpec spec;
   spec.yaw = yaw;
-  view->camera = synth::MakeCamera(photo.width, photo.height, focal, kDistance, photo.orthographic, spec);
+  view->camera = synth::MakeCamera(photo.width, photo.height, focal, photo.distance, photo.orthographic, spec);
   view->render = synth::Render(person.scene.meshes, view->camera, DrawLight(random, person.seed));
   view->quality = 70 + random.Below(26);
   if (!synth::EncodeJpeg(view->render.image, view->quality, &view->jpeg)) {
@@ -52,8 +57,9 @@ bool MakePerson(uint64_t seed, const PhotoSettings& settings, EvalPerson* person
   person->scene = synth::SceneOfHead(person->head);
   synth::Random random(seed ^ 0xE7A1ull);
   // The face fills between 0.8 and 1.2 times render-head's default share
-  // of the picture.
-  const double focal = kFocalPerPixelHeight * settings.height * random.Range(0.8, 1.2);
+  // of the picture, from any distance.
+  const double focal = kFocalPerPixelHeight * settings.height * random.Range(0.8, 1.2) *
+                       (settings.distance - kFaceFront) / (kDefaultDistance - kFaceFront);
   return MakeView(*person, 0, focal, random, settings, &person->front, error) &&
          MakeView(*person, 90, focal, random, settings, &person->side, error);
 }

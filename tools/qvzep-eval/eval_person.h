@@ -27,6 +27,9 @@ struct PhotoSettings {
   // Scaled orthographic cameras of the pinholes' scale at the head instead
   // of the pinholes: photos without perspective.
   bool orthographic = false;
+  // The cameras' distance from the head, cm; the lens follows it so that
+  // the face keeps its size in the picture.
+  double distance = 60;
 };
 
 struct EvalView {

@@ -3,7 +3,7 @@
 //
 //   qvzep-eval --data PATH --out DIR [--persons N] [--first-seed S]
 //              [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]
-//              [--workers N]
+//              [--distance CM] [--workers N]
 //   qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]
 //
 // For each of N persons (default 10; seeds S, S + 1, ..., default 3000000,
@@ -44,6 +44,11 @@
 // pinholes' scale at the head (60 cm away) instead of the pinholes: what
 // the reconstruction's own cameras assume, so that the share of an error
 // that the photos' perspective causes can be told from the rest.
+//
+// --distance CM (default 60, 30 .. 1000) takes the photos from that far
+// with a lens as much longer, so that the faces keep their size: how the
+// figures depend on the perspective of the photos (a portrait from arm's
+// length against one from across a room).
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json,
 // DIR/summary.md and DIR/points.md (per kind of job, how much wider,
@@ -114,7 +119,7 @@ int Usage(const char* message) {
   std::fprintf(stderr,
                "qvzep-eval: %s\nusage: qvzep-eval --data PATH --out DIR [--persons N] "
                "[--first-seed S] [--size WxH] [--modes LIST] [--keep-heads] [--orthographic]\n"
-               "                  [--workers N]\n"
+               "                  [--distance CM] [--workers N]\n"
                "       qvzep-eval --data PATH --soak JOBS [--first-seed S] [--size WxH]\n",
                message);
   return 2;
@@ -169,6 +174,9 @@ int Parse(int argc, char** argv, Options* o) {
         return Usage("--first-seed takes an evaluation seed (1000000 or more)");
       }
       o->firstSeed = seed;
+    } else if (arg == "--distance") {
+      if (!ParseCount(value, 30, 1000, &number)) return Usage("--distance takes 30 .. 1000 cm");
+      o->photo.distance = static_cast<double>(number);
     } else if (arg == "--size") {
       int w = 0, h = 0;
       char tail = 0;
@@ -331,6 +339,9 @@ int main(int argc, char** argv) {
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
   const std::string table =
       (o.photo.orthographic ? "Photos by scaled orthographic cameras (--orthographic).\n\n" : "") +
+      (o.photo.distance != 60 ? "Photos from " + std::to_string(static_cast<int>(o.photo.distance)) +
+                                    " cm (--distance).\n\n"
+                              : "") +
       SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||

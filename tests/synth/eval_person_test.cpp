@@ -41,6 +41,10 @@ TEST(EvalPerson, PhotosFromFurtherAwayKeepTheFaceSizeAndFlattenThePerspective) {
   const double heightNear = PictureDistance(a, a.front, "FT", "FB");
   const double heightFar = PictureDistance(b, b.front, "FT", "FB");
   EXPECT_NEAR(heightFar / heightNear, 1.0, 0.03);
+  // So does the profile's, from the nose's root to the chin, whose outline
+  // passes the head's centre (the nose stays inside the photo).
+  EXPECT_NEAR(PictureDistance(b, b.side, "DN5", "DN40") / PictureDistance(a, a.side, "DN5", "DN40"),
+              1.0, 0.03);
   // ... while the ears, further from the camera than the eyes, show wider
   // against the eyes from further away.
   const double ratioNear =

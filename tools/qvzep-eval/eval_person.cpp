@@ -13,8 +13,14 @@ namespace {
 constexpr double kDefaultDistance = 60;  // cm
 constexpr double kFocalPerPixelHeight = 1250.0 / 800.0;
 // The face lies about this far in front of the head's centre, at which the
-// cameras aim (cm).
+// cameras aim (cm); in the profile the face's outline passes the centre.
 constexpr double kFaceFront = 9;
+
+// The focal length that shows the face in a view from `distance` as large as
+// `focal` shows it from the default distance.
+double FocalFrom(double focal, double distance, double faceBeforeTarget) {
+  return focal * ((distance - faceBeforeTarget) / (kDefaultDistance - faceBeforeTarget));
+}
 
 synth::RenderSettings DrawLight(synth::Random& random, uint64_t seed) {
   synth::RenderSettings settings;
@@ -58,10 +64,11 @@ bool MakePerson(uint64_t seed, const PhotoSettings& settings, EvalPerson* person
   synth::Random random(seed ^ 0xE7A1ull);
   // The face fills between 0.8 and 1.2 times render-head's default share
   // of the picture, from any distance.
-  const double focal = kFocalPerPixelHeight * settings.height * random.Range(0.8, 1.2) *
-                       (settings.distance - kFaceFront) / (kDefaultDistance - kFaceFront);
-  return MakeView(*person, 0, focal, random, settings, &person->front, error) &&
-         MakeView(*person, 90, focal, random, settings, &person->side, error);
+  const double focal = kFocalPerPixelHeight * settings.height * random.Range(0.8, 1.2);
+  return MakeView(*person, 0, FocalFrom(focal, settings.distance, kFaceFront), random, settings,
+                  &person->front, error) &&
+         MakeView(*person, 90, FocalFrom(focal, settings.distance, 0), random, settings,
+                  &person->side, error);
 }
 
 }  // namespace qvzep_eval

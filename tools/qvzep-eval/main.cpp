@@ -45,10 +45,10 @@
 // the reconstruction's own cameras assume, so that the share of an error
 // that the photos' perspective causes can be told from the rest.
 //
-// --distance CM (default 60, 30 .. 1000) takes the photos from that far
-// with a lens as much longer, so that the faces keep their size: how the
-// figures depend on the perspective of the photos (a portrait from arm's
-// length against one from across a room).
+// --distance CM (default 60, 30 .. 1000; not with --orthographic) takes
+// the photos from that far with a lens as much longer, so that the faces
+// keep their size: how the figures depend on the perspective of the photos
+// (a portrait from arm's length against one from across a room).
 //
 // Writes DIR/jobs.json (one record per job), DIR/summary.json,
 // DIR/summary.md and DIR/points.md (per kind of job, how much wider,
@@ -191,6 +191,9 @@ int Parse(int argc, char** argv, Options* o) {
     }
   }
   if (o->data.empty()) return Usage("--data is required");
+  if (o->photo.orthographic && o->photo.distance != PhotoSettings().distance) {
+    return Usage("--orthographic photos have no distance: leave out --distance");
+  }
   if (o->soak == 0 && o->out.empty()) return Usage("--out is required");
   return 0;
 }

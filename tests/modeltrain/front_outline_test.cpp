@@ -79,6 +79,35 @@ TEST(FrontOutlineTruth, LiesOnTheDrawnEdge) {
   EXPECT_LE(chin, 1.5);
 }
 
+// On heads turned away by 5 degrees or more, the cheekbone's outer slope
+// turns away from the camera on the far side and hides a strip of the
+// cheek behind it; the cheek shows again beyond it, out to the face's edge.
+// The outline's top points "FR3 " / "FL3 " lie on that edge, not on the
+// fold (which put about one in six of them 3.5 to 8 pixels off the
+// strongest brightness change across the outline); the few left that far
+// off are where the cheek's own shading outdoes a pale background.
+TEST(FrontOutlineTruth, CheekPointsOfTurnedHeadsLieOnTheEdgeNotOnAFold) {
+  std::vector<double> offsets;
+  for (uint64_t seed = 1000000; seed < 1000040; ++seed) {
+    const modeltrain::TrainingPicture picture(seed);
+    if (std::fabs(picture.Conditions().view.yaw) < 5.0) continue;
+    for (const bool right : {true, false}) {
+      const std::vector<std::string>& chain = synth::FrontOutlineChain(right);
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      ASSERT_TRUE(picture.Point(chain[0], &x0, &y0));
+      ASSERT_TRUE(picture.Point(chain[1], &x1, &y1));
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      ASSERT_GT(length, 0.0);
+      offsets.push_back(std::fabs(StrongestChange(picture.Photo(), x0, y0, -(y1 - y0) / length,
+                                                  (x1 - x0) / length, 8.0)));
+    }
+  }
+  ASSERT_GE(offsets.size(), 20u);
+  const auto far = std::count_if(offsets.begin(), offsets.end(), [](double d) { return d > 3.0; });
+  EXPECT_LE(Median(offsets), 1.0);
+  EXPECT_LE(static_cast<double>(far), 0.12 * static_cast<double>(offsets.size()));
+}
+
 // The temple points "FR4 " / "FL4 " (which the front analysis hands on as
 // the tops of the ears) lie on the head's visible edge: across the face,
 // the strongest brightness change near each is at the point itself. The

@@ -16,27 +16,47 @@ using Polyline = std::vector<std::pair<double, double>>;
 constexpr double kStep = 0.25;           // degrees, along the contour and the jaw line
 constexpr double kInnermostPhi = 30.0;   // the contour lies outside this |phi|
 constexpr double kOutermostPhi = 120.0;  // and inside this one
+// A turn away past which the cheek shows again (faces the camera and is
+// drawn) inside this |phi| is a fold on the cheek (the cheekbone's outer
+// slope on a head turned away), which hides a strip of the cheek behind it,
+// not the face's edge.
+constexpr double kCheekFoldEndPhi = 62.0;
+
+bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
+  return IsVisible(render, camera, p, kVisibilityTolerance);
+}
+
+double Facing(const HeadSurface& surface, const Camera& camera, double theta, double phi) {
+  return Dot(surface.NormalAt(theta, phi), camera.ViewDirection(surface.At(theta, phi)));
+}
 
 // The |phi| at which the surface at theta turns away from the camera on the
 // side `side` (-1: the person's right), the first turn outward from the
-// front; false when it does not turn within the search range.
-bool ContourPhi(const HeadSurface& surface, const Camera& camera, double side, double theta,
-                double* phi) {
+// front past any fold on the cheek; false when it does not turn within the
+// search range.
+bool ContourPhi(const HeadSurface& surface, const Camera& camera, const RenderResult& render,
+                double side, double theta, double* phi) {
   double previous = 0;
   for (double ap = kInnermostPhi; ap <= kOutermostPhi; ap += kStep) {
-    const Vec3 p = surface.At(theta, side * ap);
-    const double facing = Dot(surface.NormalAt(theta, side * ap), camera.ViewDirection(p));
+    const double facing = Facing(surface, camera, theta, side * ap);
     if (ap > kInnermostPhi && facing <= 0 && previous > 0) {
-      *phi = ap - kStep + kStep * previous / (previous - facing);
-      return true;
+      double shows = ap + kStep;
+      while (shows < kCheekFoldEndPhi &&
+             (Facing(surface, camera, theta, side * shows) <= 0 ||
+              !Seen(render, camera, surface.At(theta, side * shows)))) {
+        shows += kStep;
+      }
+      if (shows >= kCheekFoldEndPhi) {
+        *phi = ap - kStep + kStep * previous / (previous - facing);
+        return true;
+      }
+      ap = shows;
+      previous = Facing(surface, camera, theta, side * shows);
+      continue;
     }
     previous = facing;
   }
   return false;
-}
-
-bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
-  return IsVisible(render, camera, p, kVisibilityTolerance);
 }
 
 // The |phi| of the visible edge at theta on the side `side`: the occluding
@@ -44,7 +64,7 @@ bool Seen(const RenderResult& render, const Camera& camera, Vec3 p) {
 bool VisibleEdgePhi(const HeadSurface& surface, const Camera& camera, const RenderResult& render,
                     double side, double theta, double* phi) {
   double ap = 0;
-  if (!ContourPhi(surface, camera, side, theta, &ap)) return false;
+  if (!ContourPhi(surface, camera, render, side, theta, &ap)) return false;
   while (ap > kInnermostPhi && !Seen(render, camera, surface.At(theta, side * ap))) ap -= kStep;
   *phi = ap;
   return true;

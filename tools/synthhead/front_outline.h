@@ -3,6 +3,8 @@
 // where hair hangs over it, the hair's edge on the cheek) from "FR3 " /
 // "FL3 " at its height, until it meets the jaw line painted under the
 // chin; then it follows that jaw line through "JW22" / "JW23" to "FB  ".
+// Where the cheekbone's outer slope turns away on a head turned away and
+// the cheek shows again beyond it, that fold is not the edge.
 // Above it the temple points "FR4 " / "FL4 " lie on the head's visible
 // edge at their height, where the outline runs up past the ear.
 #pragma once

@@ -2,6 +2,7 @@
 //
 //   eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto]
 //               [--per-point 1] [--per-render 1] [--spread narrow|photos]
+//               [--trace-slide 0|1|2]
 //
 // reads the guided main model ("90007") that train-models wrote into
 // MODELDIR and evaluates it on N (default 50) persons of the evaluation
@@ -45,12 +46,19 @@
 // key light (flat, gradient, noise or cluttered, key 0.45-0.65) instead of
 // the narrow spread (gradient or noise, the renderer's key light), and with
 // --models auto the 74-point figure is told per background as well.
+// --trace-slide 1 adds, with --models auto, the 74-point search step by
+// step (level and iteration) as its lower outline points see it: their
+// error along and across the true outline before the step, that of the
+// matchers' targets and after the step's model fit, what share of the
+// slide the targets take back, and the mean slide by the head's turn and
+// side; --trace-slide 2 adds a line per render and step.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modeltrain/auto_evaluation.h"
@@ -67,9 +75,17 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1] [--spread narrow|photos]\n",
+  std::fprintf(stderr, "eval-models: %s\nusage: eval-models MODELDIR [--renders N] [--first-seed S] [--models front|auto] [--per-point 1] [--per-render 1] [--spread narrow|photos] [--trace-slide 0|1|2]\n",
                message);
   return 2;
+}
+
+// The head's turn group of a render (yaw; positive shows more of the person's right side): 0 below
+// -4 degrees of yaw, 1 within 4, 2 above +4.
+int TurnGroup(const modeltrain::AutoPictureErrors& r) {
+  constexpr double kTurned = 4.0;
+  const double yaw = r.conditions.view.yaw;
+  return yaw < -kTurned ? 0 : (yaw > kTurned ? 2 : 1);
 }
 
 // The matchers' targets after one iteration from the true shape, by region
@@ -117,7 +133,6 @@ void PrintTruthSteps(const std::vector<modeltrain::AutoPictureErrors>& results) 
 // the contour after one iteration from the true shape at level 0 (the
 // search's contour direction: its sign is the row's, not the chin's).
 void PrintSlideTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
-  constexpr double kTurned = 4.0;
   const double n = static_cast<double>(results.size());
   std::printf("lower outline points' slide along the true outline (px, + toward the chin): "
               "end mean / RMS, model fit mean / RMS, model fitted to the eyes and nose mean / RMS, "
@@ -136,8 +151,7 @@ void PrintSlideTable(const std::vector<modeltrain::AutoPictureErrors>& results) 
       inner += r.innerFitSlides74[k] / n;
       innerSquares += r.innerFitSlides74[k] * r.innerFitSlides74[k] / n;
       if (!r.truthStepAlong[2].empty()) target += r.truthStepAlong[2][54 + k] / n;
-      const double yaw = r.conditions.view.yaw;
-      const int t = yaw < -kTurned ? 0 : (yaw > kTurned ? 2 : 1);
+      const int t = TurnGroup(r);
       byTurn[t] += slide;
       turnCount[t] += 1;
     }
@@ -223,6 +237,109 @@ void PrintRenderTable(const std::vector<modeltrain::AutoPictureErrors>& results)
   }
 }
 
+// Sums over the lower outline points of the traced steps of one (level,
+// iteration): RMS errors along and across the true outline before the
+// step, of its targets and after it; the matchers' moves along the
+// shape's own contour (the jet displacement); the share of the slide the
+// targets take back (the regression of the suggested move along the true
+// outline on the move back to it: 1 takes it all back, 0 none, below 0
+// pushes further); and the mean slide before the step and of the targets
+// by the head's turn (below -4 | within | above +4 degrees) and outline
+// (right 54-63 / left 64-73).
+struct SlideStepSums {
+  double count = 0, renders = 0;
+  double beforeAlong = 0, beforeAcross = 0, targetAlong = 0, targetAcross = 0, afterAlong = 0,
+         afterAcross = 0, jetAlong = 0, backProduct = 0, backSquares = 0;
+  double before[3][2] = {}, target[3][2] = {}, after[3][2] = {}, cells[3][2] = {};
+
+  void Add(const modeltrain::SlideTraceStep& s, int turn) {
+    renders += 1;
+    for (size_t k = 0; k < s.beforeAlong.size(); ++k) {
+      const int side = k < 10 ? 0 : 1;
+      count += 1;
+      beforeAlong += s.beforeAlong[k] * s.beforeAlong[k];
+      beforeAcross += s.beforeAcross[k] * s.beforeAcross[k];
+      targetAlong += s.targetAlong[k] * s.targetAlong[k];
+      targetAcross += s.targetAcross[k] * s.targetAcross[k];
+      afterAlong += s.afterAlong[k] * s.afterAlong[k];
+      afterAcross += s.afterAcross[k] * s.afterAcross[k];
+      jetAlong += s.jetAlong[k] * s.jetAlong[k];
+      const double back = -s.beforeAlong[k];
+      backProduct += (s.targetAlong[k] - s.beforeAlong[k]) * back;
+      backSquares += back * back;
+      before[turn][side] += s.beforeAlong[k];
+      target[turn][side] += s.targetAlong[k];
+      after[turn][side] += s.afterAlong[k];
+      cells[turn][side] += 1;
+    }
+  }
+};
+
+// The traced steps of all renders, grouped by (level, iteration) in the
+// search's order.
+void PrintSlideTrace(const std::vector<modeltrain::AutoPictureErrors>& results, bool perRender) {
+  std::vector<std::pair<int, int>> keys;
+  std::vector<SlideStepSums> sums;
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    for (const modeltrain::SlideTraceStep& s : r.slideTrace) {
+      const std::pair<int, int> key{-s.level, s.iteration};
+      auto at = std::lower_bound(keys.begin(), keys.end(), key);
+      const size_t k = static_cast<size_t>(at - keys.begin());
+      if (at == keys.end() || *at != key) {
+        keys.insert(at, key);
+        sums.insert(sums.begin() + static_cast<std::ptrdiff_t>(k), SlideStepSums{});
+      }
+      sums[k].Add(s, TurnGroup(r));
+    }
+  }
+  std::printf("74-point search step by step, lower outline points 54-73 against the true outline "
+              "(px): renders; RMS along / across before the step, of the targets, after it; the "
+              "targets' move along the shape's contour RMS; share of the slide the targets take "
+              "back; mean along (+ toward the chin) right / left outline before -> targets -> "
+              "after, yaw < -4 | within | > +4\n");
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const SlideStepSums& t = sums[k];
+    const double n = std::max(1.0, t.count);
+    std::printf("L%d i%d %3.0f  %4.2f/%4.2f  %4.2f/%4.2f  %4.2f/%4.2f  %4.2f  %+5.2f ", -keys[k].first,
+                keys[k].second, t.renders, std::sqrt(t.beforeAlong / n),
+                std::sqrt(t.beforeAcross / n), std::sqrt(t.targetAlong / n),
+                std::sqrt(t.targetAcross / n), std::sqrt(t.afterAlong / n),
+                std::sqrt(t.afterAcross / n), std::sqrt(t.jetAlong / n),
+                t.backSquares > 0 ? t.backProduct / t.backSquares : 0.0);
+    for (int turn = 0; turn < 3; ++turn) {
+      for (int side = 0; side < 2; ++side) {
+        const double c = std::max(1.0, t.cells[turn][side]);
+        std::printf("%s%+5.2f>%+5.2f>%+5.2f", side == 0 ? (turn == 0 ? " " : " | ") : " / ",
+                    t.before[turn][side] / c, t.target[turn][side] / c, t.after[turn][side] / c);
+      }
+    }
+    std::printf("\n");
+  }
+  if (!perRender) return;
+  std::printf("per render and step: seed, yaw, level, iteration, mean along right / left before, "
+              "targets, after; RMS along before, targets, after; the render's final 74-point "
+              "RMS\n");
+  for (const modeltrain::AutoPictureErrors& r : results) {
+    for (const modeltrain::SlideTraceStep& s : r.slideTrace) {
+      double mean[3][2] = {}, rms[3] = {};
+      const std::vector<double>* rows[3] = {&s.beforeAlong, &s.targetAlong, &s.afterAlong};
+      for (int w = 0; w < 3; ++w) {
+        for (size_t k = 0; k < rows[w]->size(); ++k) {
+          const double v = (*rows[w])[k];
+          mean[w][k < 10 ? 0 : 1] += v / 10.0;
+          rms[w] += v * v / 20.0;
+        }
+      }
+      std::printf("%llu %+5.1f L%d i%d  %+5.2f/%+5.2f  %+5.2f/%+5.2f  %+5.2f/%+5.2f   %4.2f %4.2f "
+                  "%4.2f  %4.2f\n",
+                  static_cast<unsigned long long>(r.seed), r.conditions.view.yaw, s.level,
+                  s.iteration, mean[0][0], mean[0][1], mean[1][0], mean[1][1], mean[2][0],
+                  mean[2][1], std::sqrt(rms[0]), std::sqrt(rms[1]), std::sqrt(rms[2]),
+                  r.finalRms74);
+    }
+  }
+}
+
 // The 74-point search's share within 1.5 px per background of the pictures.
 void PrintBackgroundTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
   int renders[synth::kBackgroundKinds] = {}, within[synth::kBackgroundKinds] = {};
@@ -244,13 +361,11 @@ void PrintBackgroundTable(const std::vector<modeltrain::AutoPictureErrors>& resu
 // 54-63 lies on the picture's left): the share within 1.5 px and the mean
 // signed distance of each lower outline to the true one (outside +).
 void PrintTurnTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
-  constexpr double kTurned = 4.0;
   static const char* const kNames[3] = {"below -4 deg", "within 4 deg", "above +4 deg"};
   int renders[3] = {}, within[3] = {};
   double right[3] = {}, left[3] = {};
   for (const modeltrain::AutoPictureErrors& r : results) {
-    const double yaw = r.conditions.view.yaw;
-    const int k = yaw < -kTurned ? 0 : (yaw > kTurned ? 2 : 1);
+    const int k = TurnGroup(r);
     ++renders[k];
     within[k] += r.finalRms74 <= 1.5 ? 1 : 0;
     right[k] += r.outlineSideBias74[0];
@@ -267,11 +382,11 @@ void PrintTurnTable(const std::vector<modeltrain::AutoPictureErrors>& results) {
 
 // The automatic models' figures.
 int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool perPoint,
-                 bool perRender, modeltrain::PictureSpread spread) {
+                 bool perRender, modeltrain::PictureSpread spread, int traceSlides) {
   std::vector<modeltrain::AutoPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateAutoModels(dir, firstSeed, renders, 6.0f, perPoint, &results, &error,
-                                      spread)) {
+                                      spread, traceSlides > 0)) {
     std::fprintf(stderr, "eval-models: %s\n", error.c_str());
     return 1;
   }
@@ -356,6 +471,7 @@ int EvaluateAuto(const std::string& dir, uint64_t firstSeed, int renders, bool p
   if (spread == modeltrain::PictureSpread::kPhotos) PrintBackgroundTable(results);
   if (perPoint) PrintPointTable(results);
   if (perRender) PrintRenderTable(results);
+  if (traceSlides > 0) PrintSlideTrace(results, traceSlides == 2);
   return 0;
 }
 
@@ -395,6 +511,7 @@ int main(int argc, char** argv) {
   bool automatic = false;
   bool perPoint = false;
   bool perRender = false;
+  int traceSlides = 0;
   modeltrain::PictureSpread spread = modeltrain::PictureSpread::kNarrow;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
@@ -413,6 +530,8 @@ int main(int argc, char** argv) {
       perPoint = value == 1;
     } else if (arg == "--per-render" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       perRender = value == 1;
+    } else if (arg == "--trace-slide" && modeltrain::ParseCountOption(argv[i + 1], 0, 2, &value)) {
+      traceSlides = static_cast<int>(value);
     } else if (arg == "--spread" && modeltrain::ParseSpreadOption(argv[i + 1], &spread)) {
       // the spread is read by the test itself
     } else {
@@ -420,7 +539,7 @@ int main(int argc, char** argv) {
     }
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint, perRender, spread);
+  if (automatic) return EvaluateAuto(dir, firstSeed, renders, perPoint, perRender, spread, traceSlides);
   std::vector<modeltrain::FrontPictureErrors> results;
   std::string error;
   if (!modeltrain::EvaluateFrontModels(dir + "/" + modeltrain::kMainModelGuidedFile, firstSeed,

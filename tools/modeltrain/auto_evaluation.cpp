@@ -96,29 +96,110 @@ void OutlineCurveErrors(const QVFloatVector& x, const QVFloatVector& y,
   *curveRms = std::sqrt((inner + outline) / kAuto74);
 }
 
-// Each lower outline point's error along the true outline (54-73, in
-// order): the error projected on the direction from the point's true
-// neighbour before it to the one after it along its outline, the right one
-// 54-63 running on to 73 across the chin and the left one 64-73 on to 63;
-// so positive toward the chin, and at the chin point 63 toward the left
-// outline's last point 73. A chain's first point takes itself as the
-// neighbour before it.
-std::vector<double> OutlineSlides(const QVFloatVector& x, const QVFloatVector& y,
-                                  const std::vector<float>& truth) {
+// The directions of the true lower outlines at their points (54-73, in
+// order): along, from the point's true neighbour before it to the one
+// after it along its outline, the right one 54-63 running on to 73 across
+// the chin and the left one 64-73 on to 63 (so toward the chin, and at the
+// chin point 63 toward the left outline's last point 73; a chain's first
+// point takes itself as the neighbour before it); across, at right angles
+// to that, out of the face (away from the centre of the true points 0-53).
+// Unit vectors, zero where the neighbours coincide.
+struct OutlineDirections {
+  std::vector<double> alongX, alongY, outX, outY;
+};
+
+OutlineDirections TrueOutlineDirections(const std::vector<float>& truth) {
   const size_t n = truth.size() / 2;
-  std::vector<double> slides;
+  double cx = 0, cy = 0;
+  for (size_t i = 0; i < 54; ++i) {
+    cx += truth[i] / 54.0;
+    cy += truth[n + i] / 54.0;
+  }
+  OutlineDirections d;
   for (const std::vector<int>& chain : {Chain(54, 63, 73), Chain(64, 73, 63)}) {
     for (size_t k = 0; k + 1 < chain.size(); ++k) {
       const size_t a = static_cast<size_t>(chain[k > 0 ? k - 1 : k]);
       const size_t b = static_cast<size_t>(chain[k + 1]);
       const size_t p = static_cast<size_t>(chain[k]);
-      const double tx = truth[b] - truth[a], ty = truth[n + b] - truth[n + a];
+      double tx = truth[b] - truth[a], ty = truth[n + b] - truth[n + a];
       const double length = std::hypot(tx, ty);
-      const double dx = x.data[p] - truth[p], dy = y.data[p] - truth[n + p];
-      slides.push_back(length > 0 ? (dx * tx + dy * ty) / length : 0.0);
+      tx = length > 0 ? tx / length : 0.0;
+      ty = length > 0 ? ty / length : 0.0;
+      const bool outward = -ty * (truth[p] - cx) + tx * (truth[n + p] - cy) >= 0;
+      d.alongX.push_back(tx);
+      d.alongY.push_back(ty);
+      d.outX.push_back(outward ? -ty : ty);
+      d.outY.push_back(outward ? tx : -tx);
     }
   }
+  return d;
+}
+
+// Each lower outline point's error along the true outline (54-73, in
+// order; TrueOutlineDirections' direction along).
+std::vector<double> OutlineSlides(const QVFloatVector& x, const QVFloatVector& y,
+                                  const std::vector<float>& truth) {
+  const size_t n = truth.size() / 2;
+  const OutlineDirections d = TrueOutlineDirections(truth);
+  std::vector<double> slides;
+  for (size_t k = 0; k < d.alongX.size(); ++k) {
+    const size_t p = 54 + k;
+    slides.push_back((x.data[p] - truth[p]) * d.alongX[k] + (y.data[p] - truth[n + p]) * d.alongY[k]);
+  }
   return slides;
+}
+
+// The outline points' errors of (x, y) split along and across the true
+// outline (TrueOutlineDirections).
+void OutlineComponents(const QVFloatVector& x, const QVFloatVector& y,
+                       const std::vector<float>& truth, const OutlineDirections& d,
+                       std::vector<double>* along, std::vector<double>* across) {
+  const size_t n = truth.size() / 2;
+  along->clear();
+  across->clear();
+  for (size_t k = 0; k < d.alongX.size(); ++k) {
+    const size_t p = 54 + k;
+    const double dx = x.data[p] - truth[p], dy = y.data[p] - truth[n + p];
+    along->push_back(dx * d.alongX[k] + dy * d.alongY[k]);
+    across->push_back(dx * d.outX[k] + dy * d.outY[k]);
+  }
+}
+
+// The step's record before it: the shape's level, iteration and errors.
+SlideTraceStep TraceBefore(const ZEPShapeModelSearch& e, const std::vector<float>& truth,
+                           const OutlineDirections& d) {
+  SlideTraceStep step;
+  step.level = e.level;
+  step.iteration = e.iteration;
+  OutlineComponents(e.currentX, e.currentY, truth, d, &step.beforeAlong, &step.beforeAcross);
+  return step;
+}
+
+// The step's record after it: its targets' errors, the suggested moves
+// along the shape's own contours before the step (beforeX, beforeY) and
+// the fitted shape's errors.
+void TraceAfter(const ZEPShapeModelSearch& e, const std::vector<float>& truth,
+                const OutlineDirections& d, const std::vector<float>& before,
+                SlideTraceStep* step) {
+  OutlineComponents(e.targetX, e.targetY, truth, d, &step->targetAlong, &step->targetAcross);
+  OutlineComponents(e.currentX, e.currentY, truth, d, &step->afterAlong, &step->afterAcross);
+  std::vector<float> xs, ys, tx, ty;
+  ShapeAtLevel(before, 0, AutoContours(kAuto74), &xs, &ys, &tx, &ty);
+  step->jetAlong.clear();
+  for (size_t p = 54; p < static_cast<size_t>(kAuto74); ++p) {
+    step->jetAlong.push_back((e.targetX.data[p] - before[p]) * tx[p] +
+                             (e.targetY.data[p] - before[kAuto74 + p]) * ty[p]);
+  }
+}
+
+// The engine's current shape (x's then y's).
+std::vector<float> CurrentShape(const ZEPShapeModelSearch& e) {
+  std::vector<float> shape(2 * kAuto74);
+  for (size_t i = 0; i < static_cast<size_t>(kAuto74); ++i) {
+    shape[i] = e.currentX.data[i];
+    shape[kAuto74 + i] = e.currentY.data[i];
+  }
+  return shape;
 }
 
 // Each point's error, the head's roll and the turn left between the found
@@ -205,8 +286,10 @@ std::pair<double, double> Centroid(const std::vector<float>& shape) {
 
 // The 74-point search of the analysis's first attempt, from the mean shape
 // centred on the true centroid moved by (dx, dy).
+// With `trace` each step's record goes to errors->slideTrace.
 void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const QV_Bitmap& photo,
-              const AutoShapes& shapes, float dx, float dy, AutoPictureErrors* errors) {
+              const AutoShapes& shapes, float dx, float dy, bool trace,
+              AutoPictureErrors* errors) {
   ZEPShapeModelSearch e;
   const std::vector<float>& truth = shapes.working74;
   const std::pair<double, double> centre = Centroid(truth);
@@ -215,14 +298,24 @@ void Search74(const std::string& mainPath, ShapeSearchArrayHolder& parts, const 
   // A search whose level 0 ends before the check iteration keeps its last
   // shape.
   bool kept = false;
-  int result = e.SearchStepFace74(parts);
+  const OutlineDirections directions = TrueOutlineDirections(truth);
+  const auto tracedStep = [&]() {
+    if (!trace) return e.SearchStepFace74(parts);
+    SlideTraceStep record = TraceBefore(e, truth, directions);
+    const std::vector<float> before = CurrentShape(e);
+    const int done = e.SearchStepFace74(parts);
+    TraceAfter(e, truth, directions, before, &record);
+    errors->slideTrace.push_back(std::move(record));
+    return done;
+  };
+  int result = tracedStep();
   for (int step = 0; step < kMaxSearchSteps && result != 1; ++step) {
     SetFace74LevelSettings(e);
     if (e.level == 0 && e.iteration == e.checkIteration) {
       errors->keptRms74 = Rms(e.currentX, e.currentY, truth, 0, kAuto74 - 1);
       kept = true;
     }
-    result = e.SearchStepFace74(parts);
+    result = tracedStep();
   }
   errors->finalRms74 = Rms(e.resultX, e.resultY, truth, 0, kAuto74 - 1);
   if (!kept) errors->keptRms74 = errors->finalRms74;
@@ -471,7 +564,7 @@ void SearchColour164(const std::string& mainPath, const std::string& chinPath,
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
                         float startOffset, bool truthSteps,
                         std::vector<AutoPictureErrors>* results, std::string* error,
-                        PictureSpread spread) {
+                        PictureSpread spread, bool traceSlides) {
   results->clear();
   SetDataDirectory(modelDir.c_str());
   const std::string mainPath = modelDir + "/" + kMainModelAutoFile;
@@ -490,7 +583,7 @@ bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int ren
       LoadPartEngines(facePath, parts);
       Search74(mainPath, parts, picture.Photo(), shapes,
                static_cast<float>(startOffset * std::cos(angle)),
-               static_cast<float>(startOffset * std::sin(angle)), &errors);
+               static_cast<float>(startOffset * std::sin(angle)), traceSlides, &errors);
       if (truthSteps) TargetsFromTruth(mainPath, parts, picture.Photo(), shapes, &errors);
       Search98(mainPath, parts, picture.Photo(), shapes, &errors);
       SearchColour164(mainPath, chinPath, picture.Photo(), shapes, &errors);

@@ -22,6 +22,23 @@ constexpr int kTruthSteps = 4;
 constexpr int kTruthStepLevels[kTruthSteps] = {2, 1, 0, 0};
 constexpr int kTruthStepIterations[kTruthSteps] = {0, 0, 0, 4};
 
+// One step of the 74-point search seen from the lower outline points
+// 54-73 (in order), each split along the true outline (positive toward the
+// chin, as OutlineSlides counts it) and across it (positive outward, away
+// from the true points' centre): the shape's error before the step, the
+// error of the matchers' targets, and the shape's error after the step's
+// model fit; and the matchers' suggested move (target minus the shape)
+// along the shape's own contour at the point, which the jet displacement
+// alone supplies (the candidates lie across the contour).
+struct SlideTraceStep {
+  int level = 0;
+  int iteration = 0;
+  std::vector<double> beforeAlong, beforeAcross;
+  std::vector<double> targetAlong, targetAcross;
+  std::vector<double> afterAlong, afterAcross;
+  std::vector<double> jetAlong;
+};
+
 struct AutoPictureErrors {
   uint64_t seed = 0;
   PictureConditions conditions;  // the picture's turn of the head, light and background
@@ -66,6 +83,8 @@ struct AutoPictureErrors {
   std::vector<double> outlineSlides74;
   std::vector<double> floorSlides74;
   std::vector<double> innerFitSlides74;
+  // With the slide traced: every step of the 74-point search in order.
+  std::vector<SlideTraceStep> slideTrace;
   double mouthBefore = 0;  // RMS error of points 36-59 of the pinned 98-point fit (detail pixels)
   double mouthAfter = 0;   // after the 98-point search
   double pinnedMoved = 0;  // largest move of a pinned point by the 98-point search
@@ -89,11 +108,13 @@ struct AutoPictureErrors {
 // starts with the mean shape centred `startOffset` pixels off the true
 // centroid (in a direction that turns from picture to picture). With
 // `truthSteps` the matchers' targets from the true shape are measured as
-// well. The pictures come over `spread`. False with a message when a file
-// or a picture fails (the engine's errors are caught).
+// well. The pictures come over `spread`. With `traceSlides` each step of
+// the 74-point search is recorded (AutoPictureErrors::slideTrace). False
+// with a message when a file or a picture fails (the engine's errors are
+// caught).
 bool EvaluateAutoModels(const std::string& modelDir, uint64_t firstSeed, int renders,
                         float startOffset, bool truthSteps,
                         std::vector<AutoPictureErrors>* results, std::string* error,
-                        PictureSpread spread = PictureSpread::kNarrow);
+                        PictureSpread spread = PictureSpread::kNarrow, bool traceSlides = false);
 
 }  // namespace modeltrain

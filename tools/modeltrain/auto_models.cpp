@@ -64,18 +64,15 @@ struct ProfileTables {
 };
 
 // The jets of every contour point of a shape at every level of a pyramid,
-// as example `example`; points from `coarseFrom` on at the levels below
-// `coarseLevels` only (their tables above stay zero).
+// as example `example`.
 void AddJets(ZEPGaborFilterBank& bank, JetTables& t, QVPyramid& pyramid,
-             const std::vector<float>& shape, const std::vector<ContourRow>& rows, int example,
-             int coarseFrom, int coarseLevels) {
+             const std::vector<float>& shape, const std::vector<ContourRow>& rows, int example) {
   for (int level = 0; level < t.g; ++level) {
     std::vector<float> xs, ys, tx, ty;
     ShapeAtLevel(shape, level, rows, &xs, &ys, &tx, &ty);
     for (int row = 0; row < t.h; ++row) {
       const std::vector<int>& points = rows[static_cast<size_t>(row)].points;
       for (size_t slot = 0; slot < points.size(); ++slot) {
-        if (points[slot] >= coarseFrom && level >= coarseLevels) continue;
         const size_t p = static_cast<size_t>(points[slot]);
         bank.levelCount = 1;
         bank.ComputeJet(*pyramid.GetLevelAsLuminance(level),
@@ -273,8 +270,7 @@ bool AddRolledViews(const TrainingPicture& picture, const AutoShapes& upright, i
         QV_GaussianPyramid working, detail;
         BuildWorkingPyramid(picture, shapes, working);
         BuildDetailPyramid(picture, shapes, detail);
-        AddJets(bank, jets74, working, shapes.working74, jetRows74, slot, kFirstOutlinePoint74,
-                kOutlineJetLevels);
+        AddJets(bank, jets74, working, shapes.working74, jetRows74, slot);
         AddPartProfiles(parts, working, detail, shapes, slot);
         added[k] = 1;
       }
@@ -392,13 +388,12 @@ bool TrainAutoModels(const FrontTrainingOptions& options, const FrontModelFiles&
     QV_GaussianPyramid working, detail;
     BuildWorkingPyramid(picture, shapes, working);
     BuildDetailPyramid(picture, shapes, detail);
-    AddJets(bank, jets74, working, shapes.working74, jetRows74, r, kFirstOutlinePoint74,
-            kOutlineJetLevels);
+    AddJets(bank, jets74, working, shapes.working74, jetRows74, r);
     AddPartProfiles(parts, working, detail, shapes, r);
     if (!AddRolledViews(picture, shapes, r, renders, jets74, jetRows74, parts, error)) {
       return false;
     }
-    AddJets(bank, jets98, detail, shapes.detail98, rows98, r, kAuto98, kFace98Levels);
+    AddJets(bank, jets98, detail, shapes.detail98, rows98, r);
     AddProfiles(profiles164, detail, shapes.detail164, rows164, r);
     AddProfiles(profiles188, detail, shapes.detail188, rows188, r);
     AddChinWindows(chin, detail, shapes, r);

@@ -34,22 +34,6 @@ constexpr int kAutoPartCount = 14;
 constexpr int kAutoMatrixCount = 14;
 constexpr int kFace74Levels = 5;           // jets of working-frame levels 0-4
 constexpr int kMinFace74Examples = 157;    // the centre score reads example 156
-// The lower outline points (54-73) carry jets of working-frame levels 0-2
-// only; their tables at levels 3 and 4 stay zero. The coarse jets of
-// levels 3-4 see the whole lower face: the 74-point search's steps at
-// levels 1 and 2 took their displacement along the outline, and they
-// pushed the outline points along it with the lag of the head's turn
-// (eval-models --trace-slide 1, seeds 1000000-199: level 2's third step
-// moved them 6.1 px RMS along their contour, heads turned above +4 degrees
-// -1.25 -> -2.78 px on the right outline and +1.63 -> +3.06 px on the
-// left one; without those levels 1.2 px RMS and no push). Level 0 brings
-// back most of the lag with the jets of levels 0-2, which its steps of jets
-// alone cannot do without (outline jets of level 0 alone: 85.5 / 92.5 % of
-// the kept shapes within 1.5 px on seeds 1000000-199 / 1000200-399, but
-// 10 / 15.5 % at the search's end; of levels 0-1 or 0 and 2: 14 / 20 % at
-// the end on the first range). The face locator reads level 2.
-constexpr int kOutlineJetLevels = 3;
-constexpr int kFirstOutlinePoint74 = 54;
 // The rolls (degrees, either way) that the extra 74-point examples spread over:
 // those of the training and evaluation pictures.
 constexpr double kRolledViewRange = 6.0;

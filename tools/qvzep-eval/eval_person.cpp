@@ -9,8 +9,7 @@ namespace qvzep_eval {
 namespace {
 
 // render-head's default portrait: 1250 px of focal length on an 800 px
-// tall picture, 60 cm from the head.
-constexpr double kDefaultDistance = 60;  // cm
+// tall picture, kDefaultPhotoDistance from the head.
 constexpr double kFocalPerPixelHeight = 1250.0 / 800.0;
 // The face lies about this far in front of the head's centre, at which the
 // cameras aim (cm); in the profile the face's outline passes the centre.
@@ -19,7 +18,7 @@ constexpr double kFaceFront = 9;
 // The focal length that shows the face in a view from `distance` as large as
 // `focal` shows it from the default distance.
 double FocalFrom(double focal, double distance, double faceBeforeTarget) {
-  return focal * ((distance - faceBeforeTarget) / (kDefaultDistance - faceBeforeTarget));
+  return focal * ((distance - faceBeforeTarget) / (kDefaultPhotoDistance - faceBeforeTarget));
 }
 
 synth::RenderSettings DrawLight(synth::Random& random, uint64_t seed) {

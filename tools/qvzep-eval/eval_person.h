@@ -20,6 +20,10 @@ namespace qvzep_eval {
 // 1,000,000) and the other evaluations' seeds (1,000,000 on).
 constexpr uint64_t kFirstPersonSeed = 3000000;
 
+// The cameras' distance from the head unless told otherwise: render-head's
+// default portrait (cm).
+constexpr double kDefaultPhotoDistance = 60;
+
 struct PhotoSettings {
   int width = 600;
   int height = 800;
@@ -29,7 +33,7 @@ struct PhotoSettings {
   bool orthographic = false;
   // The cameras' distance from the head, cm; the lens follows it so that
   // the face keeps its size in the picture.
-  double distance = 60;
+  double distance = kDefaultPhotoDistance;
 };
 
 struct EvalView {

@@ -191,7 +191,7 @@ int Parse(int argc, char** argv, Options* o) {
     }
   }
   if (o->data.empty()) return Usage("--data is required");
-  if (o->photo.orthographic && o->photo.distance != PhotoSettings().distance) {
+  if (o->photo.orthographic && o->photo.distance != kDefaultPhotoDistance) {
     return Usage("--orthographic photos have no distance: leave out --distance");
   }
   if (o->soak == 0 && o->out.empty()) return Usage("--out is required");
@@ -342,9 +342,10 @@ int main(int argc, char** argv) {
   for (const auto& stage : stageSeconds) summary.stageSeconds[stage.first] = Median(stage.second);
   const std::string table =
       (o.photo.orthographic ? "Photos by scaled orthographic cameras (--orthographic).\n\n" : "") +
-      (o.photo.distance != 60 ? "Photos from " + std::to_string(static_cast<int>(o.photo.distance)) +
-                                    " cm (--distance).\n\n"
-                              : "") +
+      (o.photo.distance != kDefaultPhotoDistance
+           ? "Photos from " + std::to_string(static_cast<int>(o.photo.distance)) +
+                 " cm (--distance).\n\n"
+           : "") +
       SummaryMarkdown(summary, o.persons, o.firstSeed) + JobEndingsMarkdown(records);
   if (!Write(o.out + "/jobs.json", RecordsJson(records)) ||
       !Write(o.out + "/summary.json", SummaryJson(summary)) ||

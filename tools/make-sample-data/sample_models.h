@@ -13,6 +13,16 @@
 // models that find the features on held-out persons, few enough that the
 // set is made in seconds. More make better models (make-sample-data
 // --renders N).
+//
+// Which persons are drawn matters as much as how many: the automatic front
+// models of persons 1-24 bring the 74-point search within 1.5 px on 81.5 /
+// 79.5 % of eval-models' renders (seeds 1000000-199 / 1000200-399), those
+// of persons 500001-500024 on 73.5 / 73.0 %, those of persons 1-48 on 82.0
+// / 81.5 %; the automatic front analysis puts all nine guide points within
+// 0.08 D on 97 / 97, 96 / 91 and 96 / 93 of eval-front's 100 (seeds
+// 1000000-99 / 1000100-199). So a training change that moves these figures
+// by two or three points has not been shown to help or harm until it is
+// measured on a second draw of persons.
 constexpr int kSampleModelRenders = 24;
 
 // Adds the model files, trained on renders persons; where trainedFrom names

@@ -14,15 +14,17 @@
 // set is made in seconds. More make better models (make-sample-data
 // --renders N).
 //
-// Which persons are drawn matters as much as how many: the automatic front
-// models of persons 1-24 bring the 74-point search within 1.5 px on 81.5 /
-// 79.5 % of eval-models' renders (seeds 1000000-199 / 1000200-399), those
-// of persons 500001-500024 on 73.5 / 73.0 %, those of persons 1-48 on 82.0
-// / 81.5 %; the automatic front analysis puts all nine guide points within
-// 0.08 D on 97 / 97, 96 / 91 and 96 / 93 of eval-front's 100 (seeds
-// 1000000-99 / 1000100-199). So a training change that moves these figures
-// by two or three points has not been shown to help or harm until it is
-// measured on a second draw of persons.
+// Which persons are drawn matters as much as how many. The automatic front
+// models bring the 74-point search within 1.5 px on eval-models' renders
+// 1000000-199 on 81.5 % trained on persons 1-24 (79.5 % on 1000200-399),
+// on 77.0, 74.5, 82.5 and 73.5 % trained on persons 100001-100024,
+// 200001-200024, 300001-300024 and 500001-500024, and on 82.0 and 80.5 %
+// trained on persons 1-48 and 500001-500048; the automatic front analysis
+// puts all nine guide points within 0.08 D on 97 / 97 of eval-front's 100
+// (seeds 1000000-99 / 1000100-199) from persons 1-24, 96 / 91 from
+// 500001-500024 and 96 / 93 from 1-48. So a training change that moves
+// these figures by two or three points has not been shown to help or harm
+// until it is measured on other draws of persons.
 constexpr int kSampleModelRenders = 24;
 
 // Adds the model files, trained on renders persons; where trainedFrom names

@@ -1,8 +1,9 @@
 // The automatic front analysis with the sample data set's automatic models:
 // a picture without a face fails with 40, and the guide set and the photo
-// stay as they were; the searches from the face box of the
-// render's truth (the locator's data are not trained in the sample set)
-// find the nine guide points, also on a small photo that is enlarged.
+// stay as they were; the searches from the face box of the render's truth
+// find the nine guide points, also on a small photo that is enlarged; the
+// evaluation's view of one photo (the located box, the quality test's
+// score) speaks of the photo's own pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "location/image_analysis_front.h"
 #include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
+#include "modeltrain/front_analysis_evaluation.h"
 
 namespace {
 
@@ -157,6 +159,49 @@ TEST(FrontAnalysisAuto, SmallPhotoIsEnlargedWithItsPoints) {
     ASSERT_TRUE(picture.Point(g.id, &tx, &ty)) << g.id;
     ASSERT_TRUE(guide.getPoint(qvzep_test::TagOf(g.tag), &x, &y, &z, &w)) << g.tag;
     EXPECT_LE(std::hypot(x - 2.0 * tx, y - 2.0 * ty), 0.1 * d) << g.tag;
+  }
+}
+
+// eval-front --photo's view of a rendered face: the box the locator finds
+// on the padded photo comes back in the photo's own pixels (on the eye
+// line and the chin of the truth), and the searches from it pass the
+// quality test with the first face search's score above the limit and
+// the guide points near the truth.
+TEST(FrontAnalysisAuto, PhotoViewSpeaksOfThePhotosOwnPixels) {
+  if (qvzep_test::SampleDataDirectory().empty()) GTEST_SKIP() << "no sample data set";
+  const qvzep_test::FrontPicture picture =
+      qvzep_test::RenderFrontPicture(1000301, synth::Background::kGradient, 600, 800, 1280.0);
+  double rx = 0, ry = 0, lx = 0, ly = 0, bx = 0, by = 0;
+  ASSERT_TRUE(picture.Point("EYR3", &rx, &ry) && picture.Point("EYL3", &lx, &ly) &&
+              picture.Point("FB", &bx, &by));
+  const double d = picture.D();
+  const std::string dir = qvzep_test::SampleDataDirectory();
+  int code = -1;
+  float box[4] = {};
+  std::string error;
+  ASSERT_TRUE(modeltrain::LocateFaceAsAnalysed(dir, picture.photo, &code, box, &error)) << error;
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(box[0], box[1]);
+  EXPECT_LE(std::fabs(box[0] - 0.5 * (rx + lx)), 0.15 * d);
+  EXPECT_LE(std::fabs(box[2] - 0.5 * (ry + ly)), 0.15 * d);
+  EXPECT_LE(std::fabs(box[3] - by), 0.2 * d);
+
+  QV_Bitmap photo(picture.photo);
+  float points[9][2];
+  modeltrain::FirstFaceSearch first;
+  ASSERT_TRUE(
+      modeltrain::RunAutoFrontOnPhotoWithBox(dir, photo, box, &code, points, &first, &error))
+      << error;
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(first.judged);
+  EXPECT_TRUE(FaceSearchPlausible(first.summary));
+  EXPECT_GT(first.score, kFaceScoreLimit);
+  const float pad = 0.5f * static_cast<float>(photo.width - picture.photo.width);
+  for (int k = 0; k < 9; ++k) {
+    const modeltrain::GuideShift& g = modeltrain::kFrontGuideIds[k];
+    double tx = 0, ty = 0;
+    ASSERT_TRUE(picture.Point(g.id, &tx, &ty)) << g.id;
+    EXPECT_LE(std::hypot(points[k][0] - pad - tx, points[k][1] - pad - ty), 0.08 * d) << g.id;
   }
 }
 

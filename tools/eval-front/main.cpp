@@ -3,7 +3,7 @@
 //
 //   eval-front DATADIR [--renders N] [--first-seed S] [--noise P] [--auto 1]
 //              [--truth-box 1] [--per-render 1] [--spread narrow|photos]
-//              [--photo FILE]
+//              [--photo FILE [--photo-points FILE]]
 //
 // DATADIR holds the guided main model ("90007") and the front example set
 // ("90006") as train-models or make-sample-data write them. For N (default
@@ -33,9 +33,18 @@
 // key light (flat, gradient, noise or cluttered, key 0.45-0.65) instead of
 // the narrow spread (gradient or noise, the renderer's key light).
 // With --photo FILE (a JPEG) the automatic analysis runs on that photo
-// alone and prints its code and the nine guide points it placed.
+// alone and prints its code and the nine guide points it placed; then, to
+// show why it ends as it does, the face box the locator finds on the photo
+// padded as the analysis pads it, and the searches run again from that box
+// with the quality test: their code, whether the first face search's
+// summary is within the plausibility limits, and its score against the
+// limit. --photo-points FILE (a guide-point file as qvzep-run reads it)
+// adds the same from the face box of the hand-placed points (the outer eye
+// corners' midpoint and the chin), and each found guide point's distance
+// from its hand-placed one in D.
 // Exit codes: 0 done, 1 failure, 2 wrong command line.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -45,6 +54,7 @@
 #include "modeltrain/count_option.h"
 #include "modeltrain/front_analysis_evaluation.h"
 #include "modeltrain/jpeg_photo.h"
+#include "points_file.h"
 #include "synthhead/synth_random.h"
 
 namespace {
@@ -53,7 +63,7 @@ int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-front: %s\nusage: eval-front DATADIR [--renders N] [--first-seed S] "
                "[--noise P] [--auto 1] [--truth-box 1] [--per-render 1] [--spread narrow|photos] "
-               "[--photo FILE]\n",
+               "[--photo FILE [--photo-points FILE]]\n",
                message);
   return 2;
 }
@@ -132,14 +142,76 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options, bool perRender) 
   return 0;
 }
 
-int RunOnPhoto(const std::string& dataDirectory, const std::string& file) {
+// The guide-point codes of a front guide-point file in the order of
+// kFrontGuideIds.
+constexpr int32_t kFrontGuideCodes[9] = {13301, 13302, 13310, 13305, 13304,
+                                         13303, 13309, 13308, 13307};
+
+void PrintBox(const char* what, const float box[4]) {
+  std::printf("  %s: centre x %.1f, eye row %.1f, chin row %.1f\n", what, box[0], box[2], box[3]);
+}
+
+// The chain run again from a face box with the quality test: its code, the
+// test's view of the first face search and, with hand-placed guide points
+// (hand non-null), each found guide point's distance from its hand-placed
+// one in units of the outer-eye-corner distance D.
+bool RunFromBox(const std::string& dataDirectory, const QV_Bitmap& original, const float box[4],
+                const float (*hand)[2]) {
+  QV_Bitmap photo(original);
+  int code = 0;
+  float points[9][2];
+  modeltrain::FirstFaceSearch first;
+  std::string error;
+  if (!modeltrain::RunAutoFrontOnPhotoWithBox(dataDirectory, photo, box, &code, points, &first,
+                                              &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return false;
+  }
+  std::printf("    from it: code %d; the first face search's summary %s the plausibility limits",
+              code, FaceSearchPlausible(first.summary) ? "within" : "outside");
+  if (first.judged) std::printf(", its score %.0f (limit %.0f)", first.score, kFaceScoreLimit);
+  std::printf("\n");
+  if (code != 0 || hand == nullptr) return true;
+  const float pad = 0.5f * static_cast<float>(photo.width - original.width);
+  const double d = std::hypot(hand[0][0] - hand[1][0], hand[0][1] - hand[1][1]);
+  std::printf("    found minus hand-placed, / D:");
+  for (int k = 0; k < 9; ++k) {
+    std::printf(" %s %.3f", modeltrain::kFrontGuideIds[k].id,
+                std::hypot(points[k][0] - pad - hand[k][0], points[k][1] - pad - hand[k][1]) / d);
+  }
+  std::printf("\n");
+  return true;
+}
+
+// One photo: the analysis's own run; then, to see why it ends as it does,
+// the face box the locator finds on the padded photo and the chain from
+// that box, and with a guide-point file the chain from the box of its
+// hand-placed points (the outer eye corners' midpoint and the chin).
+int RunOnPhoto(const std::string& dataDirectory, const std::string& file,
+               const std::string& pointsFile) {
   QV_Bitmap photo;
   std::string error;
   if (!modeltrain::ReadJpegPhoto(file, &photo, &error)) {
     std::fprintf(stderr, "eval-front: %s\n", error.c_str());
     return 1;
   }
-  const int32_t width = photo.width;
+  float hand[9][2];
+  if (!pointsFile.empty()) {
+    std::vector<GuidePoint> given;
+    if (!ReadPointsFile(pointsFile, 64, given, error) ||
+        !HasAllPoints(given, kFrontPointCodes, pointsFile, "front", error)) {
+      std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+      return 1;
+    }
+    for (int k = 0; k < 9; ++k) {
+      for (const GuidePoint& g : given) {
+        if (g.code != kFrontGuideCodes[k]) continue;
+        hand[k][0] = static_cast<float>(g.x);
+        hand[k][1] = static_cast<float>(g.y);
+      }
+    }
+  }
+  const QV_Bitmap original(photo);
   int code = 0;
   float points[9][2];
   if (!modeltrain::RunAutoFrontOnPhoto(dataDirectory, photo, &code, points, &error)) {
@@ -147,14 +219,31 @@ int RunOnPhoto(const std::string& dataDirectory, const std::string& file) {
     return 1;
   }
   std::printf("%s: code %d\n", file.c_str(), code);
-  if (code != 0) return 0;
-  // A padded photo moved every point by the same margin.
-  const float pad = 0.5f * static_cast<float>(photo.width - width);
-  for (int k = 0; k < 9; ++k) {
-    std::printf("  %-5s %7.1f %7.1f\n", modeltrain::kFrontGuideIds[k].id, points[k][0] - pad,
-                points[k][1] - pad);
+  if (code == 0) {
+    // A padded photo moved every point by the same margin.
+    const float pad = 0.5f * static_cast<float>(photo.width - original.width);
+    for (int k = 0; k < 9; ++k) {
+      std::printf("  %-5s %7.1f %7.1f\n", modeltrain::kFrontGuideIds[k].id, points[k][0] - pad,
+                  points[k][1] - pad);
+    }
   }
-  return 0;
+  int boxCode = 0;
+  float box[4];
+  if (!modeltrain::LocateFaceAsAnalysed(dataDirectory, original, &boxCode, box, &error)) {
+    std::fprintf(stderr, "eval-front: %s\n", error.c_str());
+    return 1;
+  }
+  if (boxCode != 0) {
+    std::printf("  the face locator on the padded photo: code %d\n", boxCode);
+  } else {
+    PrintBox("face box of the locator on the padded photo", box);
+    if (!RunFromBox(dataDirectory, original, box, pointsFile.empty() ? nullptr : hand)) return 1;
+  }
+  if (pointsFile.empty()) return 0;
+  const float cx = 0.5f * (hand[0][0] + hand[1][0]);
+  const float handBox[4] = {cx, cx, 0.5f * (hand[0][1] + hand[1][1]), hand[3][1]};
+  PrintBox("face box of the hand-placed guide points", handBox);
+  return RunFromBox(dataDirectory, original, handBox, hand) ? 0 : 1;
 }
 
 }  // namespace
@@ -166,7 +255,7 @@ int main(int argc, char** argv) {
   options.renders = 300;
   options.firstSeed = synth::kFirstEvaluationSeed;
   bool automatic = false, perRender = false;
-  std::string photoFile;
+  std::string photoFile, photoPoints;
   for (int i = 2; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage("an option without its value");
@@ -186,6 +275,8 @@ int main(int argc, char** argv) {
       perRender = value == 1;
     } else if (arg == "--photo") {
       photoFile = argv[i + 1];
+    } else if (arg == "--photo-points") {
+      photoPoints = argv[i + 1];
     } else if (arg == "--truth-box" && modeltrain::ParseCountOption(argv[i + 1], 0, 1, &value)) {
       options.truthFaceBox = value == 1;
     } else if (arg == "--spread" && modeltrain::ParseSpreadOption(argv[i + 1], &options.spread)) {
@@ -195,7 +286,8 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!photoFile.empty()) return RunOnPhoto(options.dataDirectory, photoFile);
+  if (!photoPoints.empty() && photoFile.empty()) return Usage("--photo-points without --photo");
+  if (!photoFile.empty()) return RunOnPhoto(options.dataDirectory, photoFile, photoPoints);
   if (automatic) return RunAutomatic(options, perRender);
   std::vector<modeltrain::GuidedFrontResult> results;
   if (!modeltrain::EvaluateGuidedFront(options, &results, &error)) {

@@ -15,7 +15,7 @@ namespace {
 
 void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
          JobResources& resources, bool qualityTest, const FaceModelData* faceData,
-         FaceSearchSummary* firstSummary) {
+         FirstFaceSearch* firstSearch) {
   QV_Bitmap padded;
   PadPhoto(padded, photo);
   // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
@@ -29,12 +29,18 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
   QVFloatVector x, y;
   FaceSearchSummary first;
   SearchFace74(e, x, y, resources, false, first, false);
-  if (firstSummary != nullptr) *firstSummary = first;
+  if (firstSearch != nullptr) firstSearch->summary = first;
   const QVFloatVector firstX(x), firstY(y);
   DetailAnchors detail;
   RefineShape(e, padded, x, y, box, detail);
   FaceRefinement firstRefinement;
-  if (qualityTest && !CheckFaceQuality(e, first, resources, false, faceData, firstRefinement)) {
+  const bool judgedGood =
+      qualityTest && CheckFaceQuality(e, first, resources, false, faceData, firstRefinement);
+  if (qualityTest && firstSearch != nullptr) {
+    firstSearch->judged = true;
+    firstSearch->score = FaceSearchScore(firstRefinement, first.s[4]);
+  }
+  if (qualityTest && !judgedGood) {
     PlaceInitialShape(box, e, padded);
     FaceSearchSummary second;
     SearchFace74(e, x, y, resources, false, second, true);
@@ -56,10 +62,10 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
 
 int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
                         JobResources& resources, bool qualityTest,
-                        const FaceModelData* faceData, FaceSearchSummary* firstSummary) {
+                        const FaceModelData* faceData, FirstFaceSearch* first) {
   ClearErrorState();
   try {
-    Run(photo, box, guideSet, resources, qualityTest, faceData, firstSummary);
+    Run(photo, box, guideSet, resources, qualityTest, faceData, first);
   } catch (CoreException) {
   }
   const int code = InternalErrorCode;

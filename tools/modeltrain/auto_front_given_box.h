@@ -12,7 +12,8 @@
 
 #include <cstdint>
 
-struct FaceSearchSummary;
+#include "location/front_search_choice.h"
+
 class JobResources;
 class QV_Bitmap;
 class QVSG_FPCOORDS;
@@ -20,12 +21,20 @@ struct FaceModelData;
 
 namespace modeltrain {
 
+// The first face search of a run: its summary and, where the quality test
+// judged it, the score the test held against kFaceScoreLimit.
+struct FirstFaceSearch {
+  FaceSearchSummary summary;
+  bool judged = false;
+  float score = 0.0f;
+};
+
 // box: {centre x, centre x, eye-line y, chin y} in photo pixels. Writes
 // the nine guide points into `guideSet` (photo pixels of the photo left in
 // `photo`); returns the internal code the run ended with (0 = done).
-// firstSummary (when given) receives the summary of the first face search.
+// first (when given) receives the first face search as far as the run got.
 int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
                         JobResources& resources, bool qualityTest,
-                        const FaceModelData* faceData, FaceSearchSummary* firstSummary);
+                        const FaceModelData* faceData, FirstFaceSearch* first);
 
 }  // namespace modeltrain

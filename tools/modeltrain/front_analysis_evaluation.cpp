@@ -6,7 +6,10 @@
 #include "foundation/alpha_bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
+#include "foundation/float_vector.h"
 #include "job/job_resources.h"
+#include "location/face_locator.h"
+#include "location/front_photo_helpers.h"
 #include "location/front_search_choice.h"
 #include "location/image_analysis_front.h"
 #include "modeltrain/auto_front_given_box.h"
@@ -85,6 +88,16 @@ ResourcesPtr DataResources(const std::string& directory, bool guided, std::strin
   return resources;
 }
 
+// The nine guide points a run placed (-1 where it placed none), in the
+// order of kFrontGuideIds.
+void ReadFoundGuidePoints(const QVSG_FPCOORDS& guide, int code, float points[9][2]) {
+  for (int k = 0; k < 9; ++k) {
+    float z = 0, w = 0;
+    points[k][0] = points[k][1] = -1.0f;
+    if (code == 0) guide.getPoint(Tag(kFrontGuideIds[k].tag), &points[k][0], &points[k][1], &z, &w);
+  }
+}
+
 // DoAnalysisAuto on a photo; the internal code it ended with.
 int RunAuto(QV_Bitmap& photo, QVSG_FPCOORDS& guide, JobResources& resources,
             const FaceModelData* faceData) {
@@ -130,10 +143,10 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
       const float cx = static_cast<float>(0.5 * (rx + lx));
       const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
       guide.setCollection(MakeTag("FUND"));
-      FaceSearchSummary summary;
+      FirstFaceSearch first;
       result.errorCode =
-          RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData, &summary);
-      result.firstSearchPlausible = FaceSearchPlausible(summary);
+          RunAutoFrontWithBox(photo, box, guide, *resources, false, options.faceData, &first);
+      result.firstSearchPlausible = FaceSearchPlausible(first.summary);
     } else {
       result.errorCode = RunAuto(photo, guide, *resources, options.faceData);
     }
@@ -167,11 +180,46 @@ bool RunAutoFrontOnPhoto(const std::string& dataDirectory, QV_Bitmap& photo, int
   if (!resources) return false;
   QVSG_FPCOORDS guide;
   *code = RunAuto(photo, guide, *resources, nullptr);
-  for (int k = 0; k < 9; ++k) {
-    float z = 0, w = 0;
-    points[k][0] = points[k][1] = -1.0f;
-    if (*code == 0) guide.getPoint(Tag(kFrontGuideIds[k].tag), &points[k][0], &points[k][1], &z, &w);
+  ReadFoundGuidePoints(guide, *code, points);
+  return true;
+}
+
+bool LocateFaceAsAnalysed(const std::string& dataDirectory, const QV_Bitmap& photo, int* code,
+                          float box[4], std::string* error) {
+  std::string directory;
+  ResourcesPtr resources = DataResources(dataDirectory, false, &directory, error);
+  if (!resources) return false;
+  ClearErrorState();
+  QVFloatVector found;
+  try {
+    QV_Bitmap padded;
+    PadPhoto(padded, photo);
+    ZEPFaceLocator locator;
+    locator.LocateFace(found, padded, *resources, false, nullptr);
+  } catch (CoreException) {
   }
+  *code = InternalErrorCode;
+  ClearErrorState();
+  if (*code == 0 && found.count != 4) *code = ZEP_ERR_FACE_NOT_FOUND;
+  if (*code != 0) return true;
+  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
+  const float dx = static_cast<float>(photo.width / 4);
+  const float dy = static_cast<float>(photo.height / 4);
+  const float shift[4] = {dx, dx, dy, dy};
+  for (int k = 0; k < 4; ++k) box[k] = found.data[k] - shift[k];
+  return true;
+}
+
+bool RunAutoFrontOnPhotoWithBox(const std::string& dataDirectory, QV_Bitmap& photo,
+                                const float box[4], int* code, float points[9][2],
+                                FirstFaceSearch* first, std::string* error) {
+  std::string directory;
+  ResourcesPtr resources = DataResources(dataDirectory, false, &directory, error);
+  if (!resources) return false;
+  QVSG_FPCOORDS guide;
+  guide.setCollection(MakeTag("FUND"));
+  *code = RunAutoFrontWithBox(photo, box, guide, *resources, true, nullptr, first);
+  ReadFoundGuidePoints(guide, *code, points);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/training_picture.h"
 
 class QV_Bitmap;
@@ -69,14 +70,28 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
 bool EvaluateFaceFreePictures(const GuidedFrontOptions& options, std::vector<int>* codes,
                               std::string* error);
 
-// The nine guide points of a picture's truth moved by the noise of the
-// seed ("FUND" tags, pixels).
 // The automatic analysis on one photo (changed as the analysis changes
 // it, e.g. padded): its internal code, and when 0 the nine guide points
 // in the order of kFrontGuideIds in the returned photo's pixels. False
 // with a message when the resources cannot be made.
 bool RunAutoFrontOnPhoto(const std::string& dataDirectory, QV_Bitmap& photo, int* code,
                          float points[9][2], std::string* error);
+
+// The face locator alone on a photo padded as the automatic analysis pads
+// it: *code 0 and the box it found ({centre x, centre x, eye-line y, chin
+// y}, the window's rows 31 and 60) in the photo's own pixels, or the code
+// the locator ended with. False with a message when the resources cannot
+// be made.
+bool LocateFaceAsAnalysed(const std::string& dataDirectory, const QV_Bitmap& photo, int* code,
+                          float box[4], std::string* error);
+
+// The automatic analysis on one photo from a face box given in the
+// photo's pixels instead of the located one, with the quality test: its
+// code, the nine guide points as RunAutoFrontOnPhoto gives them, and the
+// first face search (its summary and the quality test's score).
+bool RunAutoFrontOnPhotoWithBox(const std::string& dataDirectory, QV_Bitmap& photo,
+                                const float box[4], int* code, float points[9][2],
+                                FirstFaceSearch* first, std::string* error);
 
 struct GuideShift {
   const char* tag;

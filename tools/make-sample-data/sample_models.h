@@ -24,7 +24,13 @@
 // (seeds 1000000-99 / 1000100-199) from persons 1-24, 96 / 91 from
 // 500001-500024 and 96 / 93 from 1-48. So a training change that moves
 // these figures by two or three points has not been shown to help or harm
-// until it is measured on other draws of persons.
+// until it is measured on other draws of persons. More persons do not
+// lift the 74-point figure past where the sample set's draw already is:
+// 82.0, 80.5, 81.5 and 83.0 % trained on persons 1-48, 500001-500048,
+// 100001-100048 and 300001-300048, 81.5 and 82.0 % on persons 1-96 and
+// 500001-500096 (the lower outlines' slide along the outline stays); and
+// the side models of 24 to 48 persons bring the upper profile search
+// (eval-contour, 50 renders) to 39-42 on the line against the set's 38.
 constexpr int kSampleModelRenders = 24;
 
 // Adds the model files, trained on renders persons; where trainedFrom names

@@ -174,6 +174,7 @@ bool RunFromBox(const std::string& dataDirectory, const QV_Bitmap& original, con
   if (code != 0 || hand == nullptr) return true;
   const float pad = 0.5f * static_cast<float>(photo.width - original.width);
   const double d = std::hypot(hand[0][0] - hand[1][0], hand[0][1] - hand[1][1]);
+  if (!(d > 0.0)) return true;  // the eye corners on one pixel: no unit to measure in
   std::printf("    found minus hand-placed, / D:");
   for (int k = 0; k < 9; ++k) {
     std::printf(" %s %.3f", modeltrain::kFrontGuideIds[k].id,

@@ -2,7 +2,7 @@
 //
 //   eval-locator DATADIR [--renders N] [--first-seed S] [--width W --height H]
 //                [--smallest P] [--largest P] [--feature-jets N] [--train N]
-//                [--list 1] [--photo FILE]
+//                [--list 1] [--widened 1] [--photo FILE]
 //
 // DATADIR holds the automatic main model ("90011") as train-models or
 // make-sample-data write it. For N (default 300) persons of the evaluation
@@ -23,7 +23,11 @@
 // --photo FILE (a JPEG) the locator runs on that photo alone and prints
 // the box it finds (or its code) instead of measuring renders. With
 // --list 1 every render's box and truth are printed, with the pyramid
-// level the box belongs to and the level that would fit the face. Exit codes: 0 done, 1 failure, 2 wrong command line.
+// level the box belongs to and the level that would fit the face. With
+// --widened 1 the locator runs as the automatic front analysis runs it,
+// on the picture (or photo) widened by a quarter on every side, the box
+// given back in the picture's own pixels. Exit codes: 0 done, 1 failure,
+// 2 wrong command line.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +47,7 @@ int Usage(const char* message) {
   std::fprintf(stderr,
                "eval-locator: %s\nusage: eval-locator DATADIR [--renders N] [--first-seed S] "
                "[--width W --height H] [--smallest P] [--largest P] [--feature-jets N] [--train N] "
-               "[--list 1] [--photo FILE]\n",
+               "[--list 1] [--widened 1] [--photo FILE]\n",
                message);
   return 2;
 }
@@ -73,7 +77,7 @@ void PrintRow(const char* label, const std::vector<modeltrain::LocatorResult>& r
 }
 
 int LocateInPhoto(const std::string& dataDirectory, const std::string& file,
-                  const modeltrain::LocatorDataSource& source) {
+                  const modeltrain::LocatorDataSource& source, bool widened) {
   QV_Bitmap photo;
   std::string error;
   if (!modeltrain::ReadJpegPhoto(file, &photo, &error)) {
@@ -83,7 +87,8 @@ int LocateInPhoto(const std::string& dataDirectory, const std::string& file,
   const modeltrain::AutoJobResources resources = modeltrain::MakeAutoJobResources(dataDirectory);
   if (!resources) return 1;
   QVFloatVector box;
-  const int code = modeltrain::LocateWithData(photo, *resources, source, &box);
+  const int code = widened ? modeltrain::LocateWidened(photo, *resources, source, &box)
+                           : modeltrain::LocateWithData(photo, *resources, source, &box);
   if (code != 0) {
     std::printf("%s (%d x %d): code %d\n", file.c_str(), photo.width, photo.height, code);
   } else {
@@ -128,6 +133,8 @@ int main(int argc, char** argv) {
       train = value;
     } else if (arg == "--photo") {
       photoFile = text;
+    } else if (arg == "--widened" && modeltrain::ParseCountOption(text, 0, 1, &value)) {
+      options.widened = value == 1;
     } else if (arg == "--list" && modeltrain::ParseCountOption(text, 0, 1, &value)) {
       list = value;
     } else {
@@ -151,7 +158,7 @@ int main(int argc, char** argv) {
   modeltrain::LocatorDataSource source;
   if (featureJets > 0 || train > 0) source.training = &training;
   source.wholeLocator = train > 0;
-  if (!photoFile.empty()) return LocateInPhoto(dataDirectory, photoFile, source);
+  if (!photoFile.empty()) return LocateInPhoto(dataDirectory, photoFile, source, options.widened);
   if (!modeltrain::EvaluateLocator(dataDirectory, static_cast<uint64_t>(firstSeed),
                                    static_cast<int>(renders), options, source, &results, &error)) {
     std::fprintf(stderr, "eval-locator: %s\n", error.c_str());

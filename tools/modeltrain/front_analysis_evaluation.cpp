@@ -8,14 +8,13 @@
 #include "foundation/file_access.h"
 #include "foundation/float_vector.h"
 #include "job/job_resources.h"
-#include "location/face_locator.h"
-#include "location/front_photo_helpers.h"
 #include "location/front_search_choice.h"
 #include "location/image_analysis_front.h"
 #include "modeltrain/auto_front_given_box.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/face_free_photo.h"
 #include "modeltrain/front_models.h"
+#include "modeltrain/locator_evaluation.h"
 #include "modeltrain/training_picture.h"
 #include "scenegraph/fp_coords.h"
 #include "scenegraph/tag.h"
@@ -189,24 +188,10 @@ bool LocateFaceAsAnalysed(const std::string& dataDirectory, const QV_Bitmap& pho
   std::string directory;
   ResourcesPtr resources = DataResources(dataDirectory, false, &directory, error);
   if (!resources) return false;
-  ClearErrorState();
   QVFloatVector found;
-  try {
-    QV_Bitmap padded;
-    PadPhoto(padded, photo);
-    ZEPFaceLocator locator;
-    locator.LocateFace(found, padded, *resources, false, nullptr);
-  } catch (CoreException) {
-  }
-  *code = InternalErrorCode;
-  ClearErrorState();
+  *code = LocateWidened(photo, *resources, LocatorDataSource(), &found);
   if (*code == 0 && found.count != 4) *code = ZEP_ERR_FACE_NOT_FOUND;
-  if (*code != 0) return true;
-  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
-  const float dx = static_cast<float>(photo.width / 4);
-  const float dy = static_cast<float>(photo.height / 4);
-  const float shift[4] = {dx, dx, dy, dy};
-  for (int k = 0; k < 4; ++k) box[k] = found.data[k] - shift[k];
+  for (int k = 0; k < 4 && *code == 0; ++k) box[k] = found.data[k];
   return true;
 }
 

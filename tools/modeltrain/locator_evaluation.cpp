@@ -10,6 +10,7 @@
 #include "foundation/float_vector.h"
 #include "job/job_resources.h"
 #include "location/face_locator.h"
+#include "location/front_photo_helpers.h"
 #include "modeltrain/auto_models.h"
 #include "modeltrain/face_locator_training.h"
 #include "shapemodel/shape_model_search.h"
@@ -118,6 +119,27 @@ int LocateWithData(QV_Bitmap& photo, const JobResources& resources,
   return code;
 }
 
+int LocateWidened(const QV_Bitmap& photo, const JobResources& resources,
+                  const LocatorDataSource& source, QVFloatVector* box) {
+  QV_Bitmap widened;
+  ClearErrorState();
+  try {
+    PadPhoto(widened, photo);
+  } catch (CoreException) {
+  }
+  const int padCode = InternalErrorCode;
+  ClearErrorState();
+  if (padCode != 0) return padCode;
+  const int code = LocateWithData(widened, resources, source, box);
+  if (code != 0 || box->count != 4) return code;
+  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
+  const float dx = static_cast<float>(photo.width / 4);
+  const float dy = static_cast<float>(photo.height / 4);
+  const float shift[4] = {dx, dx, dy, dy};
+  for (int k = 0; k < 4; ++k) box->data[k] -= shift[k];
+  return 0;
+}
+
 AutoJobResources MakeAutoJobResources(const std::string& dataDirectory) {
   std::string directory = dataDirectory;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
@@ -198,7 +220,9 @@ bool EvaluateLocator(const std::string& dataDirectory, uint64_t firstSeed, int r
     result.faceShare = picture.faceShare;
     result.background = picture.background;
     QVFloatVector box;
-    result.errorCode = LocateWithData(picture.photo, *resources, source, &box);
+    result.errorCode = options.widened
+                           ? LocateWidened(picture.photo, *resources, source, &box)
+                           : LocateWithData(picture.photo, *resources, source, &box);
     result.truth[0] = picture.eyeX;
     result.truth[1] = picture.eyeY;
     result.truth[2] = picture.d;

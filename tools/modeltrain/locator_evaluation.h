@@ -27,6 +27,9 @@ struct LocatorPictureOptions {
   double smallestFace = 0.15;  // FT-FB height / picture height
   double largestFace = 0.90;
   bool lightHeads = false;  // coarser heads that render faster (tests)
+  // Located as the automatic front analysis locates: on the picture
+  // widened by a quarter on every side (see LocateWidened).
+  bool widened = false;
 };
 
 // A picture and its truth: the outer eye corners' midpoint, their
@@ -77,6 +80,12 @@ AutoJobResources MakeAutoJobResources(const std::string& dataDirectory);
 // of `resources`); the locator's internal code (0: the box is written).
 int LocateWithData(QV_Bitmap& photo, const JobResources& resources,
                    const LocatorDataSource& source, QVFloatVector* box);
+
+// LocateWithData on the photo widened by a quarter on every side, as the
+// automatic front analysis hands it to the locator; the box comes back in
+// the photo's own pixels.
+int LocateWidened(const QV_Bitmap& photo, const JobResources& resources,
+                  const LocatorDataSource& source, QVFloatVector* box);
 
 // LocateFace with the automatic main model file of the data directory on
 // `renders` pictures of the seeds firstSeed, firstSeed + 1, ...; false

@@ -69,12 +69,15 @@ void PadPhoto(QV_Bitmap& padded, const QV_Bitmap& photo) {
   const int64_t pw = static_cast<int64_t>(w) - static_cast<int64_t>(-0.5 * w);
   const int64_t ph = static_cast<int64_t>(h) - static_cast<int64_t>(-0.5 * h);
   RequireImageSize(pw, ph);
-  const int32_t ox = static_cast<int32_t>(0.25 * w);
-  const int32_t oy = static_cast<int32_t>(0.25 * h);
+  const PaddedPhotoOrigin o = PaddedOrigin(photo);
   padded.Resize(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
   if (padded.data == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   // The bounds stop two pixels before the end of the photo area.
-  FillPadded(padded, photo, ox, oy, ox + w - 2, oy + h - 2);
+  FillPadded(padded, photo, o.x, o.y, o.x + w - 2, o.y + h - 2);
+}
+
+PaddedPhotoOrigin PaddedOrigin(const QV_Bitmap& photo) {
+  return PaddedPhotoOrigin{photo.width / 4, photo.height / 4};
 }
 
 void PadPhotoBy(QV_Bitmap& photo, int32_t n) {

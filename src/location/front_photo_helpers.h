@@ -29,6 +29,14 @@ extern const uint32_t kFrontGuideTags[9];
 // two columns and rows of the photo area repeat its last column and row.
 void PadPhoto(QV_Bitmap& padded, const QV_Bitmap& photo);
 
+// Where PadPhoto puts a photo of width x height pixels in its padded copy:
+// (trunc(W / 4), trunc(H / 4)).
+struct PaddedPhotoOrigin {
+  int32_t x;
+  int32_t y;
+};
+PaddedPhotoOrigin PaddedOrigin(const QV_Bitmap& photo);
+
 // The photo enlarged by n pixels on each side, the border repeating the
 // edge pixels exactly.
 void PadPhotoBy(QV_Bitmap& photo, int32_t n);

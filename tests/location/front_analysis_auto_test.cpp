@@ -143,8 +143,8 @@ TEST(FrontAnalysisAuto, SmallPhotoIsEnlargedWithItsPoints) {
   double rx = 0, ry = 0, lx = 0, ly = 0, bx = 0, by = 0;
   ASSERT_TRUE(picture.Point("EYR3", &rx, &ry) && picture.Point("EYL3", &lx, &ly) &&
               picture.Point("FB", &bx, &by));
-  const float cx = static_cast<float>(0.5 * (rx + lx));
-  const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
+  float box[4];
+  modeltrain::FaceBoxFromPoints(rx, ry, lx, ly, by, box);
   QVSG_FPCOORDS guide;
   guide.setCollection(MakeTag("FUND"));
   ASSERT_EQ(modeltrain::RunAutoFrontWithBox(picture.photo, box, guide, *resources, false, nullptr,

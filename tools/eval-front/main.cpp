@@ -241,8 +241,9 @@ int RunOnPhoto(const std::string& dataDirectory, const std::string& file,
     if (!RunFromBox(dataDirectory, original, box, pointsFile.empty() ? nullptr : hand)) return 1;
   }
   if (pointsFile.empty()) return 0;
-  const float cx = 0.5f * (hand[0][0] + hand[1][0]);
-  const float handBox[4] = {cx, cx, 0.5f * (hand[0][1] + hand[1][1]), hand[3][1]};
+  float handBox[4];
+  modeltrain::FaceBoxFromPoints(hand[0][0], hand[0][1], hand[1][0], hand[1][1], hand[3][1],
+                                handBox);
   PrintBox("face box of the hand-placed guide points", handBox);
   return RunFromBox(dataDirectory, original, handBox, hand) ? 0 : 1;
 }

@@ -18,9 +18,9 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
          FirstFaceSearch* firstSearch) {
   QV_Bitmap padded;
   PadPhoto(padded, photo);
-  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
-  const float dx = static_cast<float>(photo.width / 4);
-  const float dy = static_cast<float>(photo.height / 4);
+  const PaddedPhotoOrigin origin = PaddedOrigin(photo);
+  const float dx = static_cast<float>(origin.x);
+  const float dy = static_cast<float>(origin.y);
   const FaceBox box{{given[0] + dx, given[1] + dx, given[2] + dy, given[3] + dy}};
   ShapeSearchHolder holder;
   if (holder.engine == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
@@ -59,6 +59,15 @@ void Run(QV_Bitmap& photo, const float given[4], QVSG_FPCOORDS& guideSet,
 }
 
 }  // namespace
+
+void FaceBoxFromPoints(double rightX, double rightY, double leftX, double leftY, double chinY,
+                       float box[4]) {
+  const float cx = static_cast<float>(0.5 * (rightX + leftX));
+  box[0] = cx;
+  box[1] = cx;
+  box[2] = static_cast<float>(0.5 * (rightY + leftY));
+  box[3] = static_cast<float>(chinY);
+}
 
 int RunAutoFrontWithBox(QV_Bitmap& photo, const float box[4], QVSG_FPCOORDS& guideSet,
                         JobResources& resources, bool qualityTest,

@@ -29,6 +29,12 @@ struct FirstFaceSearch {
   float score = 0.0f;
 };
 
+// The face box of the outer eye corners (the person's right, then left)
+// and the chin's row, in the layout RunAutoFrontWithBox takes: their
+// midpoint's x twice, their mean row, the chin's row.
+void FaceBoxFromPoints(double rightX, double rightY, double leftX, double leftY, double chinY,
+                       float box[4]);
+
 // box: {centre x, centre x, eye-line y, chin y} in photo pixels. Writes
 // the nine guide points into `guideSet` (photo pixels of the photo left in
 // `photo`); returns the internal code the run ended with (0 = done).

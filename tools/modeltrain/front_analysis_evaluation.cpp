@@ -139,8 +139,8 @@ bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontR
     if (options.truthFaceBox) {
       double bx = 0, by = 0;
       picture.Point("FB", &bx, &by);
-      const float cx = static_cast<float>(0.5 * (rx + lx));
-      const float box[4] = {cx, cx, static_cast<float>(0.5 * (ry + ly)), static_cast<float>(by)};
+      float box[4];
+      FaceBoxFromPoints(rx, ry, lx, ly, by, box);
       guide.setCollection(MakeTag("FUND"));
       FirstFaceSearch first;
       result.errorCode =

@@ -132,9 +132,9 @@ int LocateWidened(const QV_Bitmap& photo, const JobResources& resources,
   if (padCode != 0) return padCode;
   const int code = LocateWithData(widened, resources, source, box);
   if (code != 0 || box->count != 4) return code;
-  // PadPhoto puts the photo at (trunc(W / 4), trunc(H / 4)).
-  const float dx = static_cast<float>(photo.width / 4);
-  const float dy = static_cast<float>(photo.height / 4);
+  const PaddedPhotoOrigin origin = PaddedOrigin(photo);
+  const float dx = static_cast<float>(origin.x);
+  const float dy = static_cast<float>(origin.y);
   const float shift[4] = {dx, dx, dy, dy};
   for (int k = 0; k < 4; ++k) box->data[k] -= shift[k];
   return 0;

@@ -35,8 +35,9 @@ bool EvaluateProfileLocation(ZEPFaceLocator& locator, uint64_t seed, ProfileLoca
   const double mx = (ax + bx) * 0.5;
   QV_Bitmap padded;
   PadPhoto(padded, photo.Photo());
-  const double offsetX = photo.Photo().width / 4;
-  const double offsetY = photo.Photo().height / 4;
+  const PaddedPhotoOrigin origin = PaddedOrigin(photo.Photo());
+  const double offsetX = origin.x;
+  const double offsetY = origin.y;
   QVFloatVector levels[kProfileLevelVectors];
   uint8_t flags[kProfileLevelFlags] = {};
   int32_t first = 0, last = 0;

@@ -60,8 +60,9 @@ bool CutLocatorWindows(const QV_Bitmap& photo, double ax, double ay, double bx, 
   if (!(rows > 1.0) || !(span > 0.0) || photo.width < 2 || photo.height < 2) return false;
   QV_Bitmap padded;
   PadPhoto(padded, photo);
-  const double offsetX = photo.width / 4;
-  const double offsetY = photo.height / 4;
+  const PaddedPhotoOrigin origin = PaddedOrigin(photo);
+  const double offsetX = origin.x;
+  const double offsetY = origin.y;
   // The level whose scale first reaches the window's, the padded photo
   // shrunk beforehand by the rest.
   const double s = rows / ((kBottomRow - kTopRow) * span);

@@ -95,9 +95,30 @@ extern "C" {
 #define ZEP_FRONT_POINT_COUNT 9
 #define ZEP_SIDE_POINT_COUNT 7
 
-/* One hand-placed feature point. code 0 = entry unused. Front codes:
- * 13301..13305 and 13307..13310; side codes: 18301..18305, 18308, 18309.
- * x and y are pixels from the top-left corner, within -32768..32767. */
+/* One hand-placed feature point. code 0 = entry unused. x and y are pixels
+ * from the top-left corner, within -32768..32767. A job with guide points
+ * takes all nine front points and, with a side photo, all seven side points.
+ *
+ * Front codes ("left" and "right" as the photo shows them):
+ *   13301, 13302  the outer corners of the eyes, left and right
+ *   13304, 13303  the face's outline at the height of the ears, left and right
+ *   13309, 13308  the jaw's outline between the mouth's and the chin's
+ *                 height, left and right
+ *   13305         the bottom of the chin
+ *   13307         the top of the forehead, where the hairline runs (under a
+ *                 fringe where it would run: the job keeps the forehead
+ *                 from rising above this point, so a point on the brows
+ *                 squashes the head)
+ *   13310         the middle of the mouth
+ * Side codes (a profile photo):
+ *   18301  the outer corner of the eye
+ *   18302  the bottom of the ear lobe
+ *   18303  the bottom of the chin
+ *   18304  the root of the nose, between the eyes
+ *   18305  the tip of the nose
+ *   18308  the top of the forehead on the head's outline, where the
+ *          hairline runs
+ *   18309  the back of the head on its outline, above and behind the ear */
 typedef struct GuidePoint {
   int32_t code;
   int32_t x;

@@ -268,11 +268,18 @@ Photos
                         13304 and 13303 the face outline at the ears on the
                         left and right, 13309 and 13308 the jaw line below
                         the mouth on the left and right, 13305 the bottom of
-                        the chin, 13307 the top of
-                        the forehead, 13310 the middle of the mouth.
+                        the chin, 13307 the top of the forehead where the
+                        hairline runs (under a fringe, where it would run;
+                        not on the brows), 13310 the middle of the mouth.
   --side PHOTO          a side photo (profile), JPEG or BMP
   --side-points FILE    its guide points: all seven are needed, codes
-                        18301-18305, 18308 and 18309
+                        18301-18305, 18308 and 18309: 18301 the outer
+                        corner of the eye, 18302 the bottom of the ear lobe,
+                        18303 the bottom of the chin, 18304 the root of the
+                        nose between the eyes, 18305 the tip of the nose,
+                        18308 the top of the forehead on the head's outline,
+                        18309 the back of the head on its outline, above and
+                        behind the ear.
 
 Preferences (each may also be given as "later": the job starts without the
 value and waits for it; qvzep-run then asks for it on the terminal and hands

@@ -18,6 +18,10 @@ target_sources(test_pipeline PRIVATE
 target_include_directories(test_pipeline PRIVATE ${PROJECT_SOURCE_DIR}/tools/qvzep-run
                            ${PROJECT_SOURCE_DIR}/tools/qvh-dump)
 target_link_libraries(test_pipeline PRIVATE ${CMAKE_DL_LIBS})
+# The heads of the sample jobs are read back through the synthetic-head
+# library's scene (their named points).
+include(${PROJECT_SOURCE_DIR}/tools/synthhead/library.cmake)
+target_link_libraries(test_pipeline PRIVATE synthhead)
 add_dependencies(test_pipeline qvzep)
 # The macros name the functions of support/build_paths.h that hold the paths.
 target_compile_definitions(test_pipeline PRIVATE

@@ -13,9 +13,9 @@ namespace qvzep_test {
 
 namespace {
 
-const std::string kSamplePhoto = std::string(QVZEP_SOURCE_DIR) + "/samples/grace_hopper.jpg";
-const std::string kSamplePoints =
-    std::string(QVZEP_SOURCE_DIR) + "/samples/grace_hopper.front-points";
+std::string SamplePath(const std::string& sample, const char* extension) {
+  return std::string(QVZEP_SOURCE_DIR) + "/samples/" + sample + extension;
+}
 
 // The sample photo read as a left profile: the ear point "EAL1" (18302)
 // lies to the right of "S9  " (18305), as on a face looking left.
@@ -49,8 +49,9 @@ int OpenFileDescriptors() {
 }
 
 SampleJob::SampleJob(decltype(&QVZEP_InitPhotos) initPhotos,
-                     decltype(&QVZEP_InitUserPrefs) initPrefs, bool withSide)
-    : front(ReadFileBytes(kSamplePhoto)) {
+                     decltype(&QVZEP_InitUserPrefs) initPrefs, bool withSide,
+                     const std::string& sample)
+    : front(ReadFileBytes(SamplePath(sample, ".jpg"))) {
   initPhotos(&photos);
   initPrefs(&prefs);
   photos.frontData = front.data();
@@ -58,7 +59,7 @@ SampleJob::SampleJob(decltype(&QVZEP_InitPhotos) initPhotos,
   photos.frontKind = ZEP_PHOTO_JPEG;
   std::vector<GuidePoint> points;
   std::string error;
-  if (!ReadPointsFile(kSamplePoints, ZEP_FRONT_POINT_COUNT, points, error)) {
+  if (!ReadPointsFile(SamplePath(sample, ".front-points"), ZEP_FRONT_POINT_COUNT, points, error)) {
     throw std::runtime_error(error);
   }
   for (size_t i = 0; i < points.size(); ++i) photos.frontPoints[i] = points[i];

@@ -1,6 +1,6 @@
-// Jobs on the sample photo (samples/grace_hopper.jpg with its nine guide
-// points), with the same photo as a left profile when asked, and the paths
-// of the sample data set.
+// Jobs on a sample photo (samples/grace_hopper.jpg unless another sample
+// of samples/ is named, with its nine guide points), with the same photo as
+// a left profile when asked, and the paths of the sample data set.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,9 @@ int OpenFileDescriptors();
 
 struct SampleJob {
   // initPhotos and initPrefs: the library's own functions (static or shared).
+  // sample: the name of the photo in samples/ (NAME.jpg, NAME.front-points).
   SampleJob(decltype(&QVZEP_InitPhotos) initPhotos, decltype(&QVZEP_InitUserPrefs) initPrefs,
-            bool withSide);
+            bool withSide, const std::string& sample = "grace_hopper");
   SampleJob(const SampleJob&) = delete;
   SampleJob& operator=(const SampleJob&) = delete;
 

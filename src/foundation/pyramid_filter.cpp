@@ -262,9 +262,11 @@ void FilterTaps(const uint8_t* const* srcs, const float* k, int32_t taps, size_t
 
 // Sixteen lanes: 64 sums a step, then 16, then one at a time. GCC 12's
 // intrinsics start their results from an undefined register, which it then
-// reports as maybe uninitialised.
+// reports as maybe uninitialised (clang has no such warning).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f"), always_inline)) inline __m512 TapTerms(const uint8_t* p) {
   return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 }

@@ -17,8 +17,10 @@ template <typename T>
 class Buffer {
  public:
   explicit Buffer(int64_t n) {
-    if (n > 0) data_ = PoolNewArray<T>(static_cast<size_t>(n));
-    if (data_ != nullptr) std::memset(data_, 0, sizeof(T) * static_cast<size_t>(n));
+    if (n > 0) {
+      data_ = PoolNewArray<T>(static_cast<size_t>(n));
+      if (data_ != nullptr) std::memset(data_, 0, sizeof(T) * static_cast<size_t>(n));
+    }
     ok_ = n <= 0 || data_ != nullptr;
   }
   ~Buffer() { PoolDeleteArray(data_); }

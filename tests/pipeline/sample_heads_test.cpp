@@ -30,11 +30,11 @@ std::map<std::string, synth::Vec3> HeadPoints(const void* head, int length) {
 
 // Each eye's outer corner lies outside its inner corner and its upper-lid
 // point (x < 0 is the person's right), and the forehead's front point
-// "S5" lies below the top of the forehead "FT". The astronaut's "FT" placed
-// on the brows (row 88) or at the fringe's edge (row 75) broke both: the
-// front analysis keeps the fitted forehead from rising above "FT", and the
-// head folded round the eyes (the right eye's outer corner on its inner
-// corner, "S5" above "FT").
+// "S5" lies below the top of the forehead "FT". The front analysis keeps
+// the fitted forehead from rising above "FT": the astronaut's "FT" placed
+// on the brows (row 88) folded the head round the eyes and broke both (the
+// right eye's outer corner inside its upper-lid point, "S5" above "FT"),
+// placed at the fringe's edge (row 75) it broke the eye's order.
 TEST(SampleHeads, GuidedHeadsOfBothSamplePhotosAreUnfolded) {
   if (!qvzep_test::kHaveSampleData) GTEST_SKIP() << "no sample data set";
   for (const char* sample : {"grace_hopper", "astronaut"}) {

@@ -142,11 +142,6 @@ int RunAutomatic(const modeltrain::GuidedFrontOptions& options, bool perRender) 
   return 0;
 }
 
-// The guide-point codes of a front guide-point file in the order of
-// kFrontGuideIds.
-constexpr int32_t kFrontGuideCodes[9] = {13301, 13302, 13310, 13305, 13304,
-                                         13303, 13309, 13308, 13307};
-
 void PrintBox(const char* what, const float box[4]) {
   std::printf("  %s: centre x %.1f, eye row %.1f, chin row %.1f\n", what, box[0], box[2], box[3]);
 }
@@ -204,12 +199,11 @@ int RunOnPhoto(const std::string& dataDirectory, const std::string& file,
       std::fprintf(stderr, "eval-front: %s\n", error.c_str());
       return 1;
     }
-    for (int k = 0; k < 9; ++k) {
-      for (const GuidePoint& g : given) {
-        if (g.code != kFrontGuideCodes[k]) continue;
-        hand[k][0] = static_cast<float>(g.x);
-        hand[k][1] = static_cast<float>(g.y);
-      }
+    for (const GuidePoint& g : given) {
+      const int k = modeltrain::FrontGuideIndexOfCode(g.code);
+      if (k < 0) continue;
+      hand[k][0] = static_cast<float>(g.x);
+      hand[k][1] = static_cast<float>(g.y);
     }
   }
   const QV_Bitmap original(photo);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "api/loader_buffer.h"
 #include "foundation/alpha_bitmap.h"
 #include "foundation/error_model.h"
 #include "foundation/file_access.h"
@@ -119,6 +120,20 @@ int RunAuto(QV_Bitmap& photo, QVSG_FPCOORDS& guide, JobResources& resources,
 }
 
 }  // namespace
+
+int FrontGuideIndexOfCode(int32_t code) {
+  uint32_t tag = 0;
+  try {
+    tag = ZEPLoaderBuffer::MapFrontPointCode(code);
+  } catch (CoreException) {
+    ClearErrorState();  // a code outside the job's map
+    return -1;
+  }
+  for (int k = 0; k < 9; ++k) {
+    if (Tag(kFrontGuideIds[k].tag) == tag) return k;
+  }
+  return -1;
+}
 
 bool EvaluateAutoFront(const GuidedFrontOptions& options, std::vector<AutoFrontResult>* results,
                        std::string* error) {

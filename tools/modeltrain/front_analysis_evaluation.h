@@ -99,4 +99,8 @@ struct GuideShift {
 };
 extern const GuideShift kFrontGuideIds[9];
 
+// The index in kFrontGuideIds of the point a host's front guide-point code
+// names, as a job maps the code; -1 for a code that names none of them.
+int FrontGuideIndexOfCode(int32_t code);
+
 }  // namespace modeltrain

@@ -162,8 +162,17 @@ TEST_F(CreationRecordTest, RecordFieldsFromTheJob) {
 }
 
 TEST_F(CreationRecordTest, CountryCodesAndTemplateNames) {
-  EXPECT_EQ(ZEPMisc::CountryTag(40001), MakeTag("  AF"));
-  EXPECT_EQ(ZEPMisc::CountryTag(40238), MakeTag("  ZW"));
+  // Rows of the table across its length, with the run where the letters of
+  // neighbouring rows are easily shifted into one another.
+  const struct {
+    uint32_t code;
+    char tag[5];
+  } kCountries[] = {{40001, "  AF"}, {40076, "  FR"}, {40083, "  DE"}, {40108, "  JP"},
+                    {40174, "  RE"}, {40175, "  RO"}, {40176, "  RU"}, {40177, "  RW"},
+                    {40178, "  SH"}, {40222, "  UK"}, {40223, "  US"}, {40238, "  ZW"}};
+  for (const auto& country : kCountries) {
+    EXPECT_EQ(ZEPMisc::CountryTag(country.code), MakeTag(country.tag)) << country.code;
+  }
   EXPECT_EQ(ZEPMisc::CountryTag(40000), 0u);
   EXPECT_EQ(ZEPMisc::CountryTag(40239), 0u);
   EXPECT_EQ(ZEPMisc::CountryTag(0), 0u);

@@ -176,6 +176,9 @@ void ZEPShapeModelSearch::SetTarget(int32_t landmark, float px, float py, float 
   const int32_t samples = static_cast<int32_t>(sampleCount);
   BuildProfileLine(px, py, -ty, tx, tx, ty, reach, samples, shift, lineX, lineY);
   const int32_t at = samples / 2 + offset;
+  // The line has the length the preparation gave it; a search width widened
+  // since then can choose a candidate beyond its ends.
+  if (at < 0 || at >= lineX.count) RaiseError(ZEP_ERR_SIZE_MISMATCH);
   float qx = lineX.data[at];
   float qy = lineY.data[at];
   if (useJets == 1) {

@@ -532,7 +532,8 @@ class ZEPShapeModelSearch : public PoolObject {
                          QVFloatVector& ty) const;
   // S8: the target of a landmark at normal offset `offset` of the profile
   // line shifted by `shift`, rounded and moved by (dx, dy) with jets, back
-  // in level-0 pixels; its cost.
+  // in level-0 pixels; its cost. An offset beyond the prepared line (a
+  // search width widened after the preparation) raises ZEP_ERR_SIZE_MISMATCH.
   void SetTarget(int32_t landmark, float px, float py, float tx, float ty, int32_t shift,
                  int32_t offset, float dx, float dy, float s, float back, float cost);
   void MatchLandmarkJetsBy(PointMatch& match, int32_t level, int32_t contour, int32_t point,

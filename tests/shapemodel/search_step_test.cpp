@@ -215,6 +215,27 @@ TEST_F(EllipseSearch, AnInterruptEndsTheStep) {
   ResetJobState();
 }
 
+TEST_F(EllipseSearch, AWidthWiderThanThePreparedProfileLineIsRefused) {
+  // Callers may change settings between steps; a jet candidate farther out
+  // than the prepared profile line reaches has no target on it.
+  qvzep_test::TrainJets(engine_, engine_.ownPyramid, truth_, 3);
+  engine_.useJets = 1;
+  engine_.iterationsPerLevel = 2;
+  engine_.convergenceFraction = 2.0f;  // the first step does not end the level
+  engine_.searchHalfWidth = 10.0f;  // a line of 41 samples, offsets up to 20
+  engine_.fit.pose.tx = kCentre + 25.0f;  // the edge lies 25 pixels along some normals
+  engine_.fit.pose.ty = kCentre;
+  engine_.InitSearch();
+  ASSERT_EQ(engine_.sampleCount, 41.0f);
+  engine_.SearchStep();
+  engine_.searchHalfWidth = 40.0f;
+  EXPECT_EQ(CaughtCode([&] { engine_.SearchStep(); }), ZEP_ERR_SIZE_MISMATCH);
+  for (int32_t i = 0; i < kPoints; ++i) {
+    ASSERT_TRUE(std::isfinite(engine_.targetX.data[i])) << i;
+    ASSERT_TRUE(std::isfinite(engine_.targetY.data[i])) << i;
+  }
+}
+
 TEST_F(EllipseSearch, AFlatPictureGivesFiniteScores) {
   qvzep_test::TrainProfiles(engine_, engine_.ownPyramid, truth_, 1, 7);
   QV_Bitmap flat(256, 256);

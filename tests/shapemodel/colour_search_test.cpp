@@ -294,3 +294,58 @@ TEST(ColourSearchTest, GuidePointSearchReadsNoAppearanceEngine) {
             ZEP_ERR_SIZE_MISMATCH);
   ClearErrorState();
 }
+
+// With jets the colour step reads the model-wide example jets as the model
+// file holds them, (level, example, contour, point, component); the
+// preparation accepts tables of that layout and refuses others.
+TEST(ColourSearchTest, JetSearchWithTablesInFileOrder) {
+  struct Case {
+    const char* name;
+    int32_t extents[5];
+    int32_t code;  // -1: the search runs to its end
+  };
+  const Case cases[] = {
+      {"file order", {3, 2, 1, 66, 8}, -1},
+      {"working order", {8, 2, 66, 1, 3}, ZEP_ERR_SIZE_MISMATCH},
+      {"seven components", {3, 2, 1, 66, 7}, ZEP_ERR_SIZE_MISMATCH},
+      {"too few points", {3, 2, 1, 65, 8}, ZEP_ERR_SIZE_MISMATCH},
+      {"too few examples", {3, 1, 1, 66, 8}, ZEP_ERR_SIZE_MISMATCH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&c](ColourSearchFixture& f) {
+      ZEPShapeModelSearch& e = f.engine;
+      e.useJets = 1;
+      e.learnFaceColours = 0;
+      e.exampleJetCount = 2;
+      e.firstJetLevel = 0;
+      e.candidateStep = 2;
+      e.iterationsPerLevel = 3;
+      qvzep_test::BuildSearchPyramid(e.ownPyramid,
+                                     qvzep_test::SkinDisc(200, 220, kCx, kCy, kRadius), 3);
+      const int32_t* x = c.extents;
+      e.jetTableA.Resize(x[0], x[1], x[2], x[3], x[4], 1);
+      e.jetTableB.Resize(x[0], x[1], x[2], x[3], x[4], 1);
+      for (int64_t i = 0; i < e.jetTableA.Total(); ++i) {
+        e.jetTableA.Data()[i] = 1.0f + 0.01f * static_cast<float>(i % 17);
+        e.jetTableB.Data()[i] = 0.1f * static_cast<float>(i % 5);
+      }
+    };
+    ColourSearchFixture f(60.0f), g(60.0f);
+    make(f);
+    make(g);
+    const int32_t code = CaughtCode([&] { f.engine.InitColourSearch(); });
+    EXPECT_EQ(code, c.code);
+    if (c.code != -1) continue;
+    EXPECT_LT(f.Run(), 100);
+    g.Run();
+    const ZEPShapeModelSearch& e = f.engine;
+    EXPECT_EQ(e.level, -1);
+    for (int32_t i = 0; i < 164; ++i) {
+      ASSERT_TRUE(std::isfinite(e.resultX.data[i]) && std::isfinite(e.resultY.data[i])) << i;
+    }
+    EXPECT_EQ(std::memcmp(e.resultX.data, g.engine.resultX.data, 164 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(e.resultY.data, g.engine.resultY.data, 164 * sizeof(float)), 0);
+  }
+  ClearErrorState();
+}

@@ -20,11 +20,13 @@ void SetInside(QV_AlphaBitmap& mask, int32_t x, int32_t y) {
   if (row != nullptr && x >= 0 && x < mask.width) row[x] = kMaskInsideContour;
 }
 
-// One edge, a pixel a row; rows outside the mask are skipped.
+// One edge, a pixel a row; rows outside the mask are skipped. The rows run
+// from int(low) to int(high), truncated toward zero, so an edge with both
+// ends between -1 and 0 still draws into row 0.
 void DrawEdge(QV_AlphaBitmap& mask, float xa, float ya, float xb, float yb) {
   const double low = std::min(ya, yb);
   const double high = std::max(ya, yb);
-  if (!(high >= 0.0) || !(low < mask.height)) return;
+  if (!(high > -1.0) || !(low < mask.height)) return;
   const int32_t first = ClampedTrunc(std::trunc(low), 0, mask.height);
   const int32_t last = ClampedTrunc(std::trunc(high), -1, mask.height - 1);
   const float dx = xb - xa;

@@ -356,3 +356,40 @@ TEST(ContourMaskTest, FillPolygonMaskFillsRowsBetweenDrawnEdges) {
   }
   ZEPColourModelFitter::FillPolygonMask(xs, ys, mask);  // must not write outside
 }
+
+TEST(ContourMaskTest, EdgesJustAboveTheFirstRowDrawIntoIt) {
+  // Edge rows run from int(min y) to int(max y), truncated toward zero: an
+  // edge whose ends both lie in -1 < y < 0 still draws its pixel in row 0,
+  // one at y <= -1 draws nothing. Each polygon's row 0 then spans from its
+  // leftmost to its rightmost drawn pixel.
+  struct Case {
+    const char* name;
+    float x[4];
+    float y[4];
+    int32_t left;
+    int32_t right;
+  };
+  const Case cases[] = {
+      // Sloped edge (2, -0.9) -> (5, -0.5): its line meets row 0 at x = 8.75.
+      {"sloped", {2, 5, 5, 2}, {-0.9f, -0.5f, 5, 5}, 2, 8},
+      // Vertical edge at x = 8 from y = -0.9 to -0.2; the other edges meet
+      // row 0 at x = 7.86 and 6.90.
+      {"vertical", {8, 8, 5, 2}, {-0.9f, -0.2f, 4, 4}, 6, 8},
+      // The same sloped edge one row higher reaches only row -1.
+      {"above", {2, 5, 5, 2}, {-1.9f, -1.5f, 5, 5}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    QV_AlphaBitmap mask(16, 8);
+    mask.Fill(0);
+    QVFloatVector xs(4, false), ys(4, false);
+    for (int32_t i = 0; i < 4; ++i) {
+      xs.data[i] = c.x[i];
+      ys.data[i] = c.y[i];
+    }
+    ZEPColourModelFitter::FillPolygonMask(xs, ys, mask);
+    for (int32_t x = 0; x < mask.width; ++x) {
+      const bool inside = x >= c.left && x <= c.right;
+      EXPECT_EQ(mask.Row(0)[x] == kMaskInsideContour, inside) << c.name << " x " << x;
+    }
+  }
+}

@@ -192,10 +192,13 @@ void QV3D_HeadFP::UpdateGroup(_mwArray group, _mwArray targets) {
   }
   const _mwArray a = pinv(G) * b;
   TickProgress(1);
+  // Every point is mapped from where it was before this step: a row that
+  // pointIndices lists twice is mapped once, not again from its new place.
+  const _mwArray before = *this;
   for (int i = 0; i < IndexCount(pointIndices); ++i) {
     const int row = IndexAt(pointIndices, i) - 1;
-    const double x = (ElementAt(row, 0) - cx) / extent;
-    const double y = (ElementAt(row, 1) - cy) / extent;
+    const double x = (before.ElementAt(row, 0) - cx) / extent;
+    const double y = (before.ElementAt(row, 1) - cy) / extent;
     const double basis[4] = {x, y, x * y, 1.0};
     double u = 0, v = 0;
     for (int j = 0; j < 4; ++j) {

@@ -100,6 +100,28 @@ TEST_F(MorphTowardGroupTest, UpdateGroupKeepsOrShiftsEveryPoint) {
   EXPECT_FLOAT_EQ(set.ElementAt(2, 2), 1.0f);
 }
 
+// A row listed twice among the set's points (as the nose-to-lip stretch of
+// the profile lists "S9") is mapped once, from where it was before.
+TEST(UpdateGroup, RowListedTwiceIsMappedOnce) {
+  QV3D_HeadFP set;
+  FillTable(set, 8, 3,
+            {{"FT", 1, {0, 0, 1}}, {"FB", 2, {10, 0, 1}}, {"S1", 3, {10, 10, 1}},
+             {"S2", 4, {0, 10, 1}}, {"S9", 5, {2, 3, 1}}, {"S9", 5, {2, 3, 1}}});
+  const struct {
+    const char* what;
+    std::initializer_list<std::initializer_list<float>> targets;
+    float x, y;
+  } cases[] = {
+      {"shift by (2, -1)", {{2, -1}, {12, -1}, {12, 9}, {2, 9}}, 4.0f, 2.0f},
+      {"then scale by 2 about the origin", {{4, -2}, {24, -2}, {24, 18}, {4, 18}}, 8.0f, 4.0f},
+  };
+  for (const auto& c : cases) {
+    set.UpdateGroup(Mat({{1, 2, 3, 4}}), Mat(c.targets));
+    EXPECT_NEAR(set.ElementAt(4, 0), c.x, 1e-3) << c.what;
+    EXPECT_NEAR(set.ElementAt(4, 1), c.y, 1e-3) << c.what;
+  }
+}
+
 TEST_F(MorphTowardGroupTest, UpdateGroupRefusesMismatchedLengthsAndRowsOutsideTheTable) {
   EXPECT_TRUE(RaisesMismatch([&] { set.UpdateGroup(Mat({{1, 2}}), Mat({{0, 0}})); }));
   EXPECT_TRUE(RaisesMismatch([&] { set.UpdateGroup(Mat({{1, 99}}), Mat({{0, 0}, {1, 1}})); }));

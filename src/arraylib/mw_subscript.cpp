@@ -40,6 +40,9 @@ _mwArray FirstValueOf(const _mwArray& sub) {
 
 void ReplaceWith(_mwArray& G, _mwArray& grown) {
   G.Release();
+  // As after a plain copy: an array that holds no link is not braced, so it
+  // is stored like any other value when assigned into a cell later.
+  G.braced = 0;
   G.type = grown.type;
   G.rows = grown.rows;
   G.cols = grown.cols;

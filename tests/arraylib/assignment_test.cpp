@@ -164,6 +164,43 @@ TEST(Assignment, CellValueIntoSeveralPositionsStoresEachElement) {
   EXPECT_TRUE(IsNumeric(c.CellAt(2), 1, 1, {2}));
 }
 
+// An array that took over a brace reference and was then grown or had
+// elements deleted is a plain array: assigned into a cell position it is
+// stored there.
+TEST(Assignment, GrownOrShortenedBraceAliasIsStoredInCells) {
+  struct Case {
+    const char* name;
+    std::function<void(_mwArray&)> change;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"x(1) = []", [](_mwArray& x) { x.Subscript(1) = MakeEmptyArray(); }, "bc"},
+      {"x([2 3]) = []", [](_mwArray& x) { x.Subscript(Row({2, 3})) = MakeEmptyArray(); }, "a"},
+      {"y = x(5) grows x", [](_mwArray& x) { _mwArray y; y = x.Subscript(5); },
+       std::string("abc\0\0", 5)},
+      {"y = x(2, 1) grows x", [](_mwArray& x) { _mwArray y; y = x.Subscript(2, 1); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _mwArray cells;
+    cells.CellSubscript(2) = _mwArray("abc");
+    _mwArray x;
+    x = cells.CellSubscript(2);
+    ASSERT_EQ(x.braced, 1);
+    c.change(x);
+    EXPECT_EQ(x.braced, 0);
+    if (!c.after.empty()) {
+      EXPECT_EQ(CharRows(x), std::vector<std::string>{c.after});
+    }
+
+    _mwArray d(1, 2, 2);
+    d.Subscript(1) = x;
+    ASSERT_EQ(d.CellAt(0).type, mwTypeChar);
+    EXPECT_EQ(d.CellAt(0).rows, x.rows);
+    EXPECT_EQ(d.CellAt(0).cols, x.cols);
+  }
+}
+
 TEST(Assignment, NumericOwnerBecomesCellForCellValue) {
   _mwArray a = Row({1, 2, 3});
   a.Subscript(2) = CellRow({_mwArray("v")});

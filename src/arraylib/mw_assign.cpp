@@ -158,12 +158,17 @@ void ScatterInto(_mwArray& A, const _mwArray& V, bool refBraced, bool valueBrace
 
   const int32_t m = A.Numel();
   const int32_t limit = std::min(list.count, m);
-  // Every position must lie in the owner and the value must have an element
-  // for each of them; nothing is written otherwise.
+  // Every position must lie in the owner and, where the value is read
+  // element by element, the value must have an element for each of them;
+  // nothing is written otherwise. A cell owner stores the whole value in
+  // each position, except for a plain cell written into plain cell
+  // positions, whose elements are stored one by one.
   for (int32_t k = 0; k < limit; ++k) {
     if (list.indices[k] < 0 || list.indices[k] >= m) RaiseArrayError();
   }
-  if (!single && limit > src.Numel()) RaiseArrayError();
+  const bool readsElements =
+      A.type != mwTypeCell || (!valueBraced && !refBraced && src.type == mwTypeCell);
+  if (!single && readsElements && limit > src.Numel()) RaiseArrayError();
 
   switch (A.type) {
     case mwTypeNumeric:

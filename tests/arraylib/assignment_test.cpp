@@ -201,6 +201,45 @@ TEST(Assignment, GrownOrShortenedBraceAliasIsStoredInCells) {
   }
 }
 
+// A cell owner stores a whole value in every listed position, whatever the
+// value's element count; only a plain cell into plain positions is spread
+// element by element and must have an element for each position.
+TEST(Assignment, WholeValueIntoSeveralCellPositions) {
+  struct Case {
+    const char* name;
+    std::function<void(_mwArray&)> assign;
+    std::function<bool(const _mwArray&)> stored;  // holds for each of C{1..3}
+  };
+  const _mwArray pair = Row({1, 2});
+  const _mwArray cellPair = CellRow({Row({1}), Row({2})});
+  const std::vector<Case> cases = {
+      {"C(1:3) = [1 2]", [&](_mwArray& c) { c.Subscript(Row({1, 2, 3})) = pair; },
+       [](const _mwArray& e) { return static_cast<bool>(IsNumeric(e, 1, 2, {1, 2})); }},
+      {"C{1:3} = [1 2]", [&](_mwArray& c) { c.CellSubscript(Row({1, 2, 3})) = pair; },
+       [](const _mwArray& e) { return static_cast<bool>(IsNumeric(e, 1, 2, {1, 2})); }},
+      {"C(1:3) = 'ab'", [](_mwArray& c) { c.Subscript(Row({1, 2, 3})) = _mwArray("ab"); },
+       [](const _mwArray& e) { return CharRows(e) == std::vector<std::string>{"ab"}; }},
+      {"C{1:3} = {1, 2}", [&](_mwArray& c) { c.CellSubscript(Row({1, 2, 3})) = cellPair; },
+       [](const _mwArray& e) {
+         return e.type == mwTypeCell && e.Numel() == 2 &&
+                static_cast<bool>(IsNumeric(e.CellAt(1), 1, 1, {2}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _mwArray cells(1, 3, 2);
+    c.assign(cells);
+    ASSERT_EQ(cells.type, mwTypeCell);
+    ASSERT_EQ(cells.Numel(), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(c.stored(cells.CellAt(k))) << "element " << k + 1;
+  }
+
+  // Spread element by element, a plain cell needs one element per position.
+  _mwArray cells(1, 3, 2);
+  EXPECT_TRUE(RaisesArrayError([&] { cells.Subscript(Row({1, 2, 3})) = cellPair; }));
+  EXPECT_EQ(cells.CellAt(0).type, mwTypeEmpty);
+}
+
 TEST(Assignment, NumericOwnerBecomesCellForCellValue) {
   _mwArray a = Row({1, 2, 3});
   a.Subscript(2) = CellRow({_mwArray("v")});

@@ -282,6 +282,10 @@ int QVSG_PMESHITER::applySplit(const QVSG_VSPLIT& s, QVSG_SPLITINFO* info) {
   vert[n] = created;
 
   // The fan's faces move to N.
+  // When UL's and UR's wedges at K are one wedge that F1 does not share
+  // (0x004) but F2 does (no 0x010), as when UL and UR are one face, a fan
+  // face holding it belongs to F2's side: it takes O5, not O2.
+  const bool onlyF2SharesW1 = (s.code & 0x014) == 0x004 && w[1] == w[2];
   for (int32_t i = 0; i < fanLength; ++i) {
     QVSG_TRIANGLE& face = tri[fan[i]];
     const int corner = face.findVertexCorner(k);
@@ -291,7 +295,7 @@ int QVSG_PMESHITER::applySplit(const QVSG_VSPLIT& s, QVSG_SPLITINFO* info) {
       face.wedges[corner] = o[2];
     } else if (x == w[6] && (s.code & 0x200) == 0) {
       face.wedges[corner] = o[5];
-    } else if (x == w[1]) {
+    } else if (x == w[1] && !onlyF2SharesW1) {
       face.wedges[corner] = o[2];
     } else if (x == w[2]) {
       face.wedges[corner] = o[5];

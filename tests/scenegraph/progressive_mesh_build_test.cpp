@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "scenegraph/mesh_iterator.h"
@@ -258,6 +259,110 @@ TEST(ProgressiveMeshBuildTest, SeamsSurviveTheBuild) {
   int collapses = 0;
   ExpectFaithfulBuild(graph, *source, &collapses);
   EXPECT_GT(collapses, 10);
+}
+
+// A bent, noisy grid of `seed`'s size with a few triangles missing and
+// texture charts laid over it (blocks of two by two cells for some seeds,
+// four quadrants for others, none for the rest): one wedge per vertex and
+// chart, the chart in the normal and the texture coordinates.
+QVSG_TRIANGLEMESH* MakeSeamedGrid(QVSG_SCENEGRAPH& graph, int seed) {
+  std::mt19937 rng(static_cast<uint32_t>(seed));
+  const int columns = 3 + static_cast<int>(rng() % 10), rows = 3 + static_cast<int>(rng() % 10);
+  std::vector<Point> grid;
+  for (int r = 0; r <= rows; ++r) {
+    for (int c = 0; c <= columns; ++c) {
+      const float dx = 0.3f * static_cast<float>(rng() % 100) / 100.0f;
+      const float dy = 0.3f * static_cast<float>(rng() % 100) / 100.0f;
+      const float z = 0.5f * static_cast<float>(rng() % 100) / 100.0f;
+      grid.push_back({static_cast<float>(c) + dx, static_cast<float>(r) + dy, z});
+    }
+  }
+  const int cutColumn = static_cast<int>(rng() % static_cast<uint32_t>(columns + 1));
+  const int cutRow = static_cast<int>(rng() % static_cast<uint32_t>(rows + 1));
+  const bool charts = rng() % 2 != 0;
+  std::vector<Triple> faces;
+  std::vector<int> chart;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int32_t v = r * (columns + 1) + c;
+      int ch = 0;
+      if (charts) {
+        ch = seed % 3 == 0 ? ((c / 2) * 7 + (r / 2) * 13 + seed) % 3
+                           : (c >= cutColumn ? 1 : 0) + (r >= cutRow ? 2 : 0);
+      }
+      if (rng() % 60 != 0) {
+        faces.push_back({v, v + 1, v + columns + 2});
+        chart.push_back(ch);
+      }
+      if (rng() % 60 != 0) {
+        faces.push_back({v, v + columns + 2, v + columns + 1});
+        chart.push_back(ch);
+      }
+    }
+  }
+  std::vector<int32_t> index(grid.size(), -1);
+  std::vector<Point> points;
+  for (const Triple& f : faces) {
+    for (const int32_t v : f) {
+      if (index[static_cast<size_t>(v)] < 0) index[static_cast<size_t>(v)] = -2;
+    }
+  }
+  for (size_t v = 0; v < grid.size(); ++v) {
+    if (index[v] == -2) {
+      index[v] = static_cast<int32_t>(points.size());
+      points.push_back(grid[v]);
+    }
+  }
+  std::vector<qvzep_test::WedgeSpec> wedges;
+  std::vector<std::array<int32_t, 3>> wedgeOf;  // {vertex, chart, wedge}
+  std::vector<Triple> triangles;
+  for (size_t t = 0; t < faces.size(); ++t) {
+    Triple triangle;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t v = index[static_cast<size_t>(faces[t][c])];
+      int32_t wedge = -1;
+      for (const auto& known : wedgeOf) {
+        if (known[0] == v && known[1] == chart[t]) wedge = known[2];
+      }
+      if (wedge < 0) {
+        wedge = static_cast<int32_t>(wedges.size());
+        wedgeOf.push_back({v, chart[t], wedge});
+        wedges.push_back({v, 1.0f + static_cast<float>(chart[t])});
+      }
+      triangle[c] = wedge;
+    }
+    triangles.push_back(triangle);
+  }
+  QVSG_TRIANGLEMESH* mesh = qvzep_test::AddNode<QVSG_TRIANGLEMESH>(graph, "GRID");
+  qvzep_test::FillBaseMesh(*mesh, points, wedges, triangles);
+  mesh->uvLayers = 1;
+  for (int32_t i = 0; i < mesh->wedges.getNumWedges(); ++i) {
+    QVSG_WEDGE* w = mesh->wedges.at(i);
+    const Point& p = points[static_cast<size_t>(w->vertex)];
+    w->uv[0].u = p[0] / 16.0f + 0.01f * w->nz;
+    w->uv[0].v = p[1] / 16.0f;
+  }
+  return mesh;
+}
+
+TEST(ProgressiveMeshBuildTest, SeamedGridsComeBackWithTheirWedges) {
+  // Seeds 1173 and 1398 each collapse an edge whose surviving end has only
+  // one face besides the edge's two (UL and UR are one face) across a seam;
+  // their fans must give the faces of F2's chart F2's wedge.
+  int built = 0;
+  for (int seed = 1100; seed <= 1400; ++seed) {
+    QVSG_SCENEGRAPH graph;
+    QVSG_TRIANGLEMESH* source = MakeSeamedGrid(graph, seed);
+    int collapses = 0;
+    QVSG_PROGMESH* mesh = BuildProgressiveMesh(graph, *source, 1 << 30, &collapses);
+    if (mesh->errorCode != 0) continue;  // a missing triangle left a bow tie
+    ++built;
+    QVSG_PMESHITER iterator(mesh);
+    ASSERT_EQ(iterator.getWedgeCount(), source->wedges.getNumWedges()) << seed;
+    ASSERT_EQ(iterator.getTriangleCount(), source->triangles.getNumTriangles()) << seed;
+    EXPECT_EQ(CompareMeshes(*source, iterator, 1e-4f, 1e-4f), "") << "seed " << seed;
+  }
+  EXPECT_GT(built, 150);
 }
 
 TEST(ProgressiveMeshBuildTest, TopologyErrorsOfTheSourceAreReported) {

@@ -182,6 +182,7 @@ int QVSG_GROUPINGTRANSFORM::read(QVSG_STREAM& stream) {
   int code = readNodeHeader(stream);
   if (code != kReadOk) return code;
   clearLists();
+  leafGroupNesting = 0;
 
   uint32_t tag = 0;
   stream.readUInt(&tag);
@@ -223,6 +224,13 @@ int QVSG_GROUPINGTRANSFORM::read(QVSG_STREAM& stream) {
     code = ReadNodeId(*this, stream, nullptr, &leaf);
     if (code != kReadOk) return code;
     if (leaf == nullptr || leaf == this) return kReadUnknownNode;
+    if (IsGroupNode(*leaf)) {
+      // Copying clones leaf groups recursively: a chain of them as long as
+      // the file allows would exhaust the call stack.
+      const int32_t nesting = static_cast<QVSG_GROUPINGTRANSFORM*>(leaf)->leafGroupNesting + 1;
+      if (nesting > kMaxLeafGroupNesting) return kReadUnknownNode;
+      if (nesting > leafGroupNesting) leafGroupNesting = nesting;
+    }
     leaf->addRef();
     leaves[numLeaves++] = leaf;
   }

@@ -10,8 +10,10 @@
 //
 // The tree a reader builds is always a tree: a child id must name a group
 // that is not this group, not one of its ancestors and not yet the child of
-// another group; a leaf id must not name a group. Any other id fails the
-// read with 4.
+// another group. A leaf id may name a group, but not this group, and groups
+// listed as leaves may nest at most kMaxLeafGroupNesting deep (copying a
+// group clones its leaf groups one level of calls each). Any other id fails
+// the read with 4.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,9 @@
 class QVSG_GROUPINGTRANSFORM : public QVSG_NODE {
  public:
   static constexpr uint32_t kTag = MakeTag("GRPT");
+  // How deep groups listed as leaves (of groups listed as leaves ...) may
+  // nest in a group read from a record.
+  static constexpr int32_t kMaxLeafGroupNesting = 256;
 
   QVSG_GROUPINGTRANSFORM();
   // Releases every child and every leaf.
@@ -85,4 +90,7 @@ class QVSG_GROUPINGTRANSFORM : public QVSG_NODE {
   int32_t numLeaves = 0;
   int32_t leafCapacity = 0;
   QVSG_NODE** leaves = nullptr;  // owned array; entries referenced
+  // Levels of groups nested as leaves below this group, as read: 0 without
+  // leaf groups, else 1 + the deepest of its leaf groups.
+  int32_t leafGroupNesting = 0;
 };

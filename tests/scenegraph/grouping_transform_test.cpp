@@ -319,6 +319,53 @@ TEST_F(GroupTest, ChildIdNotInThePoolFailsWith4) {
   EXPECT_EQ(group->getNumChildren(), 0);
 }
 
+// Copying a group clones the groups listed as its leaves one call level
+// each, so a file whose leaf groups nest without bound could exhaust the call
+// stack of the copy (15,000 levels, a 190 KB head file, overflow a 1 MB
+// stack). The reader takes up to kMaxLeafGroupNesting levels and refuses a
+// deeper chain with 4; the chain reads back whole and copies at the limit.
+TEST_F(GroupTest, LeafGroupsNestOnlyToTheLimit) {
+  constexpr int32_t kLimit = QVSG_GROUPINGTRANSFORM::kMaxLeafGroupNesting;
+  const struct {
+    int32_t levels;  // groups chained as leaves below the root
+    bool reads;
+  } cases[] = {{1, true}, {kLimit, true}, {kLimit + 1, false}, {4 * kLimit, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    QVSG_SCENEGRAPH scene;
+    QVSG_GROUPINGTRANSFORM* below = nullptr;
+    for (int32_t i = 0; i < c.levels; ++i) {
+      auto* group = AddNode<QVSG_GROUPINGTRANSFORM>(scene, "LEAF");
+      if (below != nullptr) group->addLeaf(below);
+      below = group;
+    }
+    auto* root = AddNode<QVSG_GROUPINGTRANSFORM>(scene, "ROOT");
+    root->addLeaf(below);
+    scene.setRoot(root);
+    scene.getNodePool().sortForWriting(root);
+    int code = -1;
+    const std::vector<uint8_t> file = WriteHeadFile(scene, true, &code);
+    ASSERT_EQ(code, 0);
+
+    QVSG_SCENEGRAPH back;
+    const int read = ReadHeadFile(back, file);
+    if (!c.reads) {
+      EXPECT_NE(read, 0);
+      continue;
+    }
+    ASSERT_EQ(read, 0);
+    QVSG_SCENEGRAPH target;
+    QVSG_GROUPINGTRANSFORM* copy = AddNode<QVSG_GROUPINGTRANSFORM>(target);
+    copy->copyForeignNode(back.getRoot());
+    int32_t levels = 0;
+    for (const QVSG_GROUPINGTRANSFORM* g = copy; g->getNumLeaves() == 1; ++levels) {
+      ASSERT_EQ(g->getLeaf(0)->getType(), QVSG_GROUPINGTRANSFORM::kTag);
+      g = static_cast<const QVSG_GROUPINGTRANSFORM*>(g->getLeaf(0));
+    }
+    EXPECT_EQ(levels, c.levels);
+  }
+}
+
 TEST_F(GroupTest, CopyClonesLeavesAndTransformationButNoChildren) {
   BuildTree();
   QVSG_SHAPE* skin = AddNode<QVSG_SHAPE>(graph, "SKIN");
@@ -342,3 +389,4 @@ TEST_F(GroupTest, CopyClonesLeavesAndTransformationButNoChildren) {
 }
 
 }  // namespace
+

@@ -155,7 +155,10 @@ int32_t QVSG_COMPACT_ARRAY::unpackInts(const uint8_t* data, uint32_t length, int
   const uint32_t mask = MaskOf(width);
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t value = (n != 0 ? minimum + readBits(cursor, n) : minimum) & mask;
-    StoreWord(out, i, stride, (LoadWord(out, i, stride) & ~mask) | value);
+    // A whole word is stored as it is: the bits outside a narrower field
+    // keep the caller's, and an output buffer of whole words is never read
+    // before it is written.
+    StoreWord(out, i, stride, mask == 0xFFFFFFFFu ? value : (LoadWord(out, i, stride) & ~mask) | value);
   }
   return BytesFor(used);
 }

@@ -88,29 +88,20 @@ void ZEPShapeModelSearch::CheckPreparedTables(bool colour) const {
       RaiseError(ZEP_ERR_SIZE_MISMATCH);
     }
     if (activePyramid->GetLevelCount() < startLevel + 3) RaiseError(ZEP_ERR_INVALID_STATE);
-  } else if (useJets == 1 && colour) {
-    // The colour step's jet matcher reads the model-wide tables as the file
-    // holds them: (level, example, contour, point, component). As below, the
-    // tables must hold every searched level; the matcher checks the two
-    // coarser levels as it reads them.
-    const int32_t jetLevels = startLevel + 3;
-    if (exampleJetCount < 0 ||
-        !Covers(jetTableA, levels, exampleJetCount, contourCount, contourCapacity, 8) ||
-        jetTableA.Extent(4) != 8) {
-      RaiseError(ZEP_ERR_SIZE_MISMATCH);
-    }
-    for (int axis = 0; axis < 6; ++axis) {
-      if (jetTableB.Extent(axis) != jetTableA.Extent(axis)) RaiseError(ZEP_ERR_SIZE_MISMATCH);
-    }
-    if (activePyramid->GetLevelCount() < jetLevels) RaiseError(ZEP_ERR_INVALID_STATE);
   } else if (useJets == 1) {
     // The tables must hold every searched level; the matchers that also read
     // the two coarser levels (all but the displacement step's one-level
-    // matcher) check those as they read them.
+    // matcher) check those as they read them. The colour step's jet matcher
+    // reads the model-wide tables as the file holds them (level, example,
+    // contour, point, component), the other steps in the working order
+    // (component, example, point, contour, level).
     const int32_t jetLevels = startLevel + 3;
-    if (exampleJetCount < 0 || !Covers(jetTableA, 8, exampleJetCount, contourCapacity,
-                                       contourCount, levels) ||
-        jetTableA.Extent(0) != 8 || jetTableB.Total() != jetTableA.Total()) {
+    const bool covered =
+        colour ? Covers(jetTableA, levels, exampleJetCount, contourCount, contourCapacity, 8)
+               : Covers(jetTableA, 8, exampleJetCount, contourCapacity, contourCount, levels);
+    const int componentAxis = colour ? 4 : 0;
+    if (exampleJetCount < 0 || !covered || jetTableA.Extent(componentAxis) != 8 ||
+        jetTableB.Total() != jetTableA.Total()) {
       RaiseError(ZEP_ERR_SIZE_MISMATCH);
     }
     for (int axis = 0; axis < 6; ++axis) {

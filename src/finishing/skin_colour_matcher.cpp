@@ -8,6 +8,7 @@
 #include "foundation/bgr_colour_sum.h"
 #include "foundation/bitmap.h"
 #include "foundation/error_model.h"
+#include "foundation/image_file_limits.h"
 #include "foundation/qv_matrix.h"
 #include "job/photo_info.h"
 #include "scenegraph/tag.h"
@@ -19,6 +20,13 @@ using Colour = ZEPSkinColourMatcher::Colour;
 constexpr uint8_t kMaskSkin = 128;
 constexpr uint8_t kMaskSkinEdge = 200;
 constexpr uint8_t kMaskRetint = 50;
+
+// The longest cheek wedge (its length g in pixels) that is sampled: twice
+// the largest side of an accepted photo, so every wedge whose arms fit in a
+// photo is. The samples grow with g^2; points far outside the photo would
+// otherwise make the walk endless (up to 10^17 samples at the truncation
+// limit of 10^9).
+constexpr int kMaxWedgeLength = 2 * kImageFileMaxSide;
 
 // RGB to YUV, rows Y, U, V applied to (R, G, B).
 const float kRgbToYuv[3][3] = {
@@ -194,7 +202,8 @@ void ZEPSkinColourMatcher::MeasureProfile(const ZEPPhotoInfo& profile) {
   profileMask = MaskedMean(profile, box, false);
 
   // The cheek wedge opens from the ear toward S9 and S8. With a zero-length
-  // arm or both arms in one direction there is no wedge.
+  // arm, both arms in one direction or arms longer than any photo there is
+  // no wedge.
   profileWedge = kDefaultColour;
   const float ex = static_cast<float>(Truncate(ear1.x));
   const float ey = static_cast<float>(Truncate(ear1.y));
@@ -215,6 +224,7 @@ void ZEPSkinColourMatcher::MeasureProfile(const ZEPPhotoInfo& profile) {
   const float wy = dy / c;
 
   const int g = Truncate(0.87f * std::min(lengthA, lengthB));
+  if (g > kMaxWedgeLength) return;
   const int jEnd = Truncate(0.75f * static_cast<float>(g) + 0.5f);
   BgrColourSum sum;
   for (int j = Truncate(0.5f * static_cast<float>(g) + 0.5f); j < jEnd; ++j) {

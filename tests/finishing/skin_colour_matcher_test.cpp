@@ -391,6 +391,10 @@ const WedgeCase kWedgeCases[] = {
     {"S8OnTheEar", {10, 10}, {30, 10}, {10.6f, 10.2f}, 128.0f},
     {"ArmsInOneDirection", {10, 10}, {20, 10}, {40, 10}, 128.0f},
     {"ShortArmsNoSample", {10, 10}, {11, 10}, {10, 11}, 128.0f},
+    // Arms far longer than any photo (here near the truncation limit of
+    // 10^9, some 10^17 samples): no wedge, and the measurement ends.
+    {"ArmsFarBeyondAnyPhoto", {10, 10}, {2e9f, 10}, {10, 2e9f}, 128.0f},
+    {"ArmsPastTwiceTheLargestPhotoSide", {0, 0}, {40000, 0}, {0, 40000}, 128.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(SkinColourMatcher, WedgeTest, ::testing::ValuesIn(kWedgeCases),

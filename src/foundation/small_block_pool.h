@@ -96,6 +96,22 @@ T* PoolNewArray(size_t count) noexcept {
   return static_cast<T*>(PoolAllocate(count * sizeof(T)));
 }
 
+// new T[count] for a class of the library (a PoolObject) with a count that
+// may come from data: null, like a refused allocation, when the array would
+// take more than PTRDIFF_MAX bytes (on a 32-bit build, more than 2 GB: 2^28
+// objects of 8 bytes), where the new-expression itself would throw
+// std::bad_array_new_length before any allocation function could refuse.
+template <typename T>
+T* PoolNewObjects(size_t count) {
+  static_assert(std::is_base_of_v<PoolObject, T>, "PoolNewObjects is for the library's classes");
+  // Room for the array cookie that the new-expression puts before the
+  // elements of a class with a destructor.
+  constexpr size_t kCookie = alignof(T) > sizeof(size_t) ? alignof(T) : sizeof(size_t);
+  constexpr size_t kMaxBytes = static_cast<size_t>(PTRDIFF_MAX);
+  if (count > (kMaxBytes - kCookie) / sizeof(T)) return nullptr;
+  return new T[count];
+}
+
 template <typename T>
 void PoolDeleteArray(T* pointer) noexcept {
   PoolRelease(static_cast<void*>(const_cast<std::remove_cv_t<T>*>(pointer)));

@@ -91,7 +91,7 @@ bool QVSG_BONEPOSE_SET::allocate() {
     if (ok) std::memset(targetNames, 0, sizeof(uint32_t) * static_cast<size_t>(numTargets));
   }
   if (ok && numPoses > 0) {
-    poses = new QVSG_POSE[static_cast<size_t>(numPoses)];
+    poses = PoolNewObjects<QVSG_POSE>(static_cast<size_t>(numPoses));
     ok = poses != nullptr;
     for (int32_t i = 0; ok && i < numPoses; ++i) ok = poses[i].allocate(numTargets);
   }

@@ -78,7 +78,7 @@ void QVSG_BONEWEIGHTARRAY::setNumBones(int32_t n) {
   bones = nullptr;
   numBones = 0;
   if (n <= 0) return;
-  bones = new QVSG_BONEWEIGHT[static_cast<size_t>(n)];
+  bones = PoolNewObjects<QVSG_BONEWEIGHT>(static_cast<size_t>(n));
   if (bones != nullptr) numBones = n;
 }
 

@@ -39,7 +39,7 @@ void QVSG_MEMBERSHIPWEIGHTARRAY::setNumGroups(int32_t n) {
   groups = nullptr;
   numGroups = 0;
   if (n <= 0) return;
-  groups = new QVSG_GROUPWEIGHTS[static_cast<size_t>(n)];
+  groups = PoolNewObjects<QVSG_GROUPWEIGHTS>(static_cast<size_t>(n));
   if (groups != nullptr) numGroups = n;
 }
 

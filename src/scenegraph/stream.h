@@ -95,7 +95,8 @@ class QVSG_STREAM : public PoolObject {
 
   // Upper bound of the bytes that reads can still deliver (logical bytes:
   // with compression on, the unpacked bytes of the current block and of the
-  // well-formed block headers that follow).
+  // well-formed block headers that follow, each block counted with at most
+  // the 1,032 bytes a packed byte of zlib data can unpack to).
   virtual uint64_t readBytesLeftBound() const = 0;
 
   // --- Block layer. --------------------------------------------------------
@@ -167,7 +168,8 @@ class QVSG_STREAM : public PoolObject {
   bool readCompressed(void* destination, uint32_t count);
   // Logical bytes left in the current block.
   uint64_t blockBytesLeft() const;
-  // Sum of the raw lengths of the well-formed block headers in data[0, size).
+  // Sum of the raw lengths of the well-formed block headers in data[0, size),
+  // each at most 1,032 times the block's packed length.
   static uint64_t SumBlockRawLengths(const uint8_t* data, uint64_t size);
   // Frees the block buffer and forgets position and mark.
   void discardBlock();

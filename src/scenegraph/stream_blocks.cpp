@@ -7,6 +7,9 @@ namespace {
 
 constexpr uint32_t kCarrySize = 8;
 constexpr uint32_t kBlockHeaderSize = 8;
+// Deflate codes at most 258 bytes in one match, and a match takes two bits
+// at the least: no zlib data unpacks to more than 1,032 bytes a packed byte.
+constexpr uint64_t kMaxUnpackedPerPackedByte = 1032;
 
 uint32_t LoadU32(const uint8_t* p) {
   uint32_t value;
@@ -228,7 +231,11 @@ uint64_t QVSG_STREAM::SumBlockRawLengths(const uint8_t* data, uint64_t size) {
         packedLength > size - kBlockHeaderSize) {
       break;
     }
-    total += raw;
+    // A block counts with no more than its packed bytes can unpack to: a
+    // header that claims more (a large raw length over a byte or two) cannot
+    // be read, and must not make room for a count read before it.
+    const uint64_t most = kMaxUnpackedPerPackedByte * packedLength;
+    total += raw < most ? raw : most;
     data += kBlockHeaderSize + packedLength;
     size -= kBlockHeaderSize + packedLength;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <vector>
@@ -271,6 +272,28 @@ TEST_F(SmallBlockPoolTest, ClassLevelNewUsesThePool) {
   EXPECT_GE(SmallBlockIndex(buffer), 0);
   PoolDeleteArray(buffer);
   EXPECT_EQ(PoolNewArray<double>(SIZE_MAX / 4), nullptr);  // overflowing count
+}
+
+// An array of the library's objects of more than PTRDIFF_MAX bytes (on a
+// 32-bit build, 2^28 objects of 8 bytes): the new-expression itself throws,
+// before any allocation function can refuse; PoolNewObjects yields null
+// instead, as for a refused allocation. A count that fits still gives
+// constructed objects from the pool.
+struct WithDestructor : PoolObject {
+  virtual ~WithDestructor() = default;
+  int32_t value = 7;
+};
+
+TEST_F(SmallBlockPoolTest, ObjectArraysWhoseBytesOverflowYieldNull) {
+  volatile size_t tooMany = static_cast<size_t>(PTRDIFF_MAX) / sizeof(WithDestructor) + 1;
+  EXPECT_THROW(delete[] new WithDestructor[tooMany], std::bad_array_new_length);
+  EXPECT_EQ(PoolNewObjects<WithDestructor>(tooMany), nullptr);
+  EXPECT_EQ(PoolNewObjects<WithDestructor>(SIZE_MAX / sizeof(WithDestructor)), nullptr);
+  EXPECT_EQ(PoolNewObjects<Sized>(SIZE_MAX / sizeof(Sized) + 1), nullptr);
+  WithDestructor* three = PoolNewObjects<WithDestructor>(3);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three[2].value, 7);
+  delete[] three;
 }
 
 TEST_F(SmallBlockPoolTest, FailingHookMakesNewYieldNull) {

@@ -287,3 +287,33 @@ TEST(CompressedBlocksTest, BytesLeftBoundCountsUnpackedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block headers that claim 65,535 raw bytes over a single packed byte: no
+// zlib data unpacks that far, so they cannot vouch for a count read before
+// them. (4,000 of them, 36 KB, used to pass a count of 65 million words,
+// which the readers then allocated.) A genuine block of the most packable
+// bytes still counts whole.
+TEST(CompressedBlocksTest, BytesLeftBoundCountsWhatThePackedBytesCanHold) {
+  StreamBuffer buffer(true);
+  buffer.writer().writeInt(40000000);
+  Bytes bytes = buffer.bytes();
+  const Bytes zeros = MakeBlock(Bytes(65535, 0), 65535);
+  bytes.insert(bytes.end(), zeros.begin(), zeros.end());
+  for (int i = 0; i < 4000; ++i) {
+    qvzep_test::AppendU32(bytes, 65535);
+    qvzep_test::AppendU32(bytes, 1);
+    bytes.push_back(0x78);
+  }
+  QVSG_MEMORYSTREAM reader;
+  CompressedReader(reader, bytes);
+  int32_t count = 0;
+  reader.readInt(&count);
+  ASSERT_EQ(count, 40000000);
+  EXPECT_EQ(reader.readBytesLeftBound(), 65535u + 4000u * 1032u);
+  EXPECT_FALSE(reader.checkCount(count, 4));
+  EXPECT_TRUE(reader.hasFailed());
+}
+
+}  // namespace

@@ -3,8 +3,12 @@
 // end, allocating from an unchecked count or touching memory outside an
 // array (the sanitizer build checks the last).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,10 @@
 #include "scenegraph/pixel_texture.h"
 #include "scenegraph/grouping_transform.h"
 #include "scenegraph/shape.h"
+#include "foundation/small_block_pool.h"
 #include "support/record_bytes.h"
 #include "support/scene_nodes.h"
+#include "support/stream_buffer.h"
 
 namespace {
 
@@ -435,6 +441,80 @@ TEST(HostileRecordsTest, TruncatedRecordsFail) {
       const int code = qvzep_test::ReadNode(pool.graph, Name(test.typeTag), stream);
       EXPECT_TRUE(code == 3 || code == 6) << "cut at " << cut << " gave " << code;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The record as one compressed block, then `zeroBlocks` blocks of 65,535
+// zero bytes each (a gigabyte in 1.5 MB): data enough to vouch for the
+// record's count.
+Bytes CompressedWithZeros(const Bytes& record, int32_t zeroBlocks) {
+  Bytes out;
+  auto block = [&out](const Bytes& raw) {
+    uLongf packed = compressBound(raw.size());
+    Bytes data(packed);
+    compress2(data.data(), &packed, raw.data(), raw.size(), 9);
+    qvzep_test::AppendU32(out, static_cast<uint32_t>(raw.size()));
+    qvzep_test::AppendU32(out, static_cast<uint32_t>(packed));
+    out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(packed));
+  };
+  block(record);
+  const size_t first = out.size();
+  block(Bytes(65535, 0));
+  const Bytes zeros(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  for (int32_t i = 1; i < zeroBlocks; ++i) out.insert(out.end(), zeros.begin(), zeros.end());
+  return out;
+}
+
+// Refuses every request above 64 MB, so that a 64-bit build asks for the
+// arrays below without taking them.
+void* MallocUpTo64MB(size_t size) { return size > (size_t{64} << 20) ? nullptr : std::malloc(size); }
+void* MallocAsUsual(size_t size) { return std::malloc(size); }
+void FreeAsUsual(void* pointer) { std::free(pointer); }
+
+// Counts of 2^28 objects of 16 bytes or more (bones, membership groups,
+// poses), which compressed zeros make room for: on a 32-bit build their
+// arrays pass PTRDIFF_MAX bytes, and the new-expression threw
+// std::bad_array_new_length out of the reader. The read fails with 8 (no
+// memory), as for any array that cannot be allocated, on every build.
+TEST(HostileRecordsTest, CountsBeyondTheAddressSpaceFailWithNoMemory) {
+  constexpr int32_t kCount = 1 << 28;
+  const struct {
+    const char* what;
+    const char* typeTag;
+    Bytes record;
+    int32_t bytesEach;  // that the reader's count check asks for
+    std::function<int(Pool&, QVSG_STREAM&)> reader;
+  } cases[] = {
+      {"bone weights", "BOWA", RecordBytes().tag("BOWA").tag("NBON").i32(kCount).take(), 4,
+       nullptr},
+      {"membership", "MEMB", RecordBytes().tag("MEMA").tag("NUM ").i32(kCount).take(), 12,
+       nullptr},
+      {"pose set without targets", "", PoseSet(kCount, 0, {}), 12, ReadPoseSet},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const int64_t needed = int64_t{kCount} * test.bytesEach;
+    const Bytes bytes =
+        CompressedWithZeros(test.record, static_cast<int32_t>(needed / 65535 + 1));
+    Pool pool;
+    QVSG_MEMORYSTREAM stream;
+    stream.setReadBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream.setCompression(true);
+    SetAllocatorHooks(&MallocUpTo64MB, &FreeAsUsual);
+    int code = -1;
+    try {
+      code = test.reader ? test.reader(pool, stream)
+                         : qvzep_test::ReadNode(pool.graph, Name(test.typeTag), stream);
+    } catch (const std::bad_alloc&) {
+      code = -2;
+    }
+    SetAllocatorHooks(&MallocAsUsual, &FreeAsUsual);
+    ClearAllocationFailure();
+    EXPECT_EQ(code, 8);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/error_model.h"
 #include "foundation/float_array_6d.h"
+#include "foundation/small_block_pool.h"
 #include "shapemodel/model_file_reader.h"
 
 namespace {
@@ -38,8 +39,8 @@ void ReadExampleSet(const char* path, QV_MATRIX& examples, QV_MATRIX** first, QV
   }
   MatrixArray a, b;
   if (n > 0) {
-    a.matrices = new QV_MATRIX[n];
-    b.matrices = new QV_MATRIX[n];
+    a.matrices = PoolNewObjects<QV_MATRIX>(static_cast<size_t>(n));
+    b.matrices = PoolNewObjects<QV_MATRIX>(static_cast<size_t>(n));
     if (a.matrices == nullptr || b.matrices == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   }
   for (int32_t i = 0; i < n; ++i) reader.ReadMatrix(a.matrices[i]);

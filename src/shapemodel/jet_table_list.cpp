@@ -1,6 +1,7 @@
 #include "shapemodel/jet_table_list.h"
 
 #include "foundation/error_model.h"
+#include "foundation/small_block_pool.h"
 
 void JetTableList::Free() {
   delete[] tables_;
@@ -11,7 +12,7 @@ void JetTableList::Free() {
 void JetTableList::Resize(int32_t n) {
   Free();
   if (n <= 0) return;
-  tables_ = new QVFloatArray6D[n];
+  tables_ = PoolNewObjects<QVFloatArray6D>(static_cast<size_t>(n));
   if (tables_ == nullptr) RaiseError(ZEP_ERR_NO_MEMORY);
   count_ = n;
 }

@@ -36,6 +36,12 @@ GuidePoint Middle(const GuidePoint* points, int count) {
   return GuidePoint{0, static_cast<int32_t>(x / n), static_cast<int32_t>(y / n)};
 }
 
+// Reflects the points given through their mean place along one axis.
+void Reflect(GuidePoint* points, int count, int32_t GuidePoint::*axis) {
+  const GuidePoint middle = Middle(points, count);
+  ForEach(points, count, [&](GuidePoint& g) { g.*axis = 2 * (middle.*axis) - g.*axis; });
+}
+
 struct HostileCase {
   const char* name;
   bool withSide;
@@ -75,18 +81,10 @@ TEST_F(HostileGuidePoints, AreRefusedWithTheResultOfTheirView) {
        },
        1},
       {"the front mirrored left to right", false,
-       [](InputPhotos& p) {
-         const GuidePoint middle = Middle(p.frontPoints, ZEP_FRONT_POINT_COUNT);
-         ForEach(p.frontPoints, ZEP_FRONT_POINT_COUNT,
-                 [&middle](GuidePoint& g) { g.x = 2 * middle.x - g.x; });
-       },
+       [](InputPhotos& p) { Reflect(p.frontPoints, ZEP_FRONT_POINT_COUNT, &GuidePoint::x); },
        1},
       {"the front upside down", false,
-       [](InputPhotos& p) {
-         const GuidePoint middle = Middle(p.frontPoints, ZEP_FRONT_POINT_COUNT);
-         ForEach(p.frontPoints, ZEP_FRONT_POINT_COUNT,
-                 [&middle](GuidePoint& g) { g.y = 2 * middle.y - g.y; });
-       },
+       [](InputPhotos& p) { Reflect(p.frontPoints, ZEP_FRONT_POINT_COUNT, &GuidePoint::y); },
        1},
       {"every side point on one pixel", true,
        [](InputPhotos& p) {

@@ -61,8 +61,7 @@ qvzep_unity_group(pipeline
   qvzep_run_parsers_test recording_stages sample_job
   shared_library shared_library_late_values_test)
 qvzep_unity_group(pipeline
-  head_report host_thread_jobs_test hostile_guide_points_test shared_library_results_test
-  vision_results_test)
+  head_report host_thread_jobs_test shared_library_results_test vision_results_test)
 qvzep_unity_group(reconstruction
   cameras_test contour_fit_test fp_deriver_test
   ground_truth_test group_morph_test head_fp_test

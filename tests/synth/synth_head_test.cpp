@@ -2,6 +2,7 @@
 // the renderer's determinism and the exactness of the picture truth.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -567,6 +568,65 @@ TEST(SynthRender, GuidePointsCarryTheNineFrontAndSevenSideCodes) {
   EXPECT_EQ(lines[0].tag, "EYR3");
   const std::string text = synth::GuidePointsText(lines, "test");
   EXPECT_NE(text.find("18309  "), std::string::npos);
+}
+
+// A head file may hold any coordinates: a triangle reaching far beyond the
+// picture draws the part inside it, one with a corner that is not a number
+// draws nothing, and texture coordinates that are not numbers take the
+// texture's first texel.
+TEST(SynthRender, DrawsWhatFarOrBrokenTrianglesCover) {
+  synth::Camera camera;  // scaled orthographic, one pixel per unit, depth = z
+  camera.width = 8;
+  camera.height = 6;
+  camera.orthographic = true;
+  camera.focal = 1.0;
+  camera.distance = 1.0;
+  camera.cx = 0.0;
+  camera.cy = 0.0;
+  auto texture = std::make_shared<synth::Image>(2, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      uint8_t* p = texture->At(x, y);
+      p[0] = static_cast<uint8_t>(x == 0 && y == 0 ? 200 : 10);
+      p[1] = 40;
+      p[2] = 90;
+    }
+  }
+  const double far = 1e10;
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    std::array<Vec3, 3> corners;
+    double u;  // every corner's texture coordinates (u, u)
+    bool fillsPicture;
+  } cases[] = {
+      {"corners 10^10 pixels away", {{{-far, -far, 10}, {-far, 3 * far, 10}, {3 * far, -far, 10}}}, 0.5, true},
+      {"texture coordinates not numbers", {{{-20, -20, 10}, {-20, 60, 10}, {60, -20, 10}}}, nan, true},
+      {"a corner not a number", {{{-20, -20, 10}, {-20, 60, 10}, {nan, -20, 10}}}, 0.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    synth::RenderMesh mesh;
+    mesh.positions.assign(c.corners.begin(), c.corners.end());
+    mesh.uvs.assign(3, {c.u, c.u});
+    mesh.triangles.push_back({0, 1, 2});
+    mesh.texture = texture;
+    mesh.lit = false;
+    const synth::RenderResult render = synth::Render({mesh}, camera, synth::RenderSettings());
+    const int16_t expected = c.fillsPicture ? 0 : -1;
+    for (int16_t id : render.meshIds) {
+      ASSERT_EQ(id, expected);
+    }
+    if (std::isnan(c.u)) {
+      EXPECT_EQ(render.image.At(3, 2)[0], 200);
+    }
+  }
+  // A point far outside the picture is not visible in it.
+  synth::RenderResult empty;
+  empty.depth.assign(static_cast<size_t>(camera.width) * camera.height, 0.0f);
+  EXPECT_FALSE(synth::IsVisible(empty, camera, Vec3{1e12, 3, 10}, 0.1));
+  EXPECT_FALSE(synth::IsVisible(empty, camera, Vec3{nan, 3, 10}, 0.1));
+  EXPECT_TRUE(synth::IsVisible(empty, camera, Vec3{4, 3, 10}, 0.1));
 }
 
 TEST(SynthScene, RefusesBytesThatAreNoHeadFile) {

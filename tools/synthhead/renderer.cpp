@@ -1,6 +1,7 @@
 #include "synthhead/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "synthhead/synth_random.h"
 
@@ -58,9 +59,13 @@ void FillBackground(Image& image, const RenderSettings& s) {
   }
 }
 
+// Texture coordinates outside 0..1 take the nearest edge; one that is not a
+// number (a head file may hold any value) takes 0.
+double ClampedUnit(double value) { return value > 0.0 ? std::min(value, 1.0) : 0.0; }
+
 void SampleTexture(const Image& t, double u, double v, double out[3]) {
-  const double fx = std::min(std::max(u, 0.0), 1.0) * (t.width - 1);
-  const double fy = std::min(std::max(v, 0.0), 1.0) * (t.height - 1);
+  const double fx = ClampedUnit(u) * (t.width - 1);
+  const double fy = ClampedUnit(v) * (t.height - 1);
   const int x0 = std::min(static_cast<int>(fx), t.width - 2 < 0 ? 0 : t.width - 2);
   const int y0 = std::min(static_cast<int>(fy), t.height - 2 < 0 ? 0 : t.height - 2);
   const int x1 = std::min(x0 + 1, t.width - 1);
@@ -128,6 +133,18 @@ void AddNoise(Image& image, double sigma, uint64_t seed) {
   }
 }
 
+// The pixel columns (or rows) first..last of a picture `size` wide that a
+// span from `low` to `high` covers, found before any value becomes an int: a
+// triangle may reach far beyond the picture. False when it covers none.
+bool CoveredPixels(double low, double high, int size, int* first, int* last) {
+  const double from = std::max(0.0, std::ceil(low));
+  const double to = std::min(static_cast<double>(size - 1), std::floor(high));
+  if (!(from <= to)) return false;
+  *first = static_cast<int>(from);
+  *last = static_cast<int>(to);
+  return true;
+}
+
 }  // namespace
 
 bool FacesPictureRight(const Camera& camera) {
@@ -166,7 +183,8 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
     screen.assign(mesh.positions.size(), ScreenVertex());
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
       ScreenVertex& s = screen[i];
-      s.valid = camera.Project(mesh.positions[i], &s.x, &s.y, &s.z) && s.z > 0.5;
+      s.valid = camera.Project(mesh.positions[i], &s.x, &s.y, &s.z) && s.z > 0.5 &&
+                std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z);
     }
     for (const auto& tri : mesh.triangles) {
       const ScreenVertex& a = screen[tri[0]];
@@ -175,11 +193,11 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
       if (!a.valid || !b.valid || !c.valid) continue;
       const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
       if (area >= 0) continue;  // seen from behind, or degenerate
-      const int x0 = std::max(0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}))));
-      const int x1 = std::min(w - 1, static_cast<int>(std::floor(std::max({a.x, b.x, c.x}))));
-      const int y0 = std::max(0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}))));
-      const int y1 = std::min(h - 1, static_cast<int>(std::floor(std::max({a.y, b.y, c.y}))));
-      if (x0 > x1 || y0 > y1) continue;
+      int x0, x1, y0, y1;
+      if (!CoveredPixels(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), w, &x0, &x1) ||
+          !CoveredPixels(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), h, &y0, &y1)) {
+        continue;
+      }
       // Edge functions, each positive inside (area < 0 flips them).
       const ScreenVertex* v[3] = {&a, &b, &c};
       double ex[3], ey[3];
@@ -264,9 +282,13 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
 bool IsVisible(const RenderResult& result, const Camera& camera, Vec3 world, double tolerance) {
   double x, y, z;
   if (!camera.Project(world, &x, &y, &z)) return false;
-  const int px = static_cast<int>(std::floor(x + 0.5));
-  const int py = static_cast<int>(std::floor(y + 0.5));
-  if (px < 0 || py < 0 || px >= camera.width || py >= camera.height) return false;
+  const double nearestX = std::floor(x + 0.5);
+  const double nearestY = std::floor(y + 0.5);
+  if (!(nearestX >= 0 && nearestY >= 0 && nearestX < camera.width && nearestY < camera.height)) {
+    return false;
+  }
+  const int px = static_cast<int>(nearestX);
+  const int py = static_cast<int>(nearestY);
   // The nearest depth round the point: the surface that holds it may have
   // drawn a neighbouring pixel only.
   for (int dy = -1; dy <= 1; ++dy) {

@@ -5,7 +5,40 @@
 #include <cstring>
 #include <vector>
 
+// Under AddressSanitizer the arena's bytes are poisoned except the bytes of
+// each request while it is given out, so that the sanitizer sees a read or
+// write past a small object, or into one already returned, as it sees them
+// for the runtime's own blocks.
+#if defined(__SANITIZE_ADDRESS__)
+#define QVZEP_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVZEP_POOL_POISONING 1
+#endif
+#endif
+#ifdef QVZEP_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+void PoisonBytes(const void* start, size_t size) {
+#ifdef QVZEP_POOL_POISONING
+  ASAN_POISON_MEMORY_REGION(start, size);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
+void UnpoisonBytes(const void* start, size_t size) {
+#ifdef QVZEP_POOL_POISONING
+  ASAN_UNPOISON_MEMORY_REGION(start, size);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
 
 constexpr size_t kArenaBytes = size_t{kSmallBlockSize} * kSmallBlockCount;
 
@@ -29,8 +62,10 @@ struct Arena {
     return static_cast<int>((reinterpret_cast<uintptr_t>(pointer) -
                              reinterpret_cast<uintptr_t>(blocks)) / kSmallBlockSize);
   }
+  uint8_t* Block(int index) const { return blocks + size_t{kSmallBlockSize} * index; }
   void Release() {
     if (releaseWith != nullptr) {
+      UnpoisonBytes(blocks, kArenaBytes);
       releaseWith(blocks);
       releaseWith(map);
     }
@@ -65,6 +100,7 @@ PoolState& Pool() {
 }
 
 void ResetSmallBlockPool(PoolState& pool) {
+  PoisonBytes(pool.current.blocks, kArenaBytes);
   std::memset(pool.current.map, 0, kSmallBlockCount);
   pool.current.inUse = 0;
   pool.current.firstMaybeFree = 0;
@@ -78,19 +114,21 @@ int PopFreeBlockIndex(PoolState& pool) {
   return index;
 }
 
-void* TakeBlock(PoolState& pool, int index) {
+void* TakeBlock(PoolState& pool, int index, size_t size) {
   pool.current.map[index] = 1;
   ++pool.current.inUse;
   if (index == pool.current.firstMaybeFree) ++pool.current.firstMaybeFree;
   pool.hint = index + 1 < kSmallBlockCount ? index + 1 : 0;
-  return pool.current.blocks + size_t{kSmallBlockSize} * index;
+  uint8_t* block = pool.current.Block(index);
+  UnpoisonBytes(block, size);
+  return block;
 }
 
-void* AllocSmallBlock(PoolState& pool) {
+void* AllocSmallBlock(PoolState& pool, size_t size) {
   if (pool.current.blocks == nullptr) return nullptr;
   const uint8_t* map = pool.current.map;
   if (pool.hint >= 0 && pool.hint < kSmallBlockCount && map[pool.hint] == 0) {
-    return TakeBlock(pool, pool.hint);
+    return TakeBlock(pool, pool.hint, size);
   }
   for (int attempt = 0; attempt < kSmallBlockCacheSize; ++attempt) {
     const int index = PopFreeBlockIndex(pool);
@@ -104,9 +142,9 @@ void* AllocSmallBlock(PoolState& pool) {
       }
       const int found = static_cast<int>(static_cast<const uint8_t*>(free) - map);
       pool.current.firstMaybeFree = found;  // the blocks scanned before it are in use
-      return TakeBlock(pool, found);
+      return TakeBlock(pool, found, size);
     }
-    if (map[index] == 0) return TakeBlock(pool, index);
+    if (map[index] == 0) return TakeBlock(pool, index, size);
   }
   return nullptr;
 }
@@ -118,6 +156,7 @@ bool FreeSmallBlock(PoolState& pool, void* pointer) {
     if (pool.current.map[index] != 0) {
       pool.current.map[index] = 0;
       --pool.current.inUse;
+      PoisonBytes(pool.current.Block(index), kSmallBlockSize);
       if (index < pool.current.firstMaybeFree) pool.current.firstMaybeFree = index;
     }
     std::memmove(pool.cache + 1, pool.cache, sizeof(int) * (kSmallBlockCacheSize - 1));
@@ -130,6 +169,7 @@ bool FreeSmallBlock(PoolState& pool, void* pointer) {
     const int index = arena.IndexOf(pointer);
     if (arena.map[index] != 0) {
       arena.map[index] = 0;
+      PoisonBytes(arena.Block(index), kSmallBlockSize);
       if (--arena.inUse == 0) {
         arena.Release();
         pool.retired.erase(pool.retired.begin() + static_cast<std::ptrdiff_t>(i));
@@ -193,7 +233,7 @@ FreeHookFn CurrentFreeHook() { return Pool().freeHook; }
 void* PoolAllocate(size_t size) noexcept {
   PoolState& pool = Pool();
   GuardScope guard(pool);
-  void* block = size <= static_cast<size_t>(kSmallBlockSize) ? AllocSmallBlock(pool) : nullptr;
+  void* block = size <= static_cast<size_t>(kSmallBlockSize) ? AllocSmallBlock(pool, size) : nullptr;
   if (block == nullptr) block = pool.mallocHook(size);
   if (block == nullptr) AllocationFailure.store(true, std::memory_order_relaxed);
   return block;

@@ -340,4 +340,59 @@ TEST_F(SmallBlockPoolTest, MillionOperationTraceNeverHandsOutABlockTwice) {
   EXPECT_EQ(g_hooks.LiveBytes(), size_t{kSmallBlockSize} * kSmallBlockCount + kSmallBlockCount);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef POOL_UNDER_ASAN
+// The sanitizer sees the pool's blocks as it sees the runtime's: the bytes of
+// a request are usable, the rest of its block and a returned block are not.
+// The accesses go through a volatile pointer so that none is optimised away.
+using PoolPoisoningDeathTest = SmallBlockPoolTest;
+
+TEST_F(PoolPoisoningDeathTest, AccessOutsideAGivenOutRequestIsReported) {
+  struct Case {
+    const char* what;
+    size_t request;
+    size_t offset;   // of the byte touched
+    bool release;    // the block is returned before the access
+  };
+  const Case cases[] = {
+      {"one past a 24-byte request", 24, 24, false},
+      {"last byte of the block behind a 1-byte request", 1, kSmallBlockSize - 1, false},
+      {"into the next block", kSmallBlockSize, kSmallBlockSize, false},
+      {"a returned block", 40, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          volatile char* p = static_cast<char*>(PoolAllocate(c.request));
+          if (SmallBlockIndex(const_cast<char*>(p)) < 0) std::abort();
+          if (c.release) PoolRelease(const_cast<char*>(p));
+          p[c.offset] = 1;
+          std::exit(0);
+        },
+        "AddressSanitizer: use-after-poison");
+  }
+}
+
+TEST_F(PoolPoisoningDeathTest, EveryRequestedByteIsUsable) {
+  for (size_t size = 0; size <= static_cast<size_t>(kSmallBlockSize); ++size) {
+    volatile char* p = static_cast<char*>(Take(size));
+    ASSERT_GE(SmallBlockIndex(const_cast<char*>(p)), 0);
+    for (size_t i = 0; i < size; ++i) p[i] = static_cast<char>(i);
+  }
+  // A block taken again after its release is usable for its new request.
+  void* first = Take(8);
+  Give(first);
+  volatile char* again = static_cast<char*>(Take(64));
+  for (size_t i = 0; i < 64; ++i) again[i] = 1;
+}
+#endif
+
 }  // namespace

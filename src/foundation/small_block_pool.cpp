@@ -5,17 +5,6 @@
 #include <cstring>
 #include <vector>
 
-// Under AddressSanitizer the arena's bytes are poisoned except the bytes of
-// each request while it is given out, so that the sanitizer sees a read or
-// write past a small object, or into one already returned, as it sees them
-// for the runtime's own blocks.
-#if defined(__SANITIZE_ADDRESS__)
-#define QVZEP_POOL_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QVZEP_POOL_POISONING 1
-#endif
-#endif
 #ifdef QVZEP_POOL_POISONING
 #include <sanitizer/asan_interface.h>
 #endif

@@ -340,15 +340,7 @@ TEST_F(SmallBlockPoolTest, MillionOperationTraceNeverHandsOutABlockTwice) {
   EXPECT_EQ(g_hooks.LiveBytes(), size_t{kSmallBlockSize} * kSmallBlockCount + kSmallBlockCount);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_UNDER_ASAN 1
-#endif
-#endif
-
-#ifdef POOL_UNDER_ASAN
+#ifdef QVZEP_POOL_POISONING
 // The sanitizer sees the pool's blocks as it sees the runtime's: the bytes of
 // a request are usable, the rest of its block and a returned block are not.
 // The accesses go through a volatile pointer so that none is optimised away.

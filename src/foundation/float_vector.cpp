@@ -9,6 +9,10 @@
 
 #include "foundation/error_model.h"
 
+#ifdef QVZEP_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 QVFloatVector::QVFloatVector() : count(0), data(nullptr), extra(0.0f), usesInlineBuffer(true) {}
 
 QVFloatVector::QVFloatVector(int32_t n, bool zero)
@@ -25,6 +29,21 @@ QVFloatVector::QVFloatVector(const QVFloatVector& other)
 
 QVFloatVector::~QVFloatVector() { ReleaseStorage(); }
 
+void QVFloatVector::PoisonUnusedInlineSlots() {
+#ifdef QVZEP_POOL_POISONING
+  const int32_t used = usesInlineBuffer ? std::clamp(count, 0, kFloatVectorInlineCount) : 0;
+  ASAN_UNPOISON_MEMORY_REGION(inlineBuffer, sizeof(float) * static_cast<size_t>(used));
+  ASAN_POISON_MEMORY_REGION(inlineBuffer + used,
+                            sizeof(float) * static_cast<size_t>(kFloatVectorInlineCount - used));
+#endif
+}
+
+void QVFloatVector::UnpoisonInlineSlots() {
+#ifdef QVZEP_POOL_POISONING
+  ASAN_UNPOISON_MEMORY_REGION(inlineBuffer, sizeof inlineBuffer);
+#endif
+}
+
 void QVFloatVector::TakeStorage(int32_t n) {
   if (n > kFloatVectorInlineCount) {
     float* block = PoolNewArray<float>(static_cast<size_t>(n));
@@ -32,6 +51,7 @@ void QVFloatVector::TakeStorage(int32_t n) {
       data = block;
       usesInlineBuffer = false;
       count = n;
+      PoisonUnusedInlineSlots();
       return;
     }
     n = 0;  // no block: the vector stays empty rather than pointing nowhere
@@ -39,12 +59,14 @@ void QVFloatVector::TakeStorage(int32_t n) {
   data = inlineBuffer;
   usesInlineBuffer = true;
   count = n;
+  PoisonUnusedInlineSlots();
 }
 
 void QVFloatVector::ReleaseStorage() {
   if (!usesInlineBuffer) PoolDeleteArray(data);
   data = inlineBuffer;
   usesInlineBuffer = true;
+  UnpoisonInlineSlots();
 }
 
 void QVFloatVector::Assign(const QVFloatVector& other) {
@@ -63,6 +85,8 @@ void QVFloatVector::Resize(int32_t n, bool zero) {
 
 void QVFloatVector::Swap(QVFloatVector& other) {
   if (&other == this) return;
+  UnpoisonInlineSlots();
+  other.UnpoisonInlineSlots();
   if (usesInlineBuffer && other.usesInlineBuffer) {
     const int32_t used = std::clamp(std::max(count, other.count), 0, kFloatVectorInlineCount);
     std::swap_ranges(inlineBuffer, inlineBuffer + used, other.inlineBuffer);
@@ -85,6 +109,8 @@ void QVFloatVector::Swap(QVFloatVector& other) {
   }
   std::swap(count, other.count);
   std::swap(extra, other.extra);
+  PoisonUnusedInlineSlots();
+  other.PoisonUnusedInlineSlots();
 }
 
 void QVFloatVector::Fill(float value) {

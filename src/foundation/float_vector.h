@@ -127,4 +127,9 @@ class QVFloatVector : public PoolObject {
   // Points data at storage for n elements and stores the count.
   void TakeStorage(int32_t n);
   void ReleaseStorage();
+  // Under AddressSanitizer the inline slots past the count (all of them
+  // while the elements are in a block) are poisoned, so that an access past
+  // the end of a short vector is reported like one past a block's end.
+  void PoisonUnusedInlineSlots();
+  void UnpoisonInlineSlots();
 };

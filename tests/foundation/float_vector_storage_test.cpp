@@ -208,4 +208,57 @@ TEST(FloatVectorArrayHolder, NullWhenTheArrayCannotBeMade) {
   EXPECT_EQ(FloatVectorArrayHolder(2).vectors, nullptr);
 }
 
+#ifdef QVZEP_POOL_POISONING
+// Under the sanitizer the inline slots past the count are out of bounds, as
+// the bytes past a block are, whichever way the vector got its count.
+TEST(FloatVectorStorageDeathTest, SlotPastTheCountOfAShortVectorIsReported) {
+  struct Case {
+    const char* what;
+    int32_t count;
+    void (*shape)(QVFloatVector& v);  // brings v to its final state
+  };
+  const Case cases[] = {
+      {"made with 3", 3, [](QVFloatVector&) {}},
+      {"resized from 30 to 3", 30, [](QVFloatVector& v) { v.Resize(3, true); }},
+      {"swapped with a vector of 3", 30,
+       [](QVFloatVector& v) {
+         QVFloatVector three(3, true);
+         v.Swap(three);
+       }},
+      {"swapped with a vector of 3 from the heap", 50,
+       [](QVFloatVector& v) {
+         QVFloatVector three(3, true);
+         v.Swap(three);
+         v.Swap(three);
+         v.Swap(three);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          QVFloatVector v(c.count, true);
+          c.shape(v);
+          if (v.count != 3 || !OnInlineBuffer(v)) std::abort();
+          volatile float* slots = v.inlineBuffer;
+          slots[2] = 1.0f;  // the last element is usable
+          slots[3] = 1.0f;
+          std::exit(0);
+        },
+        "AddressSanitizer: use-after-poison");
+  }
+}
+
+TEST(FloatVectorStorageDeathTest, InlineSlotsAreUsableAgainWhenTheCountGrows) {
+  QVFloatVector v(3, true);
+  v.Resize(kFloatVectorInlineCount, true);
+  QVFloatVector w(5, false);
+  w.Swap(v);
+  ASSERT_TRUE(OnInlineBuffer(w));
+  volatile float* slots = w.inlineBuffer;
+  for (int32_t i = 0; i < kFloatVectorInlineCount; ++i) slots[i] = 2.0f;
+  EXPECT_EQ(w.Sum(), 2.0f * kFloatVectorInlineCount);
+}
+#endif
+
 }  // namespace

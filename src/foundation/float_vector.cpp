@@ -9,10 +9,6 @@
 
 #include "foundation/error_model.h"
 
-#ifdef QVZEP_POOL_POISONING
-#include <sanitizer/asan_interface.h>
-#endif
-
 QVFloatVector::QVFloatVector() : count(0), data(nullptr), extra(0.0f), usesInlineBuffer(true) {}
 
 QVFloatVector::QVFloatVector(int32_t n, bool zero)
@@ -30,19 +26,12 @@ QVFloatVector::QVFloatVector(const QVFloatVector& other)
 QVFloatVector::~QVFloatVector() { ReleaseStorage(); }
 
 void QVFloatVector::PoisonUnusedInlineSlots() {
-#ifdef QVZEP_POOL_POISONING
   const int32_t used = usesInlineBuffer ? std::clamp(count, 0, kFloatVectorInlineCount) : 0;
-  ASAN_UNPOISON_MEMORY_REGION(inlineBuffer, sizeof(float) * static_cast<size_t>(used));
-  ASAN_POISON_MEMORY_REGION(inlineBuffer + used,
-                            sizeof(float) * static_cast<size_t>(kFloatVectorInlineCount - used));
-#endif
+  UnpoisonBytes(inlineBuffer, sizeof(float) * static_cast<size_t>(used));
+  PoisonBytes(inlineBuffer + used, sizeof(float) * static_cast<size_t>(kFloatVectorInlineCount - used));
 }
 
-void QVFloatVector::UnpoisonInlineSlots() {
-#ifdef QVZEP_POOL_POISONING
-  ASAN_UNPOISON_MEMORY_REGION(inlineBuffer, sizeof inlineBuffer);
-#endif
-}
+void QVFloatVector::UnpoisonInlineSlots() { UnpoisonBytes(inlineBuffer, sizeof inlineBuffer); }
 
 void QVFloatVector::TakeStorage(int32_t n) {
   if (n > kFloatVectorInlineCount) {

@@ -5,29 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#ifdef QVZEP_POOL_POISONING
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
-
-void PoisonBytes(const void* start, size_t size) {
-#ifdef QVZEP_POOL_POISONING
-  ASAN_POISON_MEMORY_REGION(start, size);
-#else
-  (void)start;
-  (void)size;
-#endif
-}
-
-void UnpoisonBytes(const void* start, size_t size) {
-#ifdef QVZEP_POOL_POISONING
-  ASAN_UNPOISON_MEMORY_REGION(start, size);
-#else
-  (void)start;
-  (void)size;
-#endif
-}
 
 constexpr size_t kArenaBytes = size_t{kSmallBlockSize} * kSmallBlockCount;
 

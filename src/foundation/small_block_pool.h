@@ -27,6 +27,29 @@
 #define QVZEP_POOL_POISONING 1
 #endif
 #endif
+#ifdef QVZEP_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
+// Bytes that the sanitizer reports every access to (poisoned), and bytes
+// that it lets through again; both do nothing in other builds.
+inline void PoisonBytes(const void* start, size_t size) {
+#ifdef QVZEP_POOL_POISONING
+  ASAN_POISON_MEMORY_REGION(start, size);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
+inline void UnpoisonBytes(const void* start, size_t size) {
+#ifdef QVZEP_POOL_POISONING
+  ASAN_UNPOISON_MEMORY_REGION(start, size);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
 
 using MallocHookFn = void* (*)(size_t size);
 using FreeHookFn = void (*)(void* pointer);

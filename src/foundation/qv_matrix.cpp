@@ -1,5 +1,6 @@
 #include "foundation/qv_matrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,7 @@ QV_MATRIX::QV_MATRIX(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
   }
+  PoisonUnusedInlineElements();
 }
 
 QV_MATRIX::QV_MATRIX(const QV_MATRIX& other) : PoolObject() { CopyFrom(other); }
@@ -79,7 +81,10 @@ QV_MATRIX& QV_MATRIX::operator=(const QV_MATRIX& other) {
   return *this;
 }
 
-QV_MATRIX::~QV_MATRIX() { ReleaseStorage(); }
+QV_MATRIX::~QV_MATRIX() {
+  ReleaseStorage();
+  UnpoisonBytes(inline_, sizeof inline_);  // the bytes may be used again
+}
 
 void QV_MATRIX::AllocateStorage(long long count) {
   if (count <= 0) {
@@ -100,6 +105,15 @@ void QV_MATRIX::ReleaseStorage() {
   usesInlineBuffer_ = false;
 }
 
+void QV_MATRIX::PoisonUnusedInlineElements() {
+  const long long count = static_cast<long long>(rows_) * cols_;
+  const size_t used = usesInlineBuffer_ && count > 0
+                          ? static_cast<size_t>(std::min<long long>(count, kInlineElements))
+                          : 0;
+  UnpoisonBytes(inline_, sizeof(float) * used);
+  PoisonBytes(inline_ + used, sizeof(float) * (kInlineElements - used));
+}
+
 void QV_MATRIX::Resize(int rows, int cols, bool zero) {
   const long long newCount = static_cast<long long>(rows) * cols;
   const long long oldCount = static_cast<long long>(rows_) * cols_;
@@ -113,6 +127,7 @@ void QV_MATRIX::Resize(int rows, int cols, bool zero) {
   }
   rows_ = rows;
   cols_ = cols;
+  PoisonUnusedInlineElements();
   if (zero) Zero();
 }
 
@@ -131,6 +146,8 @@ void QV_MATRIX::CopyFrom(const QV_MATRIX& m) {
 
 void QV_MATRIX::Swap(QV_MATRIX& m) {
   if (&m == this) return;
+  UnpoisonBytes(inline_, sizeof inline_);
+  UnpoisonBytes(m.inline_, sizeof m.inline_);
   if (usesInlineBuffer_ && m.usesInlineBuffer_) {
     for (int e = 0; e < kInlineElements; ++e) {
       const float t = inline_[e];
@@ -159,6 +176,8 @@ void QV_MATRIX::Swap(QV_MATRIX& m) {
   const int cols = cols_;
   cols_ = m.cols_;
   m.cols_ = cols;
+  PoisonUnusedInlineElements();
+  m.PoisonUnusedInlineElements();
 }
 
 void QV_MATRIX::ScaleRows(const QV_MATRIX& d, const QV_MATRIX& m) {

@@ -80,6 +80,10 @@ class QV_MATRIX : public PoolObject {
  private:
   void AllocateStorage(long long count);
   void ReleaseStorage();
+  // Under AddressSanitizer the inline elements past the count (all of them
+  // while the elements are in a block) are poisoned, so that an access past
+  // the end of a small matrix is reported like one past a block's end.
+  void PoisonUnusedInlineElements();
 
   int rows_ = 0;
   int cols_ = 0;

@@ -121,6 +121,57 @@ TEST(QvMatrixStorage, SwapForEveryPairOfStorageKinds) {
   }
 }
 
+#ifdef QVZEP_POOL_POISONING
+// Under the sanitizer the inline elements past the count are out of bounds,
+// as the bytes past a block are, whichever way the matrix got its shape.
+TEST(QvMatrixStorageDeathTest, ElementPastTheCountOfASmallMatrixIsReported) {
+  struct Case {
+    const char* what;
+    void (*shape)(QV_MATRIX& m);  // brings m (made 3 x 3) to two elements
+  };
+  const Case cases[] = {
+      {"resized from 3 x 3 to 1 x 2", [](QV_MATRIX& m) { m.Resize(1, 2, true); }},
+      {"a copy of a 2 x 1", [](QV_MATRIX& m) { m = MatrixOf(2, 1, {1, 2}); }},
+      {"swapped with a 1 x 2",
+       [](QV_MATRIX& m) {
+         QV_MATRIX two = MatrixOf(1, 2, {1, 2});
+         m.Swap(two);
+       }},
+      {"swapped with a 1 x 2 after a block",
+       [](QV_MATRIX& m) {
+         QV_MATRIX two = MatrixOf(1, 2, {1, 2});
+         QV_MATRIX wide(4, 4);
+         m.Swap(wide);
+         m.Swap(two);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          QV_MATRIX m(3, 3);
+          c.shape(m);
+          if (m.Rows() * m.Cols() != 2 || !m.UsesInlineBuffer()) std::abort();
+          volatile float* elements = m.Data();
+          elements[1] = 1.0f;  // the last element is usable
+          elements[2] = 1.0f;
+        },
+        "ERROR: AddressSanitizer");
+  }
+}
+
+TEST(QvMatrixStorageDeathTest, InlineElementsAreUsableAgainWhenTheCountGrows) {
+  QV_MATRIX m(1, 2);
+  m.Resize(3, 3, true);
+  QV_MATRIX wide(4, 4);
+  wide.Swap(m);
+  ASSERT_TRUE(wide.UsesInlineBuffer());
+  volatile float* elements = wide.Data();
+  for (int e = 0; e < QV_MATRIX::kInlineElements; ++e) elements[e] = 2.0f;
+  EXPECT_EQ(Elements(QV_MATRIX(wide)), std::vector<float>(9, 2.0f));
+}
+#endif
+
 TEST(QvMatrixStorage, CopiesAreDeepAndReachThemselves) {
   for (int cols : {3, 7}) {  // inline and heap
     QV_MATRIX original = RandomMatrix(2, cols, 5);

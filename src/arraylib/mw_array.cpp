@@ -2,6 +2,7 @@
 // link sharing, element access and the process-wide constants.
 #include "arraylib/mw_array.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -60,6 +61,7 @@ class DetachedStorage {
   explicit DetachedStorage(_mwArray& a) : type_(a.type), data_(a.data), inline_(a.inlineBuffer) {
     a.data = nullptr;
     if (a.type != mwTypeCell) a.isInline = 1;
+    a.PoisonUnusedInlineBytes();
   }
   DetachedStorage(const DetachedStorage&) = delete;
   DetachedStorage& operator=(const DetachedStorage&) = delete;
@@ -144,6 +146,8 @@ _mwArray::~_mwArray() {
   Release();
   // References that name this array must not write into it once it is gone.
   while (namedBy) RemoveFromOwner(namedBy);
+  // The object's bytes may be used again by whatever comes next.
+  UnpoisonBytes(inlineBuffer, sizeof inlineBuffer);
 }
 
 _mwArray& _mwArray::operator=(const _mwArray& value) {
@@ -168,6 +172,7 @@ void _mwArray::Allocate(bool zero) {
         data = block;
         isInline = 0;
       }
+      PoisonUnusedInlineBytes();
       if (zero) std::memset(data, 0, sizeof(float) * static_cast<size_t>(n));
       break;
     case mwTypeChar:
@@ -180,6 +185,7 @@ void _mwArray::Allocate(bool zero) {
         data = block;
         isInline = 0;
       }
+      PoisonUnusedInlineBytes();
       if (zero) std::memset(data, 0, static_cast<size_t>(n));
       Chars()[n] = 0;
       break;
@@ -195,6 +201,19 @@ void _mwArray::Allocate(bool zero) {
 }
 
 void _mwArray::FreeData() { DetachedStorage discard(*this); }
+
+size_t _mwArray::InlineBytesInUse() const {
+  if (data != inlineBuffer) return 0;
+  const size_t n = static_cast<size_t>(Numel());
+  const size_t bytes = type == mwTypeChar ? n + 1 : sizeof(float) * n;
+  return std::min(bytes, sizeof inlineBuffer);
+}
+
+void _mwArray::PoisonUnusedInlineBytes() {
+  const size_t used = InlineBytesInUse();
+  UnpoisonBytes(inlineBuffer, used);
+  PoisonBytes(inlineBuffer + used, sizeof inlineBuffer - used);
+}
 
 void _mwArray::Release() {
   FreeData();

@@ -148,6 +148,14 @@ class _mwArray : public PoolObject {
   _mwArray Equals(const _mwArray& B) const;
   _mwArray NotEquals(const _mwArray& B) const;
 
+  // Bytes of inlineBuffer that hold elements (and a character array's
+  // terminating zero): none while the elements are elsewhere.
+  size_t InlineBytesInUse() const;
+  // Under AddressSanitizer the inline bytes past those in use are poisoned,
+  // so that a read or write past the end of a small array is reported like
+  // one past the end of a block.
+  void PoisonUnusedInlineBytes();
+
   // Typed views of the element storage.
   float* Floats() { return static_cast<float*>(data); }
   const float* Floats() const { return static_cast<const float*>(data); }

@@ -1,6 +1,6 @@
 // Subscripts: read-only extraction, references and the growth of owners.
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 
 #include "arraylib/mw_array.h"
 #include "arraylib/mw_array_internal.h"
@@ -47,9 +47,10 @@ void ReplaceWith(_mwArray& G, _mwArray& grown) {
   G.rows = grown.rows;
   G.cols = grown.cols;
   if (grown.data == grown.inlineBuffer) {
-    std::copy(std::begin(grown.inlineBuffer), std::end(grown.inlineBuffer), G.inlineBuffer);
     G.data = G.inlineBuffer;
     G.isInline = 1;
+    G.PoisonUnusedInlineBytes();
+    std::memcpy(G.inlineBuffer, grown.inlineBuffer, grown.InlineBytesInUse());
   } else {
     G.data = grown.data;
     if (grown.type != mwTypeCell) G.isInline = 0;

@@ -245,4 +245,63 @@ TEST(ArrayValue, ReleaseKeepsNothing) {
   EXPECT_EQ(a.data, nullptr);
 }
 
+#ifdef QVZEP_POOL_POISONING
+// Under the sanitizer the inline bytes past a small array's elements are out
+// of bounds, as the bytes past a block are, whichever way the array got them.
+TEST(ArrayValueDeathTest, BytePastTheElementsOfASmallArrayIsReported) {
+  struct Case {
+    const char* what;
+    std::function<_mwArray()> make;
+    size_t usedBytes;  // elements, and a character array's terminator
+  };
+  const Case cases[] = {
+      {"a scalar", [] { return _mwArray(2.0f); }, 4},
+      {"a copy of a 1 x 3", [] { return _mwArray(Row({1, 2, 3})); }, 12},
+      {"two characters", [] { return _mwArray(1, 2, 1); }, 3},
+      {"grown from 1 to 3 by a reference", [] {
+         _mwArray a(1.0f);
+         a.Subscript(3) = 7;
+         return a;
+       },
+       12},
+      {"shortened from 6 to 2 by a deletion", [] {
+         _mwArray a = Row({1, 2, 3, 4, 5, 6});
+         a.Subscript(colon(), Row({1, 2, 3, 4})) = MakeEmptyArray();
+         return a;
+       },
+       8},
+      {"made again small after a block", [] {
+         _mwArray a = Row({1, 2, 3, 4, 5, 6});
+         a.Init(1, 1, mwTypeNumeric);
+         return a;
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          const _mwArray a = c.make();
+          if (a.data != a.inlineBuffer || a.InlineBytesInUse() != c.usedBytes) std::abort();
+          volatile unsigned char* bytes = static_cast<unsigned char*>(a.data);
+          bytes[c.usedBytes - 1] = bytes[0];  // the last byte in use is usable
+          bytes[c.usedBytes] = 1;
+        },
+        // A byte in the granule of the last element is reported as an
+        // unknown crash, one in a later granule as a use after poison.
+        "ERROR: AddressSanitizer");
+  }
+}
+
+TEST(ArrayValueDeathTest, InlineBytesAreUsableAgainWhenTheArrayGrows) {
+  _mwArray a(1.0f);
+  a.Subscript(4) = 7;
+  ASSERT_EQ(a.data, a.inlineBuffer);
+  volatile float* slots = a.Floats();
+  for (int k = 0; k < 4; ++k) slots[k] = 2.0f;
+  const _mwArray copy(a);
+  EXPECT_TRUE(IsNumeric(copy, 1, 4, {2, 2, 2, 2}));
+}
+#endif
+
 }  // namespace

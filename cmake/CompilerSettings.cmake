@@ -19,10 +19,12 @@ if(QVZEP_SANITIZE AND QVZEP_TSAN)
   message(FATAL_ERROR "QVZEP_SANITIZE and QVZEP_TSAN cannot be combined")
 endif()
 
+# g++'s undefined-behaviour set leaves out conversions of floating values
+# that do not fit the integer type they are converted to; they are added.
 if(QVZEP_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(QVZEP_TSAN)

@@ -210,9 +210,7 @@ size_t _mwArray::InlineBytesInUse() const {
 }
 
 void _mwArray::PoisonUnusedInlineBytes() {
-  const size_t used = InlineBytesInUse();
-  UnpoisonBytes(inlineBuffer, used);
-  PoisonBytes(inlineBuffer + used, sizeof inlineBuffer - used);
+  MarkBytesInUse(inlineBuffer, sizeof inlineBuffer, InlineBytesInUse());
 }
 
 void _mwArray::Release() {

@@ -27,8 +27,7 @@ QVFloatVector::~QVFloatVector() { ReleaseStorage(); }
 
 void QVFloatVector::PoisonUnusedInlineSlots() {
   const int32_t used = usesInlineBuffer ? std::clamp(count, 0, kFloatVectorInlineCount) : 0;
-  UnpoisonBytes(inlineBuffer, sizeof(float) * static_cast<size_t>(used));
-  PoisonBytes(inlineBuffer + used, sizeof(float) * static_cast<size_t>(kFloatVectorInlineCount - used));
+  MarkBytesInUse(inlineBuffer, sizeof inlineBuffer, sizeof(float) * static_cast<size_t>(used));
 }
 
 void QVFloatVector::UnpoisonInlineSlots() { UnpoisonBytes(inlineBuffer, sizeof inlineBuffer); }

@@ -110,8 +110,7 @@ void QV_MATRIX::PoisonUnusedInlineElements() {
   const size_t used = usesInlineBuffer_ && count > 0
                           ? static_cast<size_t>(std::min<long long>(count, kInlineElements))
                           : 0;
-  UnpoisonBytes(inline_, sizeof(float) * used);
-  PoisonBytes(inline_ + used, sizeof(float) * (kInlineElements - used));
+  MarkBytesInUse(inline_, sizeof inline_, sizeof(float) * used);
 }
 
 void QV_MATRIX::Resize(int rows, int cols, bool zero) {

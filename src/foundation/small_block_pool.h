@@ -51,6 +51,14 @@ inline void UnpoisonBytes(const void* start, size_t size) {
 #endif
 }
 
+// Of the size bytes at start, the first used usable and the rest poisoned:
+// the inline storage of an object that holds fewer elements than it has room
+// for.
+inline void MarkBytesInUse(const void* start, size_t size, size_t used) {
+  UnpoisonBytes(start, used);
+  PoisonBytes(static_cast<const unsigned char*>(start) + used, size - used);
+}
+
 using MallocHookFn = void* (*)(size_t size);
 using FreeHookFn = void (*)(void* pointer);
 

@@ -66,7 +66,11 @@ double HeadSurface::Radius(double theta, double phi) const {
   const auto& s = person_.shape;
   const double ap = std::fabs(phi);
   double r = 1.0;
-  // Forehead slope.
+  // The forehead rises almost upright from the brows before the skull turns
+  // back over the top (an ellipsoid alone recedes from just above the
+  // brows); the fullness fades out above the brows, so the nose root and the
+  // eyes keep their depth. Its slope varies from person to person.
+  r += 0.2 * Bump(theta, phi, 40.0, 0.0, 20.0, 40.0) * Smooth((70.0 - theta) / 12.0);
   r -= 0.025 * s[kForeheadSlope] * Bump(theta, phi, 42.0, 0.0, 14.0, 40.0);
   // Brow ridge and eye sockets with the eyeball's bulge under the lids.
   r += (0.035 + 0.012 * s[kBrowRidge]) * Bump(theta, ap, 63.0, 21.0, 4.0, 13.0);

@@ -164,6 +164,24 @@ TEST(SynthHead, ProfileChinBelowTheNoseRootAndEyeCornerBehindIt) {
   }
 }
 
+// Seen from the side the forehead rises almost upright from the brows
+// before the skull turns back over the top: the top of the forehead "FT"
+// lies less than 2.3 cm behind the brows' middle "S7", its profile leaning
+// back from the upright by less than 27 degrees (a forehead receding from
+// just above the brows leaves the eyes standing out in front of it).
+TEST(SynthHead, ForeheadRisesAlmostUprightFromTheBrows) {
+  const std::vector<synth::Person> persons = MeanAndDrawnPersons();
+  for (size_t i = 0; i < persons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto p = PointsOf(synth::BuildHead(persons[i], SmallHead()));
+    const Vec3 brows = p.at("S7"), top = p.at("FT");
+    const double lean = std::atan2(brows.z - top.z, top.y - brows.y) * 180.0 / synth::kPi;
+    EXPECT_LT(brows.z - top.z, 2.3);
+    EXPECT_LT(lean, 27.0);
+    EXPECT_GT(lean, 5.0);
+  }
+}
+
 // The front analysis writes the nose base "S10" as the midpoint of the nose
 // contour's ends "N5" and "N10", and the wing points "NR4"/"NL4" as "N4"/"N9":
 // on the synthetic heads that midpoint lies on the profile's nose base,

@@ -50,10 +50,10 @@ TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
                 static_cast<unsigned long long>(seed), o.fit.angle, o.truth.angle,
                 o.fit.scaleError, o.truth.scaleError, matches ? "" : " -- statistics off");
   }
-  // 8 of the 10 land on the line and 5 of those carry the truth's
-  // statistics (38 and 20 of the first 50 held-out renders): the block ends
+  // 7 of the 10 land on the line and 5 of those carry the truth's
+  // statistics (38 and 24 of the first 50 held-out renders): the block ends
   // at the nose base, and some fits squeeze the stretch under the nose
-  // (scale error 0.10-0.11 where the truth's is 0.01).
+  // (scale error 0.09 where the truth's is 0.01).
   EXPECT_GE(onLine, 7);
   EXPECT_GE(withTruthsStatistics, 4);
   SetDataDirectory(nullptr);

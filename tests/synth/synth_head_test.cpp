@@ -182,6 +182,32 @@ TEST(SynthHead, ForeheadRisesAlmostUprightFromTheBrows) {
   }
 }
 
+// The painted shadow under the jaw: a clear step across the jaw line at
+// the chin and along the jaw, none behind the ear, where there is no jaw
+// (seen from the side it would cross the nape as a dark band).
+TEST(SynthHead, JawShadowEndsUnderTheEar) {
+  const auto luminance = [](const synth::Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; };
+  const std::vector<synth::Person> persons = MeanAndDrawnPersons();
+  struct Case {
+    double phi;
+    bool shadowed;
+  };
+  for (const Case c : {Case{0.0, true}, Case{30.0, true}, Case{-60.0, true}, Case{125.0, false},
+                       Case{-150.0, false}, Case{180.0, false}}) {
+    for (size_t i = 0; i < persons.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "phi " << c.phi << ", person " << i);
+      const double jaw = synth::JawLine(c.phi);
+      const double above = luminance(synth::SkinPaint(persons[i], jaw - 3.0, c.phi, false));
+      const double below = luminance(synth::SkinPaint(persons[i], jaw + 3.0, c.phi, false));
+      if (c.shadowed) {
+        EXPECT_LT(below, 0.85 * above);
+      } else {
+        EXPECT_GT(below, 0.97 * above);
+      }
+    }
+  }
+}
+
 // The front analysis writes the nose base "S10" as the midpoint of the nose
 // contour's ends "N5" and "N10", and the wing points "NR4"/"NL4" as "N4"/"N9":
 // on the synthetic heads that midpoint lies on the profile's nose base,

@@ -199,7 +199,11 @@ Rgb SkinPaint(const Person& person, double theta, double phi, bool scalp) {
   c = Mix(c, Rgb{0.80, 0.38, 0.36}, 0.07 * Gauss((theta - 88.0) / 3.0) * Gauss(phi / 4.0));
   c = Scale(c, 1.0 - 0.12 * Clamp01((theta - 124.0) / 10.0) * (0.6 + 0.4 * std::cos(Radians(phi))));
   // The jaw's shadow on the neck: a clear line under the chin and the jaw.
-  c = Scale(c, 1.0 - 0.20 * Soft(theta - JawLine(phi), 0.8));
+  // It ends under the ear, where the jaw turns up: behind it the neck is
+  // lit like the cheek (seen from the side a shadow running on round the
+  // back of the head reads as a band across the nape).
+  const double underTheJaw = Clamp01((100.0 - ap) / 10.0);
+  c = Scale(c, 1.0 - 0.20 * underTheJaw * Soft(theta - JawLine(phi), 0.8));
   // Shadows under the eyes and along the creases from the nose to the mouth.
   c = Scale(c, 1.0 - 0.06 * Gauss((theta - 78.0) / 1.8) * Gauss((ap - 20.0) / 7.0));
   {

@@ -2,6 +2,7 @@
 //              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
 //              [--save-found DIR] [--breakdown FILE]
 //              [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]
+//              [--background-grey G]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
 // default the first evaluation seed) in front and in right profile, with
@@ -16,6 +17,13 @@
 // default light (ambient, key and fill intensities, the key light's
 // direction in camera coordinates as the renderer takes it), to see how
 // the rates follow the light.
+//
+// --background-grey paints every picture's background grey (its colours G
+// and 0.8 G, 0 .. 1; the kinds as drawn, a cluttered one's boxes and discs
+// in their own colours over it), to see how the profile rate follows the
+// face's brightness against the background: the profile cascade finds a
+// face that is darker than the background around it far more often than
+// one that is lighter.
 //
 // --save-misses and --save-found write the pictures the cascades miss or
 // find into DIR (front-SEED.png, side-SEED.png). --breakdown prints the
@@ -71,6 +79,7 @@ int main(int argc, char** argv) {
   int width = 300;
   int height = 400;
   synth::RenderSettings lighting;
+  double backgroundGrey = -1.0;  // the drawn colours
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--count") {
@@ -99,6 +108,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "face-realism: --key-direction takes X,Y,Z (not all 0)\n");
         return 2;
       }
+    } else if (arg == "--background-grey") {
+      backgroundGrey = std::atof(argv[i + 1]);
+      if (!(backgroundGrey >= 0.0 && backgroundGrey <= 1.0)) {
+        std::fprintf(stderr, "face-realism: --background-grey takes 0 .. 1\n");
+        return 2;
+      }
     } else if (arg == "--profile-yaw") {
       profileYaw = std::atof(argv[i + 1]);
     } else if (arg == "--save-misses") {
@@ -121,7 +136,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: face-realism [--count N] [--first SEED] [--cascades DIR] [--size WxH]\n"
                  "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n"
                  "  [--save-found DIR] [--breakdown FILE]\n"
-                 "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n");
+                 "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n"
+                 "  [--background-grey G]\n");
     return 2;
   }
   cv::CascadeClassifier frontal;
@@ -148,6 +164,10 @@ int main(int argc, char** argv) {
     settings.backgroundColour = {random.Range(0.2, 0.95), random.Range(0.2, 0.95), random.Range(0.2, 0.95)};
     settings.backgroundColour2 = {random.Range(0.1, 0.9), random.Range(0.1, 0.9), random.Range(0.1, 0.9)};
     settings.noise = random.Range(0.0, 4.0);
+    if (backgroundGrey >= 0.0) {
+      settings.backgroundColour = {backgroundGrey, backgroundGrey, backgroundGrey};
+      settings.backgroundColour2 = synth::Scale(settings.backgroundColour, 0.8);
+    }
     settings.seed = seed;
     synth::ViewSpec view;
     view.yaw = random.Range(-5.0, 5.0);

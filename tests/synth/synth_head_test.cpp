@@ -186,7 +186,6 @@ TEST(SynthHead, ForeheadRisesAlmostUprightFromTheBrows) {
 // the chin and along the jaw, none behind the ear, where there is no jaw
 // (seen from the side it would cross the nape as a dark band).
 TEST(SynthHead, JawShadowEndsUnderTheEar) {
-  const auto luminance = [](const synth::Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; };
   const std::vector<synth::Person> persons = MeanAndDrawnPersons();
   struct Case {
     double phi;
@@ -197,8 +196,8 @@ TEST(SynthHead, JawShadowEndsUnderTheEar) {
     for (size_t i = 0; i < persons.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "phi " << c.phi << ", person " << i);
       const double jaw = synth::JawLine(c.phi);
-      const double above = luminance(synth::SkinPaint(persons[i], jaw - 3.0, c.phi, false));
-      const double below = luminance(synth::SkinPaint(persons[i], jaw + 3.0, c.phi, false));
+      const double above = synth::Luminance(synth::SkinPaint(persons[i], jaw - 3.0, c.phi, false));
+      const double below = synth::Luminance(synth::SkinPaint(persons[i], jaw + 3.0, c.phi, false));
       if (c.shadowed) {
         EXPECT_LT(below, 0.85 * above);
       } else {

@@ -4,7 +4,7 @@ namespace realism {
 
 namespace {
 
-double Luminance(synth::Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+using synth::Luminance;
 
 std::vector<std::string> Names(const char* const* names, int count) { return {names, names + count}; }
 

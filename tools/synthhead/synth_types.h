@@ -44,6 +44,8 @@ inline Rgb Mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 inline Rgb Scale(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
+// The brightness a grey picture gives the colour (ITU-R BT.601 weights).
+inline double Luminance(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 // Rows top down, red, green, blue bytes per pixel.
 struct Image {

@@ -3,7 +3,7 @@
 # build without a usable OpenCV (the 32-bit build has none) leaves the tool
 # out of the default targets.
 if(NOT QVZEP_M32)
-  find_package(OpenCV QUIET COMPONENTS core imgproc objdetect)
+  find_package(OpenCV QUIET COMPONENTS core imgcodecs imgproc objdetect)
 endif()
 if(OpenCV_FOUND)
   target_link_libraries(face-realism PRIVATE synthhead ${OpenCV_LIBS})

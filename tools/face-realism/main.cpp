@@ -2,7 +2,9 @@
 //              [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]
 //              [--save-found DIR] [--breakdown FILE]
 //              [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]
-//              [--background-grey G]
+//              [--background-grey G] [--equalise 0|1]
+// face-realism --photo FILE [--photo FILE ...] [--cascades DIR]
+//              [--scale-factor F] [--equalise 0|1]
 //
 // Renders N synthetic persons of the evaluation seeds (from SEED on, by
 // default the first evaluation seed) in front and in right profile, with
@@ -25,12 +27,27 @@
 // face that is darker than the background around it far more often than
 // one that is lighter.
 //
+// --equalise 0 hands the cascades the plain grey picture instead of its
+// histogram-equalised copy (1, the default, as every figure so far was
+// measured). The equalisation is over the whole picture, so it makes the
+// face's grey levels depend on the background: on a real photograph whose
+// sky was painted darker and darker, the profile cascade lost the face
+// once the sky was darker than about 0.7 with the equalisation, and found
+// it on every shade without it.
+//
+// --photo runs the same two cascades, with the same settings, on
+// photographs instead of renders and prints for each whether each cascade
+// finds a face and where (the profile cascade on the photo and on its
+// mirror image), so that what the synthetic rates show can be checked
+// against real faces.
+//
 // --save-misses and --save-found write the pictures the cascades miss or
 // find into DIR (front-SEED.png, side-SEED.png). --breakdown prints the
 // profile rate by the persons' attributes (hair style, tones and contrasts
 // of skin, hair and brows, background, each shape parameter by thirds:
 // which persons the profile cascade misses) and writes one line per
 // profile picture with its attributes and hit into FILE.
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
@@ -38,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hit_breakdown.h"
 #include "picture_attributes.h"
@@ -51,18 +69,60 @@
 
 namespace {
 
-cv::Mat Grey(const synth::Image& image) {
-  cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.rgb.data()));
+// The grey picture the cascades are handed.
+cv::Mat Grey(const cv::Mat& colour, int conversion, bool equalise) {
   cv::Mat grey;
-  cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-  cv::equalizeHist(grey, grey);
+  cv::cvtColor(colour, grey, conversion);
+  if (equalise) cv::equalizeHist(grey, grey);
   return grey;
 }
 
-bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, double scaleFactor) {
+cv::Mat Grey(const synth::Image& image, bool equalise) {
+  const cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.rgb.data()));
+  return Grey(rgb, cv::COLOR_RGB2GRAY, equalise);
+}
+
+std::vector<cv::Rect> Detect(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize,
+                             double scaleFactor) {
   std::vector<cv::Rect> faces;
   cascade.detectMultiScale(grey, faces, scaleFactor, 3, 0, cv::Size(minSize, minSize));
-  return !faces.empty();
+  return faces;
+}
+
+bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, double scaleFactor) {
+  return !Detect(cascade, grey, minSize, scaleFactor).empty();
+}
+
+void PrintFaces(const char* label, const std::vector<cv::Rect>& faces) {
+  std::printf(" %s %zu", label, faces.size());
+  for (const cv::Rect& r : faces) std::printf(" [%d,%d %dx%d]", r.x, r.y, r.width, r.height);
+}
+
+// The cascades on photographs, as on the renders: the face at least a sixth
+// of the picture's width, 3 neighbours. Faces the profile cascade finds in
+// the mirror image are given in the photo's own coordinates. 2 when a
+// photo cannot be read.
+int MeasurePhotos(const std::vector<std::string>& photos, cv::CascadeClassifier& frontal,
+                  cv::CascadeClassifier& profile, double scaleFactor, bool equalise) {
+  for (const std::string& path : photos) {
+    const cv::Mat colour = cv::imread(path, cv::IMREAD_COLOR);
+    if (colour.empty()) {
+      std::fprintf(stderr, "face-realism: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    const cv::Mat grey = Grey(colour, cv::COLOR_BGR2GRAY, equalise);
+    cv::Mat mirrored;
+    cv::flip(grey, mirrored, 1);
+    const int minSize = grey.cols / 6;
+    std::vector<cv::Rect> turned = Detect(profile, mirrored, minSize, scaleFactor);
+    for (cv::Rect& r : turned) r.x = grey.cols - r.x - r.width;
+    std::printf("%s:", path.c_str());
+    PrintFaces("front", Detect(frontal, grey, minSize, scaleFactor));
+    PrintFaces("profile", Detect(profile, grey, minSize, scaleFactor));
+    PrintFaces("profile-mirrored", turned);
+    std::printf("\n");
+  }
+  return 0;
 }
 
 }  // namespace
@@ -80,6 +140,8 @@ int main(int argc, char** argv) {
   int height = 400;
   synth::RenderSettings lighting;
   double backgroundGrey = -1.0;  // the drawn colours
+  bool equalise = true;
+  std::vector<std::string> photos;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--count") {
@@ -114,6 +176,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "face-realism: --background-grey takes 0 .. 1\n");
         return 2;
       }
+    } else if (arg == "--equalise") {
+      const std::string value = argv[i + 1];
+      if (value != "0" && value != "1") {
+        std::fprintf(stderr, "face-realism: --equalise takes 0 or 1\n");
+        return 2;
+      }
+      equalise = value == "1";
+    } else if (arg == "--photo") {
+      photos.push_back(argv[i + 1]);
     } else if (arg == "--profile-yaw") {
       profileYaw = std::atof(argv[i + 1]);
     } else if (arg == "--save-misses") {
@@ -137,7 +208,9 @@ int main(int argc, char** argv) {
                  "  [--profile-yaw DEG] [--scale-factor F] [--save-misses DIR]\n"
                  "  [--save-found DIR] [--breakdown FILE]\n"
                  "  [--ambient A] [--key I] [--fill I] [--key-direction X,Y,Z]\n"
-                 "  [--background-grey G]\n");
+                 "  [--background-grey G] [--equalise 0|1]\n"
+                 "       face-realism --photo FILE [--photo FILE ...] [--cascades DIR]\n"
+                 "  [--scale-factor F] [--equalise 0|1]\n");
     return 2;
   }
   cv::CascadeClassifier frontal;
@@ -147,6 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "face-realism: cannot load the cascades from %s\n", cascades.c_str());
     return 2;
   }
+  if (!photos.empty()) return MeasurePhotos(photos, frontal, profile, scaleFactor, equalise);
   const double focal = 1250.0 * width / 600.0;
   int frontFound = 0;
   int profileFound = 0;
@@ -175,12 +249,12 @@ int main(int argc, char** argv) {
     view.roll = random.Range(-5.0, 5.0);
     const synth::Camera front = synth::MakeCamera(width, height, focal, 60.0, false, view);
     const synth::RenderResult frontRender = synth::Render(scene.meshes, front, settings);
-    const bool frontHit = Finds(frontal, Grey(frontRender.image), width / 6, scaleFactor);
+    const bool frontHit = Finds(frontal, Grey(frontRender.image, equalise), width / 6, scaleFactor);
     frontFound += frontHit ? 1 : 0;
     view.yaw = profileYaw + random.Range(-5.0, 5.0);
     const synth::Camera side = synth::MakeCamera(width, height, focal, 60.0, false, view);
     const synth::RenderResult sideRender = synth::Render(scene.meshes, side, settings);
-    const cv::Mat grey = Grey(sideRender.image);
+    const cv::Mat grey = Grey(sideRender.image, equalise);
     cv::Mat mirrored;
     cv::flip(grey, mirrored, 1);
     const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||

@@ -11,29 +11,28 @@
 // varied backgrounds, and counts in how many pictures OpenCV's Haar
 // cascades find a face: the frontal cascade on the front pictures, the
 // profile cascade on the profiles and on their mirror images (the cascade
-// knows one facing; 3 neighbours, the scale step of --scale-factor, 1.1 by
-// default). Prints both rates and the profile rate by kind of background
-// (the profile cascade leans on the face's outline against it); exits with
-// 0 when the two rates reach 90 % and 70 %, else 1 (2 for a wrong command
-// line or missing cascades). The lighting options replace the renderer's
-// default light (ambient, key and fill intensities, the key light's
-// direction in camera coordinates as the renderer takes it), to see how
-// the rates follow the light.
+// knows one facing; the grey picture as it is, 3 neighbours, the scale
+// step of --scale-factor, 1.1 by default). Prints both rates and the
+// profile rate by kind of background (the profile cascade leans on the
+// face's outline against it); exits with 0 when the two rates reach 90 %
+// and 70 %, else 1 (2 for a wrong command line or missing cascades). The
+// lighting options replace the renderer's default light (ambient, key and
+// fill intensities, the key light's direction in camera coordinates as the
+// renderer takes it), to see how the rates follow the light.
 //
 // --background-grey paints every picture's background grey (its colours G
 // and 0.8 G, 0 .. 1; the kinds as drawn, a cluttered one's boxes and discs
 // in their own colours over it), to see how the profile rate follows the
-// face's brightness against the background: the profile cascade finds a
-// face that is darker than the background around it far more often than
-// one that is lighter.
+// face's brightness against the background: the profile cascade finds one
+// of these heads that is darker than the background around it far more
+// often than one that is lighter.
 //
-// --equalise 0 hands the cascades the plain grey picture instead of its
-// histogram-equalised copy (1, the default, as every figure so far was
-// measured). The equalisation is over the whole picture, so it makes the
-// face's grey levels depend on the background: on a real photograph whose
-// sky was painted darker and darker, the profile cascade lost the face
-// once the sky was darker than about 0.7 with the equalisation, and found
-// it on every shade without it.
+// --equalise 1 hands the cascades the picture's histogram-equalised copy,
+// as the rates were measured until the photographs below showed what that
+// does: the equalisation is over the whole picture, so the face's grey
+// levels follow the background. A real profile photograph with its sky
+// painted in 40 colours drawn like the backgrounds here was found on 8
+// with it and on all 40 without it; the renders' rates hardly move.
 //
 // --photo runs the same two cascades, with the same settings, on
 // photographs instead of renders and prints for each whether each cascade
@@ -140,7 +139,7 @@ int main(int argc, char** argv) {
   int height = 400;
   synth::RenderSettings lighting;
   double backgroundGrey = -1.0;  // the drawn colours
-  bool equalise = true;
+  bool equalise = false;
   std::vector<std::string> photos;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];

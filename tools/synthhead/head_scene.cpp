@@ -267,6 +267,9 @@ bool AddPointMarkers(HeadScene* scene, const std::vector<std::string>& ids, doub
     RenderMesh disc;
     disc.name = "mk:" + ids[i];
     disc.lit = false;
+    // The surface under a flat disc curves up past its rim by a fraction of
+    // a millimetre where it is hollow: the disc is drawn over it.
+    disc.depthBias = radius;
     // Distinct, saturated colours.
     const double hue = static_cast<double>(i) * 0.618033988749895;
     const double f = hue - std::floor(hue);

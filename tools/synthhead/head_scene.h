@@ -45,7 +45,8 @@ namespace synth {
 
 // Small flat discs of `radius` cm lying on the surface at the named points
 // of "MOFP" (each lifted `lift` cm along the point's normal, unlit, in its
-// own colour), appended to the scene as meshes named "mk:<id>". Points
+// own colour, drawn over surfaces up to `radius` cm nearer the camera),
+// appended to the scene as meshes named "mk:<id>". Points
 // without a normal take the direction from the head's centre. False when a
 // name is not in "MOFP".
 bool AddPointMarkers(HeadScene* scene, const std::vector<std::string>& ids, double radius, double lift,

@@ -245,7 +245,8 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
             z = 1.0 / sum;
           }
           const size_t at = static_cast<size_t>(y) * w + x;
-          const double k = camera.orthographic ? -z : 1.0 / z;
+          const double biased = z - mesh.depthBias;
+          const double k = camera.orthographic ? -biased : 1.0 / biased;
           if (k <= key[at]) continue;
           key[at] = k;
           result.depth[at] = static_cast<float>(z);

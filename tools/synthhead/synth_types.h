@@ -76,6 +76,9 @@ struct RenderMesh {
   Rgb colour{0.8, 0.8, 0.8};
   bool lit = true;          // false: drawn in its colour (or texture) alone
   bool isSkin = false;      // counts for the face outlines
+  // cm: drawn over any surface up to this much nearer the camera than the
+  // mesh, as a mark lying on a curved surface must be (0: plain depth test).
+  double depthBias = 0;
 };
 
 // Per-vertex normals, area weighted.

@@ -26,6 +26,7 @@
 #include "synthhead/camera.h"
 #include "synthhead/head_builder.h"
 #include "synthhead/head_scene.h"
+#include "synthhead/head_surface.h"
 #include "synthhead/image_io.h"
 #include "synthhead/person.h"
 #include "synthhead/picture_truth.h"
@@ -179,6 +180,22 @@ TEST(SynthHead, ForeheadRisesAlmostUprightFromTheBrows) {
     EXPECT_LT(brows.z - top.z, 2.3);
     EXPECT_LT(lean, 27.0);
     EXPECT_GT(lean, 5.0);
+  }
+}
+
+// The cheekbone stands out on the side of the face, below the outer eye
+// corner, where a profile shows its light and shade: its crest rises at
+// least 5.5 mm above the chord from 6 degrees above it to 6 degrees below
+// it (without a cheekbone the rise is about 0).
+TEST(SynthHead, CheekboneStandsOutOnTheSideOfTheFace) {
+  const std::vector<synth::Person> persons = MeanAndDrawnPersons();
+  for (size_t i = 0; i < persons.size(); ++i) {
+    const synth::HeadSurface surface(persons[i]);
+    for (const double phi : {-44.0, 44.0}) {
+      SCOPED_TRACE(testing::Message() << "person " << i << ", phi " << phi);
+      const Vec3 chord = (surface.At(76.0, phi) + surface.At(88.0, phi)) * 0.5;
+      EXPECT_GT(synth::Dot(surface.At(82.0, phi) - chord, surface.NormalAt(82.0, phi)), 0.55);
+    }
   }
 }
 

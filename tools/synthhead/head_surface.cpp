@@ -108,8 +108,11 @@ double HeadSurface::Radius(double theta, double phi) const {
   // behind the outer corner. Seen from the side they give the cheek its
   // light and shade; they fade out before the cheeks' and the forehead's
   // edges in front views (about 60 degrees round), which stay as they were.
+  // The cheekbone is a ridge running back from below the eye toward the
+  // ear, its crest about 7 mm out of the cheek: a round bump reads as a
+  // swelling in front views, and a lower one hardly shows in a profile.
   const double side = Smooth((62.0 - ap) / 14.0);
-  r += 0.06 * Bump(theta, ap, 82.0, 44.0, 4.5, 9.0) * side;
+  r += 0.09 * Bump(theta, ap, 82.0, 44.0, 3.5, 14.0) * side;
   r -= 0.06 * Bump(theta, ap, 99.0, 48.0, 6.0, 8.0) * side;
   r -= 0.06 * Bump(theta, ap, 62.0, 44.0, 6.0, 8.0) * side;
   r += 0.04 * Bump(theta, ap, 72.0, 36.0, 6.0, 3.0) * side;

@@ -51,7 +51,7 @@ TEST(UpperProfileSearchRenders, LandsOnTheProfileWithTheTruthsStatistics) {
                 o.fit.scaleError, o.truth.scaleError, matches ? "" : " -- statistics off");
   }
   // 7 of the 10 land on the line and 5 of those carry the truth's
-  // statistics (38 and 24 of the first 50 held-out renders): the block ends
+  // statistics (36 and 21 of the first 50 held-out renders): the block ends
   // at the nose base, and some fits squeeze the stretch under the nose
   // (scale error 0.09 where the truth's is 0.01).
   EXPECT_GE(onLine, 7);

@@ -31,10 +31,10 @@
 // 500001-500096 (the lower outlines' slide along the outline stays); and
 // the side models of 24 to 48 persons bring the upper profile search
 // (eval-contour, 50 renders) to 39-42 on the line against the set's 38.
-// These were measured before the heads' forehead was made upright and the
-// jaw's shadow was ended under the ear; on today's heads the sample set's
-// draw gives 77.0 / 80.0 % (74-point), 97 of 100 (seeds 1000000-99) and 38
-// of 50 on the line.
+// These were measured before the heads' forehead was made upright, the
+// jaw's shadow was ended under the ear and the cheekbone was made a ridge;
+// on today's heads the sample set's draw gives 79.5 / 80.0 % (74-point),
+// 97 of 100 (seeds 1000000-99) and 36 of 50 on the line.
 constexpr int kSampleModelRenders = 24;
 
 // Adds the model files, trained on renders persons; where trainedFrom names

@@ -245,7 +245,8 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
             z = 1.0 / sum;
           }
           const size_t at = static_cast<size_t>(y) * w + x;
-          const double biased = z - mesh.depthBias;
+          // A bias larger than the depth still draws the mesh in front.
+          const double biased = std::max(z - mesh.depthBias, 0.01);
           const double k = camera.orthographic ? -biased : 1.0 / biased;
           if (k <= key[at]) continue;
           key[at] = k;

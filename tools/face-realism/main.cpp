@@ -28,11 +28,12 @@
 // often than one that is lighter.
 //
 // --equalise 1 hands the cascades the picture's histogram-equalised copy,
-// as the rates were measured until the photographs below showed what that
+// as the rates were measured until a real photograph showed what that
 // does: the equalisation is over the whole picture, so the face's grey
 // levels follow the background. A real profile photograph with its sky
 // painted in 40 colours drawn like the backgrounds here was found on 8
-// with it and on all 40 without it; the renders' rates hardly move.
+// with it and on all 40 without it (--photo); the renders' rates hardly
+// move.
 //
 // --photo runs the same two cascades, with the same settings, on
 // photographs instead of renders and prints for each whether each cascade

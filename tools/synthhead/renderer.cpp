@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "synthhead/ambient_occlusion.h"
 #include "synthhead/synth_random.h"
 
 namespace synth {
@@ -163,18 +164,27 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
   result.depth.assign(static_cast<size_t>(w) * h, 0.0f);
   result.meshIds.assign(static_cast<size_t>(w) * h, -1);
   // Nearer is larger: 1 / z for the pinhole, -z for the orthographic camera.
-  std::vector<double> key(static_cast<size_t>(w) * h, -1e30);
-  // The lights in world coordinates.
+  thread_local std::vector<double> key;
+  key.assign(static_cast<size_t>(w) * h, -1e30);
+  // The lights in camera coordinates, mirrored for a right profile.
   std::vector<Vec3> lights;
   const bool mirrorLights = FacesPictureRight(camera);
   for (const Light& l : settings.lights) {
     Vec3 d = Normalised(l.direction);
     if (mirrorLights) d.x = -d.x;
-    const auto& r = camera.rotation;
-    lights.push_back(Normalised(Vec3{r[0][0] * d.x + r[1][0] * d.y + r[2][0] * d.z,
-                                     r[0][1] * d.x + r[1][1] * d.y + r[2][1] * d.z,
-                                     r[0][2] * d.x + r[1][2] * d.y + r[2][2] * d.z}));
+    lights.push_back(d);
   }
+  // The surface each pixel shows, shaded once the picture is drawn (the
+  // ambient occlusion needs the whole depth picture): its colour, its
+  // normal in camera coordinates and whether it is lit. Kept per thread
+  // from picture to picture: a fresh picture's worth of memory costs more
+  // than the drawing.
+  thread_local std::vector<float> surfaceColours, surfaceNormals, ambientAccess;
+  thread_local std::vector<uint8_t> litPixels;
+  const size_t pixels = static_cast<size_t>(w) * h;
+  surfaceColours.resize(pixels * 3);
+  surfaceNormals.resize(pixels * 3);
+  litPixels.assign(pixels, 0);
   std::vector<ScreenVertex> screen;
   for (size_t m = 0; m < meshes.size(); ++m) {
     const RenderMesh& mesh = meshes[m];
@@ -261,19 +271,45 @@ RenderResult Render(const std::vector<RenderMesh>& meshes, const Camera& camera,
             }
             SampleTexture(*mesh.texture, u, vv, colour);
           }
-          double shade = 1.0;
+          for (int c = 0; c < 3; ++c) surfaceColours[at * 3 + c] = static_cast<float>(colour[c]);
+          litPixels[at] = mesh.lit ? 1 : 0;
           if (mesh.lit) {
-            Vec3 normal = hasNormals ? Normalised(n[0] * weights[0] + n[1] * weights[1] + n[2] * weights[2])
-                                     : flat;
-            shade = settings.ambient;
-            for (size_t l = 0; l < lights.size(); ++l) {
-              const double d = Dot(normal, lights[l]);
-              if (d > 0) shade += d * settings.lights[l].intensity;
-            }
+            const Vec3 normal = hasNormals ? n[0] * weights[0] + n[1] * weights[1] + n[2] * weights[2] : flat;
+            const auto& r = camera.rotation;
+            const Vec3 seen = Normalised(Vec3{r[0][0] * normal.x + r[0][1] * normal.y + r[0][2] * normal.z,
+                                              r[1][0] * normal.x + r[1][1] * normal.y + r[1][2] * normal.z,
+                                              r[2][0] * normal.x + r[2][1] * normal.y + r[2][2] * normal.z});
+            surfaceNormals[at * 3] = static_cast<float>(seen.x);
+            surfaceNormals[at * 3 + 1] = static_cast<float>(seen.y);
+            surfaceNormals[at * 3 + 2] = static_cast<float>(seen.z);
           }
-          result.image.Set(x, y, Rgb{colour[0] * shade, colour[1] * shade, colour[2] * shade});
         }
       }
+    }
+  }
+  const bool occlusion = settings.occlusionStrength > 0;
+  if (occlusion) {
+    OcclusionInput input;
+    input.depth = &result.depth;
+    input.normals = &surfaceNormals;
+    input.lit = &litPixels;
+    AmbientAccess(input, camera, settings.occlusionRadius, settings.occlusionStrength, &ambientAccess);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(y) * w + x;
+      if (result.meshIds[at] < 0) continue;
+      double shade = 1.0;
+      if (litPixels[at]) {
+        const Vec3 normal{surfaceNormals[at * 3], surfaceNormals[at * 3 + 1], surfaceNormals[at * 3 + 2]};
+        shade = settings.ambient * (occlusion ? ambientAccess[at] : 1.0);
+        for (size_t l = 0; l < lights.size(); ++l) {
+          const double d = Dot(normal, lights[l]);
+          if (d > 0) shade += d * settings.lights[l].intensity;
+        }
+      }
+      const float* colour = &surfaceColours[at * 3];
+      result.image.Set(x, y, Rgb{colour[0] * shade, colour[1] * shade, colour[2] * shade});
     }
   }
   if (settings.blur > 0) GaussianBlur(result.image, settings.blur);

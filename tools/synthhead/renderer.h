@@ -1,8 +1,8 @@
 // The software rasteriser: a z-buffer, perspective-correct texturing with
-// bilinear filtering and Lambert shading (ambient plus directional lights
-// that stay fixed to the camera, mirrored for a face that looks to the
-// picture's right), over a background, with optional blur and
-// sensor noise. Pixels are sampled at their centres (integer coordinates,
+// bilinear filtering and Lambert shading (ambient light, occluded by the
+// surface round each point, plus directional lights that stay fixed to the
+// camera, mirrored for a face that looks to the picture's right), over a
+// background, with optional blur and sensor noise. Pixels are sampled at their centres (integer coordinates,
 // see camera.h); a triangle owns the pixels strictly inside it and those on
 // its top or left edges, so that neighbouring triangles share no pixel.
 #pragma once
@@ -38,6 +38,11 @@ struct RenderSettings {
   Rgb backgroundColour2{0.45, 0.50, 0.58};
   double ambient = 0.38;
   std::vector<Light> lights{{{-0.45, -0.55, -0.70}, 0.55}, {{0.6, -0.1, -0.8}, 0.18}};
+  // Ambient occlusion (ambient_occlusion.h): how strongly nearby surface
+  // standing over a point takes its ambient light, and how near it counts
+  // (cm); 0 strength: none.
+  double occlusionStrength = 3.0;
+  double occlusionRadius = 1.5;
   double blur = 0;          // Gaussian sigma in pixels, 0: none
   double noise = 0;         // sensor noise, standard deviation in grey levels
   uint64_t seed = 1;        // of the background and the noise

@@ -24,9 +24,9 @@ struct OcclusionInput {
 // does not fit the picture): the surface within `radius` cm above the pixel's
 // tangent plane, seen in the depth picture, weighted by how steeply it
 // stands over the pixel and how near it is, times `strength`, is taken
-// away. The sampling pattern turns from pixel to pixel over 4 x 4 pixels,
-// and a box of that size over the same surface (depths within a tenth of
-// the radius) evens it out.
+// away. The sampling pattern turns from pixel to pixel over 4 x 4 pixels;
+// averaging over 4 pixels of the row, then of the column, that show the
+// same surface (depths within a tenth of the radius) evens it out.
 void AmbientAccess(const OcclusionInput& input, const Camera& camera, double radius, double strength,
                    std::vector<float>* access);
 

@@ -93,6 +93,17 @@ bool Finds(cv::CascadeClassifier& cascade, const cv::Mat& grey, int minSize, dou
   return !Detect(cascade, grey, minSize, scaleFactor).empty();
 }
 
+// The faces the profile cascade finds in the picture's mirror image (it
+// knows one facing), in the picture's own coordinates.
+std::vector<cv::Rect> DetectMirrored(cv::CascadeClassifier& profile, const cv::Mat& grey, int minSize,
+                                     double scaleFactor) {
+  cv::Mat mirrored;
+  cv::flip(grey, mirrored, 1);
+  std::vector<cv::Rect> faces = Detect(profile, mirrored, minSize, scaleFactor);
+  for (cv::Rect& r : faces) r.x = grey.cols - r.x - r.width;
+  return faces;
+}
+
 void PrintFaces(const char* label, const std::vector<cv::Rect>& faces) {
   std::printf(" %s %zu", label, faces.size());
   for (const cv::Rect& r : faces) std::printf(" [%d,%d %dx%d]", r.x, r.y, r.width, r.height);
@@ -111,15 +122,11 @@ int MeasurePhotos(const std::vector<std::string>& photos, cv::CascadeClassifier&
       return 2;
     }
     const cv::Mat grey = Grey(colour, cv::COLOR_BGR2GRAY, equalise);
-    cv::Mat mirrored;
-    cv::flip(grey, mirrored, 1);
     const int minSize = grey.cols / 6;
-    std::vector<cv::Rect> turned = Detect(profile, mirrored, minSize, scaleFactor);
-    for (cv::Rect& r : turned) r.x = grey.cols - r.x - r.width;
     std::printf("%s:", path.c_str());
     PrintFaces("front", Detect(frontal, grey, minSize, scaleFactor));
     PrintFaces("profile", Detect(profile, grey, minSize, scaleFactor));
-    PrintFaces("profile-mirrored", turned);
+    PrintFaces("profile-mirrored", DetectMirrored(profile, grey, minSize, scaleFactor));
     std::printf("\n");
   }
   return 0;
@@ -255,10 +262,8 @@ int main(int argc, char** argv) {
     const synth::Camera side = synth::MakeCamera(width, height, focal, 60.0, false, view);
     const synth::RenderResult sideRender = synth::Render(scene.meshes, side, settings);
     const cv::Mat grey = Grey(sideRender.image, equalise);
-    cv::Mat mirrored;
-    cv::flip(grey, mirrored, 1);
     const bool sideHit = Finds(profile, grey, width / 6, scaleFactor) ||
-                         Finds(profile, mirrored, width / 6, scaleFactor);
+                         !DetectMirrored(profile, grey, width / 6, scaleFactor).empty();
     profileFound += sideHit ? 1 : 0;
     int* kind = byBackground[static_cast<int>(settings.background)];
     kind[0] += sideHit ? 1 : 0;
